@@ -1,0 +1,47 @@
+# The commands a newcomer types. Each one installs what is missing, then builds.
+.PHONY: all deps build build-linux build-win build-asan build-fuzz test test-linux test-win \
+        test-asan test-fuzz demo clean
+
+all: build
+
+deps:
+	@./tools/install-deps
+
+build: deps build-linux build-win
+
+build-linux:
+	cmake --preset linux >/dev/null
+	cmake --build --preset linux
+
+build-win:
+	cmake --preset win >/dev/null
+	cmake --build --preset win
+
+build-asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+
+build-fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+test: deps build build-asan build-fuzz
+	@$(MAKE) --no-print-directory test-linux test-asan test-win test-fuzz
+
+test-linux:
+	ctest --preset linux
+
+test-asan:
+	ctest --preset asan
+
+test-win:
+	ctest --preset win
+
+test-fuzz:
+	ctest --preset fuzz
+
+demo: deps build-linux
+	@./tools/demo
+
+clean:
+	rm -rf build build-win build-asan build-fuzz

@@ -1,0 +1,6 @@
+#include "core/FormatSettings.h"
+
+int main() {
+  LoadFormatSettings();
+  return 0;
+}

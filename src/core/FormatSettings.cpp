@@ -1,0 +1,14 @@
+#include "core/FormatSettings.h"
+
+#include <utility>
+
+namespace {
+std::string& Separator() {
+  static std::string separator = ".";
+  return separator;
+}
+}  // namespace
+
+const std::string& DecimalSeparator() { return Separator(); }
+
+void SetDecimalSeparator(std::string separator) { Separator() = std::move(separator); }
