@@ -12,3 +12,6 @@ struct TClockReading {
 };
 
 TClockReading ReadLocalClock();
+
+// The local time and offset at an instant given as milliseconds since 1970-01-01 UTC.
+TClockReading LocalClockAt(int64_t utc_milliseconds);
