@@ -90,7 +90,8 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source) {
   std::array<uint8_t, 16> bytes{};
   const std::vector<std::string> fields = IPv6Fields(source).value_or(std::vector<std::string>{});
   // The first empty field stands for the zero groups that bring the count to eight.
-  const size_t zero_groups = fields.size() >= kMaxIPv6Groups ? 1 : kMaxIPv6Groups + 1 - fields.size();
+  const size_t zero_groups =
+      fields.size() >= kMaxIPv6Groups ? 1 : kMaxIPv6Groups + 1 - fields.size();
   size_t group = 0;
   bool expanded = false;
   for (const std::string& field : fields) {

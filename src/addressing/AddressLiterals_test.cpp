@@ -24,10 +24,16 @@ TEST(HexText, DigitsOfEitherCaseAndLeadingValue) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"", true, 0},          {"fe80", true, 0xFE80},   {"FE80", true, 0xFE80},
-      {"0000FFFF", true, 0xFFFF}, {"12g4", false, 0x12}, {"g", false, 0},
-      {" 1", false, 0},       {"FFFFFFFF", true, 0xFFFFFFFF},
-      {"100000000", true, 0xFFFFFFFF}, {"00000000000000000001", true, 1},
+      {"", true, 0},
+      {"fe80", true, 0xFE80},
+      {"FE80", true, 0xFE80},
+      {"0000FFFF", true, 0xFFFF},
+      {"12g4", false, 0x12},
+      {"g", false, 0},
+      {" 1", false, 0},
+      {"FFFFFFFF", true, 0xFFFFFFFF},
+      {"100000000", true, 0xFFFFFFFF},
+      {"00000000000000000001", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
@@ -153,16 +159,11 @@ TEST(IsIPv6Target, LiteralsDecideAloneHostNamesByTheirFirstAnswer) {
   const THostAddress v4 = Answer(THostAddress::kIPv4, 10);
   const THostAddress v6 = Answer(THostAddress::kIPv6, 0x20);
   const Case cases[] = {
-      {"fe80::1", v4, true, false},
-      {"[::1", v4, false, true},
-      {"192.168.1.1", v6, false, false},
-      {"cafe", v4, true, false},
-      {"::1", v6, true, true},
-      {"0.1.2.3", v4, false, true},
-      {"", std::nullopt, false, true},
-      {"v6only.example", v6, true, true},
-      {"v4.example", v4, false, true},
-      {"missing.example", std::nullopt, false, true},
+      {"fe80::1", v4, true, false},      {"[::1", v4, false, true},
+      {"192.168.1.1", v6, false, false}, {"cafe", v4, true, false},
+      {"::1", v6, true, true},           {"0.1.2.3", v4, false, true},
+      {"", std::nullopt, false, true},   {"v6only.example", v6, true, true},
+      {"v4.example", v4, false, true},   {"missing.example", std::nullopt, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("server \"") + c.text + "\"");

@@ -36,7 +36,9 @@ TDnsRecord Cname() { return {kDnsTypeCname, {}}; }
 THostAddress V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return {THostAddress::kIPv4, {a, b, c, d}};
 }
-THostAddress V6(uint8_t first, uint8_t last) { return {THostAddress::kIPv6, Aaaa(first, last).Data}; }
+THostAddress V6(uint8_t first, uint8_t last) {
+  return {THostAddress::kIPv6, Aaaa(first, last).Data};
+}
 
 TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
   using Records = std::vector<TDnsRecord>;
@@ -47,14 +49,20 @@ TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
     std::vector<THostAddress> expected;
   };
   const Case cases[] = {
-      {"A and AAAA", Records{A(10, 0, 0, 1)}, Records{Aaaa(0x20, 1)},
+      {"A and AAAA",
+       Records{A(10, 0, 0, 1)},
+       Records{Aaaa(0x20, 1)},
        {V4(10, 0, 0, 1), V6(0x20, 1)}},
       {"AAAA only", Records{}, Records{Aaaa(0x20, 2)}, {V6(0x20, 2)}},
       {"AAAA only, A query fails", std::nullopt, Records{Aaaa(0x20, 2)}, {V6(0x20, 2)}},
-      {"several A records", Records{A(10, 0, 0, 3), A(10, 0, 0, 4), A(10, 0, 0, 5)}, Records{},
+      {"several A records",
+       Records{A(10, 0, 0, 3), A(10, 0, 0, 4), A(10, 0, 0, 5)},
+       Records{},
        {V4(10, 0, 0, 3)}},
-      {"alias chain", Records{Cname(), Cname(), A(10, 0, 0, 6), A(10, 0, 0, 7)},
-       Records{Cname(), Cname(), Aaaa(0x20, 6)}, {V4(10, 0, 0, 6), V6(0x20, 6)}},
+      {"alias chain",
+       Records{Cname(), Cname(), A(10, 0, 0, 6), A(10, 0, 0, 7)},
+       Records{Cname(), Cname(), Aaaa(0x20, 6)},
+       {V4(10, 0, 0, 6), V6(0x20, 6)}},
       {"alias without address", Records{Cname()}, Records{Cname()}, {}},
       {"wrong type in an answer", Records{Aaaa(0x20, 9)}, Records{A(10, 0, 0, 9)}, {}},
       {"both queries fail", std::nullopt, std::nullopt, {}},
@@ -69,7 +77,7 @@ TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
     EXPECT_EQ(answers, c.expected);
     // Both queries are always made, A first, with the name exactly as given.
     const std::vector<std::pair<std::string, uint16_t>> both = {{"host", kDnsTypeA},
-                                                                 {"host", kDnsTypeAaaa}};
+                                                                {"host", kDnsTypeAaaa}};
     EXPECT_EQ(dns.asked, both);
     EXPECT_EQ(ResolveHostName(dns, "host"),
               c.expected.empty() ? std::nullopt : std::optional(c.expected.front()));

@@ -1,7 +1,7 @@
 #include "addressing/DNS_win32.h"
 
-#include <windows.h>
 #include <windns.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>

@@ -27,7 +27,7 @@ void StartSockets();
 // Where one datagram goes.
 struct TSendTarget {
   bool IPv6 = false;
-  uint16_t Port = 0;                 // host order
+  uint16_t Port = 0;                  // host order
   std::array<uint8_t, 16> Address{};  // network order; IPv4 fills the first four
 
   bool operator==(const TSendTarget&) const = default;

@@ -36,9 +36,9 @@ TEST(SyslogPort, IntegerTextDefault514LowSixteenBits) {
     const char* text;
     uint16_t port;
   };
-  const Case cases[] = {{"", 514},       {"abc", 514},       {"1514 ", 514}, {" 1514", 1514},
-                        {"0x202", 514},  {"70000", 4464},    {"-1", 65535},  {"0", 0},
-                        {"$FFFF", 65535}, {"65536", 0},      {"514", 514}};
+  const Case cases[] = {{"", 514},        {"abc", 514},    {"1514 ", 514}, {" 1514", 1514},
+                        {"0x202", 514},   {"70000", 4464}, {"-1", 65535},  {"0", 0},
+                        {"$FFFF", 65535}, {"65536", 0},    {"514", 514}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("port text \"") + c.text + "\"");
     EXPECT_EQ(SyslogPort(c.text), c.port);
@@ -68,8 +68,7 @@ TEST(BuildSendTarget, LiteralsAndHostNameAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("server \"") + c.server + "\" port \"" + c.port + "\"");
     int lookups = 0;
-    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), Answering(c.answer, &lookups)),
-              c.expected);
+    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), Answering(c.answer, &lookups)), c.expected);
     EXPECT_EQ(lookups, c.lookups);
   }
 }
@@ -153,16 +152,16 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
               c.expected);
     EXPECT_EQ(sockets.created.size(), 1u);  // one fresh socket per call
     EXPECT_EQ(sockets.closed.size(), c.fail_create ? 0u : 1u);
-    EXPECT_EQ(sockets.sent, c.sends ? std::vector<std::string>{datagram}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(sockets.sent,
+              c.sends ? std::vector<std::string>{datagram} : std::vector<std::string>{});
   }
 }
 
 TEST(SendSyslogDatagram, SendsToTheBuiltAddress) {
   FakeSockets sockets;
-  EXPECT_EQ(SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", Answering(std::nullopt),
-                               sockets),
-            "");
+  EXPECT_EQ(
+      SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", Answering(std::nullopt), sockets),
+      "");
   ASSERT_EQ(sockets.sent_to.size(), 1u);
   EXPECT_EQ(sockets.created, std::vector<bool>{true});
   const TSocketAddress expected = MakeSocketAddress({true, 1514, Bytes({0xfe, 0x80}, 1)});
@@ -218,13 +217,10 @@ TEST_F(LoopbackDelivery, PortTextsReachTheirPort) {
     uint16_t port;
   };
   const Case cases[] = {
-      {std::to_string(port), port},
-      {" " + std::to_string(port), port},
-      {std::to_string(port) + " ", 514},
-      {hex, port},
-      {"+" + std::to_string(port), port},
-      {std::to_string(port + 65536), port},   // low 16 bits
-      {std::to_string(port - 65536), port},   // negative: its 16-bit pattern
+      {std::to_string(port), port},         {" " + std::to_string(port), port},
+      {std::to_string(port) + " ", 514},    {hex, port},
+      {"+" + std::to_string(port), port},   {std::to_string(port + 65536), port},  // low 16 bits
+      {std::to_string(port - 65536), port},  // negative: its 16-bit pattern
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("port text \"" + c.text + "\"");
