@@ -28,6 +28,14 @@ class TLoopbackReceiver {
   uint16_t port_ = 0;
 };
 
+// The address to bind a receiver to: 127.0.0.1 or ::1, port 0 (the system picks one).
+TSocketAddress LoopbackAnyPort(bool ipv6);
+
+// The port (host order) of a bound socket's address, read from its network-order bytes.
+inline uint16_t PortOf(const TSocketAddress& address) {
+  return static_cast<uint16_t>(address.Bytes[2] << 8 | address.Bytes[3]);
+}
+
 // A socket address read back through the system's own sockaddr_in / sockaddr_in6.
 struct TDecodedSocketAddress {
   bool IPv6 = false;

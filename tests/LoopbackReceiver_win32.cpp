@@ -8,26 +8,18 @@ namespace {
 
 uint16_t ToHost(uint16_t port) { return ntohs(port); }
 
-// Binds to the loopback address of the family on port 0; returns the port the system chose.
+// Binds to the loopback address of the family; returns the port the system chose.
 std::optional<uint16_t> BindLoopback(SOCKET s, bool ipv6) {
-  sockaddr_storage storage{};
-  int length = 0;
-  if (ipv6) {
-    auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
-    address->sin6_family = AF_INET6;
-    address->sin6_addr = in6addr_loopback;
-    length = sizeof *address;
-  } else {
-    auto* address = reinterpret_cast<sockaddr_in*>(&storage);
-    address->sin_family = AF_INET;
-    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof *address;
+  const TSocketAddress loopback = LoopbackAnyPort(ipv6);
+  if (bind(s, reinterpret_cast<const sockaddr*>(loopback.Bytes.data()), loopback.Length) != 0) {
+    return std::nullopt;
   }
-  if (bind(s, reinterpret_cast<sockaddr*>(&storage), length) != 0) return std::nullopt;
-  if (getsockname(s, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return std::nullopt;
-  const USHORT port = ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
-                           : reinterpret_cast<sockaddr_in*>(&storage)->sin_port;
-  return ntohs(port);
+  TSocketAddress bound;
+  int length = sizeof bound.Bytes;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(bound.Bytes.data()), &length) != 0) {
+    return std::nullopt;
+  }
+  return PortOf(bound);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "addressing/DNS_win32.h"
 
-#include <windns.h>
 #include <windows.h>
+// windns.h needs the types of windows.h.
+#include <windns.h>
 
 #include <cstring>
 #include <string>

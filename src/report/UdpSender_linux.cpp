@@ -3,13 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "report/SocketAddressLayout.h"
 #include "report/UdpSocket.h"
 
 namespace {
-
-static_assert(sizeof(sockaddr_in) == 16 && sizeof(sockaddr_in6) == 28);
 
 class TPosixUdpSockets final : public TUdpSocketApi {
  public:
@@ -35,23 +33,7 @@ class TPosixUdpSockets final : public TUdpSocketApi {
 }  // namespace
 
 TSocketAddress MakeSocketAddress(const TSendTarget& target) {
-  TSocketAddress result;
-  if (target.IPv6) {
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(target.Port);
-    std::memcpy(&address.sin6_addr, target.Address.data(), 16);
-    std::memcpy(result.Bytes.data(), &address, sizeof address);
-    result.Length = sizeof address;
-  } else {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(target.Port);
-    std::memcpy(&address.sin_addr, target.Address.data(), 4);
-    std::memcpy(result.Bytes.data(), &address, sizeof address);
-    result.Length = sizeof address;
-  }
-  return result;
+  return BuildSocketAddress<sockaddr_in, sockaddr_in6>(target, AF_INET, AF_INET6);
 }
 
 TUdpSocketApi& SystemUdpSockets() {
