@@ -24,6 +24,7 @@ cleanup() {
   [ -s "$work/dnsmasq.pid" ] && kill "$(cat "$work/dnsmasq.pid")" 2>/dev/null
   wait 2>/dev/null
   ip netns del "$ns" 2>/dev/null || true
+  [ -d "$work/wineprefix" ] && WINEPREFIX="$work/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null
   rm -rf "/etc/netns/$ns" "$work"
 }
 trap cleanup EXIT
@@ -62,32 +63,23 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-check "A and AAAA: the IPv4 answer comes first" "v4 127.0.0.11" \
-  "$(in_ns "$probe" resolve dual.vc.test)"
-check "AAAA only: the IPv6 answer" "v6 0:0:0:0:0:0:0:1" "$(in_ns "$probe" resolve v6only.vc.test)"
-check "an alias: the CNAME is passed over" "v4 127.0.0.31" "$(in_ns "$probe" resolve alias.vc.test)"
-multi=$(in_ns "$probe" resolve multi.vc.test)
-case "$multi" in
-  "v4 127.0.0.21" | "v4 127.0.0.22" | "v4 127.0.0.23") check "several A records: one of them" x x ;;
-  *) check "several A records: one of them" "v4 127.0.0.2[123]" "$multi" ;;
-esac
-check "a missing name: no answer" "none" "$(in_ns "$probe" resolve missing.vc.test)"
-
-# Listens on ADDRESS:PORT pairs in the namespace for a second and a half; prints "ready" once
-# bound, then "ADDRESS DATAGRAM" for each arrival.
+# listen STOPFILE ADDRESS:PORT...: receivers in the namespace; prints "ready" once bound, then
+# "ADDRESS DATAGRAM" for each arrival until half a second after STOPFILE appears.
 listen() {
   in_ns python3 -u - "$@" <<'PY'
-import select, socket, sys, time
+import os, select, socket, sys, time
 socks = {}
-for spec in sys.argv[1:]:
+for spec in sys.argv[2:]:
     host, port = spec.rsplit(":", 1)
     s = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET, socket.SOCK_DGRAM)
     s.bind((host, int(port)))
     socks[s] = host
 print("ready")
-deadline = time.monotonic() + 1.5
-while (left := deadline - time.monotonic()) > 0:
-    readable, _, _ = select.select(list(socks), [], [], left)
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
+    if os.path.exists(sys.argv[1]):
+        deadline = min(deadline, time.monotonic() + 0.5)
+    readable, _, _ = select.select(list(socks), [], [], 0.1)
     for s in readable:
         print(socks[s], s.recv(65536).decode("latin-1"))
 PY
@@ -97,27 +89,65 @@ PY
 # 127.0.0.11 (the namespace is ours: fixed ports are free); prints the sender's result, then
 # what arrived where.
 send() {
-  local out="$work/listener.out"
+  local out="$work/listener.out" stop="$work/sent"
   : >"$out"
-  listen "::1:5514" "127.0.0.1:5514" "127.0.0.11:5514" >"$out" &
+  rm -f "$stop"
+  listen "$stop" "::1:5514" "127.0.0.1:5514" "127.0.0.11:5514" >"$out" &
   local pid=$!
   for _ in $(seq 50); do
     grep -q '^ready$' "$out" && break
     sleep 0.1
   done
-  in_ns "$probe" send "$1" 5514 "probe to $1"
+  run_probe send "$1" 5514 "probe to $1"
+  touch "$stop"
   wait "$pid" || echo "listener failed"
   sed 1d "$out"
 }
 
-: >"$work/queries.log"
-check "AAAA-only name: sent over IPv6 to ::1" $'sent\n::1 probe to v6only.vc.test' \
-  "$(send v6only.vc.test)"
-check "one send is one lookup: one A query, then one AAAA query" $'A\nAAAA' \
-  "$(grep -o 'query\[[A-Z]*\] v6only.vc.test' "$work/queries.log" | sed 's/query\[\(.*\)\].*/\1/')"
-check "A and AAAA name: sent over IPv4 to its A record" $'sent\n127.0.0.11 probe to dual.vc.test' \
-  "$(send dual.vc.test)"
-check "missing name: an error, and nothing arrives" "SendTo error [99]" "$(send missing.vc.test)"
+# run_checks LABEL NOT_AVAILABLE: the whole zone through run_probe; NOT_AVAILABLE is the
+# platform's "address not available" number.
+run_checks() {
+  local label=$1 not_available=$2
+  check "$label: A and AAAA: the IPv4 answer comes first" "v4 127.0.0.11" \
+    "$(run_probe resolve dual.vc.test)"
+  check "$label: AAAA only: the IPv6 answer" "v6 0:0:0:0:0:0:0:1" \
+    "$(run_probe resolve v6only.vc.test)"
+  check "$label: an alias: the CNAME is passed over" "v4 127.0.0.31" \
+    "$(run_probe resolve alias.vc.test)"
+  local multi
+  multi=$(run_probe resolve multi.vc.test)
+  case "$multi" in
+    "v4 127.0.0.2"[123]) check "$label: several A records: one of them" x x ;;
+    *) check "$label: several A records: one of them" "v4 127.0.0.2[123]" "$multi" ;;
+  esac
+  check "$label: a missing name: no answer" "none" "$(run_probe resolve missing.vc.test)"
+
+  : >"$work/queries.log"
+  check "$label: AAAA-only name: sent over IPv6 to ::1" $'sent\n::1 probe to v6only.vc.test' \
+    "$(send v6only.vc.test)"
+  check "$label: one send is one lookup: one A query, then one AAAA query" $'A\nAAAA' \
+    "$(grep -o 'query\[[A-Z]*\] v6only.vc.test' "$work/queries.log" | sed 's/query\[\(.*\)\].*/\1/')"
+  check "$label: A and AAAA name: sent over IPv4 to its A record" \
+    $'sent\n127.0.0.11 probe to dual.vc.test' "$(send dual.vc.test)"
+  check "$label: missing name: an error, and nothing arrives" \
+    "SendTo error [$not_available]" "$(send missing.vc.test)"
+}
+
+# Linux build: getaddrinfo with the namespace's resolv.conf.
+run_probe() { in_ns "$probe" "$@"; }
+run_checks linux 99
+
+# Windows build under Wine: DnsQuery_W of DNSAPI.DLL. A prefix of its own, so that its
+# wineserver (which owns the sockets) starts inside the namespace.
+win_probe="${VC_WIN_BUILD_DIR:-}/tests/net_probe.exe"
+wine_run="$(dirname "$0")/../../tools/wine-run"
+if [ -f "$win_probe" ] && [ -x /usr/lib/wine/wineserver ]; then
+  export WINEPREFIX="$work/wineprefix"
+  run_probe() { in_ns "$wine_run" "$win_probe" "$@" 2>/dev/null | tr -d '\r'; }
+  run_checks wine 10049
+else
+  echo "note: no Windows build at $win_probe; the Wine half was not run" >&2
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all DNS checks passed"
