@@ -22,15 +22,18 @@ cleanup() {
   set +e
   # dnsmasq runs as its own process under `ip netns exec`: stop it by the pid it wrote.
   [ -s "$work/dnsmasq.pid" ] && kill "$(cat "$work/dnsmasq.pid")" 2>/dev/null
-  wait 2>/dev/null
-  ip netns del "$ns" 2>/dev/null || true
   [ -d "$work/wineprefix" ] && WINEPREFIX="$work/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  wait 2>/dev/null
+  ip netns del "$ns" 2>/dev/null
   rm -rf "/etc/netns/$ns" "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-ip netns add "$ns"
+if ! ip netns add "$ns"; then
+  echo "skipped: this system does not let root create a network namespace" >&2
+  exit 77
+fi
 ip -n "$ns" link set lo up
 # ip netns exec bind-mounts these over /etc/resolv.conf and /etc/hosts.
 mkdir -p "/etc/netns/$ns"
@@ -40,13 +43,17 @@ in_ns() { ip netns exec "$ns" "$@"; }
 
 printf '127.0.0.21 multi.vc.test\n127.0.0.22 multi.vc.test\n127.0.0.23 multi.vc.test\n' \
   >"$work/multi.hosts"
+# The zone: both families; IPv6 only; an alias chain (alias2 -> alias -> canon); several A
+# records; anything else under vc.test does not exist (--local: never asked upstream).
 in_ns dnsmasq --keep-in-foreground --no-resolv --no-hosts --listen-address=127.0.0.1 \
-  --bind-interfaces --port=53 --pid-file="$work/dnsmasq.pid" --local=/vc.test/ --log-queries --log-facility="$work/queries.log" \
+  --bind-interfaces --port=53 --pid-file="$work/dnsmasq.pid" --local=/vc.test/ \
+  --log-queries --log-facility="$work/queries.log" \
   --addn-hosts="$work/multi.hosts" \
   --host-record=dual.vc.test,127.0.0.11,::1 \
   --host-record=v6only.vc.test,::1 \
   --host-record=canon.vc.test,127.0.0.31 \
-  --cname=alias.vc.test,canon.vc.test &
+  --cname=alias.vc.test,canon.vc.test \
+  --cname=alias2.vc.test,alias.vc.test &
 for _ in $(seq 50); do
   in_ns python3 -c 'import socket; socket.create_connection(("127.0.0.1", 53), 0.2)' \
     2>/dev/null && break
@@ -114,6 +121,8 @@ run_checks() {
     "$(run_probe resolve v6only.vc.test)"
   check "$label: an alias: the CNAME is passed over" "v4 127.0.0.31" \
     "$(run_probe resolve alias.vc.test)"
+  check "$label: an alias chain: both CNAMEs are passed over" "v4 127.0.0.31" \
+    "$(run_probe resolve alias2.vc.test)"
   local multi
   multi=$(run_probe resolve multi.vc.test)
   case "$multi" in
