@@ -11,7 +11,7 @@
 // A socket address as the platform's sendto takes it: sockaddr_in (16 bytes) or sockaddr_in6
 // (28 bytes), zeroed, then family, port (network order) and address filled.
 struct TSocketAddress {
-  std::array<uint8_t, 28> Bytes{};
+  alignas(8) std::array<uint8_t, 28> Bytes{};  // aligned as sockaddr_storage is
   int Length = 0;
 };
 
