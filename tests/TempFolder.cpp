@@ -73,3 +73,15 @@ size_t CountFiles(const std::string& folder) {
   }
   return count;
 }
+
+bool RemoveWritePermission(const std::string& path) {
+  std::error_code error;
+  fs::permissions(FromUtf8(path),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove, error);
+  return !error;
+}
+
+bool CanAppend(const std::string& path) {
+  return std::ofstream(FromUtf8(path), std::ios::app).is_open();
+}

@@ -24,3 +24,5 @@ bool WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 size_t CountFiles(const std::string& folder);
+bool RemoveWritePermission(const std::string& path);  // Windows: the read-only attribute
+bool CanAppend(const std::string& path);              // opens the file for writing
