@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeFileSystem.h"
+#include "system/CodePage.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST(IniFileEx, FileInNormalFormRoundTripsByteForByte) {
 TEST(IniFileEx, LookupsMatchAsciiCaseOnlyAndTakeTheFirst) {
   TFakeFileSystem files;
   TIniFileEx ini("", files);
-  ini.LoadFromText("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4");
+  // File bytes are in the system's code page; the names in memory are UTF-8.
+  ini.LoadFromText(Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
   for (const char* name : {"Config", "CONFIG", "config"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ini.GetSectionByName(name), ini.GetSectionByIndex(0));
@@ -114,7 +116,8 @@ TEST(IniFileEx, GetValueCreatesMissingKeysInUpperCase) {
   section.GetValue("Mixed\xC3\xA4z").SetAsString(" padded ");
   EXPECT_EQ(ini.GetIniValue("config", "syslogserverip").Name, "SYSLOGSERVERIP");
   ASSERT_TRUE(ini.Save(kPath, false));
-  EXPECT_EQ(files.Files[kPath], "[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n");
+  EXPECT_EQ(files.Files[kPath],
+            Utf8ToAnsi("[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n"));
   TIniFileEx again(kPath, files);
   EXPECT_EQ(again.GetIniValue("Config", "MIXED\xC3\xA4Z").AsString(), "padded");
 }

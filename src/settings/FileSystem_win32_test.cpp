@@ -1,0 +1,72 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "settings/SettingsStoreAt.h"
+#include "system/MessageBox.h"
+#include "system/WideText.h"
+
+namespace {
+
+const char kOld[] = "[Config]\r\nSYSLOGSERVERIP=old\r\n";
+
+std::vector<std::string>& Boxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+void RecordBox(std::string_view text, std::string_view) { Boxes().emplace_back(text); }
+
+class WindowsSharing : public testing::Test {
+ protected:
+  void SetUp() override {
+    Boxes().clear();
+    SetMessageBoxHandler(RecordBox);
+    ASSERT_TRUE(WriteBytes(path, kOld));
+  }
+  void TearDown() override { SetMessageBoxHandler(nullptr); }
+  HANDLE Open(DWORD access, DWORD share) {
+    return CreateFileW(Utf8ToWide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  TTempFolder folder;
+  std::string path = folder.File("prog.ini");
+};
+
+TEST_F(WindowsSharing, FileOpenForWritingElsewhereIsNeitherLoadedNorReplaced) {
+  HANDLE writer = Open(GENERIC_WRITE, 0);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  TSettings settings;
+  EXPECT_FALSE(LoadSettingsFrom(path, settings));
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  CloseHandle(writer);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error saving settings"});
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+TEST_F(WindowsSharing, LoadsOverlapButASaveWaitsForNoReader) {
+  HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ);  // another process's load
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  TSettings settings;
+  EXPECT_TRUE(LoadSettingsFrom(path, settings));
+  EXPECT_EQ(settings.SyslogServerIp, "old");
+  settings.SyslogServerIp = "new";
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  CloseHandle(reader);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+  EXPECT_TRUE(SaveSettingsTo(path, settings));
+  EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
+}
+
+TEST_F(WindowsSharing, ReadOnlyAttributeFailsTheSave) {
+  ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
+  SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+}  // namespace
