@@ -25,7 +25,10 @@ void IgnoreBox(std::string_view, std::string_view) {}
 
 class PosixFiles : public testing::Test {
  protected:
-  void SetUp() override { SetMessageBoxHandler(IgnoreBox); }
+  void SetUp() override {
+    ASSERT_FALSE(folder.Path().empty());
+    SetMessageBoxHandler(IgnoreBox);
+  }
   void TearDown() override { SetMessageBoxHandler(nullptr); }
   TTempFolder folder;
 };

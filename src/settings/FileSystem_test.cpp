@@ -119,8 +119,8 @@ TEST_F(RealFiles, ReadOnlyFileIsLeftAlone) {
   ASSERT_TRUE(WriteBytes(path, kOld));
   ASSERT_TRUE(RemoveWritePermission(path));
   if (CanAppend(path)) {
-    GTEST_SKIP() << "permission bits stop no write for this user (root); "
-                    "tests/e2e/settings_disk_test.sh covers a read-only mount";
+    GTEST_SKIP() << "the file stays writable for this user (root on Linux: the e2e script "
+                    "runs this unprivileged; Windows: WindowsSharing covers the attribute)";
   }
   EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
   EXPECT_EQ(ReadBytes(path), kOld);
