@@ -4,8 +4,7 @@ namespace {
 
 class TFakeNewFile final : public TNewFile {
  public:
-  TFakeNewFile(TFakeFileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
+  TFakeNewFile(TFakeFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
   const std::string& Path() const override { return path_; }
 
   bool Write(std::string_view bytes) override {

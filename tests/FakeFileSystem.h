@@ -14,12 +14,12 @@
 class TFakeFileSystem final : public TFileSystem {
  public:
   std::map<std::string, std::string> Files;
-  std::map<std::string, std::string> Links;    // link path -> target path
-  std::set<std::string> ReadOnlyFiles;         // CanWriteExisting refuses them
-  std::set<std::string> UnreadableFiles;       // reads fail after ReadFailsAfter bytes
+  std::map<std::string, std::string> Links;  // link path -> target path
+  std::set<std::string> ReadOnlyFiles;       // CanWriteExisting refuses them
+  std::set<std::string> UnreadableFiles;     // reads fail after ReadFailsAfter bytes
   size_t ReadFailsAfter = 0;
-  bool FolderReadOnly = false;                 // no temporary file can be created
-  std::optional<size_t> WriteFailsAfter;       // the write keeps that many bytes, then fails
+  bool FolderReadOnly = false;            // no temporary file can be created
+  std::optional<size_t> WriteFailsAfter;  // the write keeps that many bytes, then fails
   bool FlushFails = false;
   bool MoveFails = false;
   int TempFilesCreated = 0;

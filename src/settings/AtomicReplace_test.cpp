@@ -49,9 +49,8 @@ TEST(AtomicReplace, ReplacesOrCreatesThroughLinks) {
   EXPECT_TRUE(ReplaceFileContents(files, "/etc/other.ini", ""));
   files.Links["/usr/bin/prog.ini"] = "/opt/prog.ini";
   EXPECT_TRUE(ReplaceFileContents(files, "/usr/bin/prog.ini", "linked"));
-  EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, "new"},
-                                                              {"/etc/other.ini", ""},
-                                                              {"/opt/prog.ini", "linked"}}));
+  EXPECT_EQ(files.Files, (std::map<std::string, std::string>{
+                             {kPath, "new"}, {"/etc/other.ini", ""}, {"/opt/prog.ini", "linked"}}));
 }
 
 }  // namespace

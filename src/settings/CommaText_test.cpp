@@ -32,7 +32,8 @@ TEST(CommaText, SplitsAtCommasAndBlanksWithQuotes) {
 }
 
 TEST(CommaText, SortsIgnoringAsciiCaseAndDropsRepeats) {
-  EXPECT_EQ(SortedUniqueItems({"b", "a", "A", "c", "B"}), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(SortedUniqueItems({"b", "a", "A", "c", "B"}),
+            (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(SortedUniqueItems({"", "x", ""}), (std::vector<std::string>{"", "x"}));
 }
 

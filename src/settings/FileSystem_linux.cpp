@@ -113,8 +113,8 @@ class TPosixFileSystem final : public TFileSystem {
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string path = target + ".tmp" + std::to_string(getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1));
+      const std::string path =
+          target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
       // 0666 under the umask: a new file gets the bits a direct write would have given it.
       TFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (!fd.Valid() && errno == EEXIST) continue;

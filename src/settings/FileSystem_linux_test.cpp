@@ -109,7 +109,8 @@ TEST_F(PosixFiles, UnreadableFileIsNeverReplaced) {
 }
 
 TEST_F(PosixFiles, ReadOnlyFolderFailsTheSave) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any folder; the e2e script runs this unprivileged";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes any folder; the e2e script runs this unprivileged";
   const std::string path = folder.File("prog.ini");
   ASSERT_TRUE(WriteBytes(path, kOld));
   ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);

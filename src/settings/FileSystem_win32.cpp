@@ -86,8 +86,8 @@ class TWin32FileSystem final : public TFileSystem {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() || !IsSymbolicLink(path)) return path;
     std::wstring final_path(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(file.Get(), final_path.data(),
-                                                   32768, FILE_NAME_NORMALIZED);
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.Get(), final_path.data(), 32768, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= 32768) return path;
     final_path.resize(length);
     return WideToUtf8(final_path);
@@ -107,8 +107,8 @@ class TWin32FileSystem final : public TFileSystem {
       const std::string path = target + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(counter.fetch_add(1));
       // Readers may look at it; nobody else may write it while it is being written.
-      HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) return std::make_unique<TWin32NewFile>(path, handle);
       if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
     }

@@ -22,7 +22,7 @@ class TIniValue {
   TIniValue(std::string_view name, std::string_view value);
   TIniValue(std::string_view name, const char* value);  // a text, never the Boolean overload
   TIniValue(std::string_view name, int32_t value);      // decimal digits
-  TIniValue(std::string_view name, double value);       // general form, 15 digits, locale's separator
+  TIniValue(std::string_view name, double value);  // general form, 15 digits, locale's separator
   TIniValue(std::string_view name, const TDateTime& value);  // "yyyymmddhhnnsszzz"
   TIniValue(std::string_view name, bool value);              // "1" or "0"
   // One line: the text before the first "=", trimmed, and the text after it, trimmed. A line

@@ -93,7 +93,8 @@ TEST(IniFileEx, LookupsMatchAsciiCaseOnlyAndTakeTheFirst) {
   TFakeFileSystem files;
   TIniFileEx ini("", files);
   // File bytes are in the system's code page; the names in memory are UTF-8.
-  ini.LoadFromText(Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
+  ini.LoadFromText(
+      Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
   for (const char* name : {"Config", "CONFIG", "config"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ini.GetSectionByName(name), ini.GetSectionByIndex(0));

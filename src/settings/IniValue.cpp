@@ -65,8 +65,13 @@ TDateTime LocalNow() {
   TDateTime result;
   // The program is single-threaded, so localtime's shared buffer is safe here.
   if (const std::tm* local = std::localtime(&seconds)) {
-    result = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
-              local->tm_min, local->tm_sec, static_cast<int>(millisecond)};
+    result = {local->tm_year + 1900,
+              local->tm_mon + 1,
+              local->tm_mday,
+              local->tm_hour,
+              local->tm_min,
+              local->tm_sec,
+              static_cast<int>(millisecond)};
   }
   return result;
 }
@@ -117,7 +122,7 @@ std::optional<TDateTime> TIniValue::AsDate() const {
   const auto field = [&](size_t at, size_t length) {
     return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
   };
-  const TDateTime value{field(0, 4), field(4, 2),  field(6, 2), field(8, 2),
+  const TDateTime value{field(0, 4),  field(4, 2),  field(6, 2), field(8, 2),
                         field(10, 2), field(12, 2), field(14, 3)};
   if (!IsValidDateTime(value)) return std::nullopt;
   return value;

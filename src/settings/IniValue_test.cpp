@@ -46,10 +46,10 @@ TEST(IniValue, TypedReads) {
     double floating;
   };
   const Case cases[] = {
-      {"1", 1, true, 1},         {"TRUE", 0, true, 0},      {"True", 0, true, 0},
-      {"true", 0, true, 0},      {"-1", -1, false, -1},     {"yes", 0, false, 0},
-      {"on", 0, false, 0},       {"", 0, false, 0},         {" 1", 1, false, 1},
-      {"$1F", 31, false, 0},     {"12abc", 0, false, 0},    {"2.5", 0, false, 2.5},
+      {"1", 1, true, 1},         {"TRUE", 0, true, 0},        {"True", 0, true, 0},
+      {"true", 0, true, 0},      {"-1", -1, false, -1},       {"yes", 0, false, 0},
+      {"on", 0, false, 0},       {"", 0, false, 0},           {" 1", 1, false, 1},
+      {"$1F", 31, false, 0},     {"12abc", 0, false, 0},      {"2.5", 0, false, 2.5},
       {"-1e3", 0, false, -1000}, {" +7.25 ", 0, false, 7.25}, {"0x10", 16, false, 0},
   };
   for (const Case& c : cases) {

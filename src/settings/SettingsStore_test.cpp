@@ -69,8 +69,9 @@ TEST_F(SettingsStore, LoadReadsSectionConfig) {
       {"the nine lines", kNineLines, Sample()},
       {"keys in any case under [config]",
        "[config]\r\nsyslogserverip=h\r\nSYSLOGSERVERport= 1514 \r\nbsdFORMAT=true\r\n",
-       with([](TSettings& s) { s.SyslogServerIp = "h", s.SyslogServerPort = "1514",
-                               s.BsdFormat = true; })},
+       with([](TSettings& s) {
+         s.SyslogServerIp = "h", s.SyslogServerPort = "1514", s.BsdFormat = true;
+       })},
       {"two Config sections", "[Config]\r\nSyslogServerIp=first\r\n[CONFIG]\r\nSendCpuPct=1",
        with([](TSettings& s) { s.SyslogServerIp = "first"; })},
       {"blanks around values", "[Config]\r\nSyslogServerIp =  host name  \r\n",
@@ -102,8 +103,8 @@ TEST_F(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TFakeFileSystem files;
-    files.Files[kPath] = std::string("[Config]\r\nBsdFormat=") + c.text + "\r\nSendDiskPct=" +
-                         c.text + "\r\n";
+    files.Files[kPath] =
+        std::string("[Config]\r\nBsdFormat=") + c.text + "\r\nSendDiskPct=" + c.text + "\r\n";
     TSettings settings;
     ASSERT_TRUE(LoadSettingsFrom(kPath, settings, files));
     EXPECT_EQ(settings.BsdFormat, c.set);

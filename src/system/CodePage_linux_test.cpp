@@ -28,9 +28,19 @@ TEST(CodePageLinux, ConvertsThroughTheLocaleCharacterSet) {
 
 TEST(CodePageLinux, ReplacesWhatCannotBeConverted) {
   // A character the set lacks: transliterated or "?"; a byte the set leaves undefined: U+FFFD.
-  EXPECT_EQ(ConvertToCodeset("a\xE4\xB8\xAD" "b", "ISO-8859-1"), "a?b");
-  EXPECT_EQ(ConvertFromCodeset("a\x81" "b", "CP1252"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(ConvertToCodeset("a\xFF" "b", "ISO-8859-1"), "a?b");  // invalid UTF-8 in memory
+  EXPECT_EQ(ConvertToCodeset("a\xE4\xB8\xAD"
+                             "b",
+                             "ISO-8859-1"),
+            "a?b");
+  EXPECT_EQ(ConvertFromCodeset("a\x81"
+                               "b",
+                               "CP1252"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(ConvertToCodeset("a\xFF"
+                             "b",
+                             "ISO-8859-1"),
+            "a?b");  // invalid UTF-8 in memory
 }
 
 TEST(CodePageLinux, TheCLocalePassesBytesUnchanged) {
