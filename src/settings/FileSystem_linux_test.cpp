@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxRecorder.h"
 #include "TempFolder.h"
 #include "settings/SettingsStoreAt.h"
-#include "system/MessageBox.h"
 
 namespace {
 
@@ -21,17 +21,7 @@ bool IsLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-void IgnoreBox(std::string_view, std::string_view) {}
-
-class PosixFiles : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
-    SetMessageBoxHandler(IgnoreBox);
-  }
-  void TearDown() override { SetMessageBoxHandler(nullptr); }
-  TTempFolder folder;
-};
+using PosixFiles = TempFolderTest;
 
 TEST_F(PosixFiles, SaveKeepsPermissionBits) {
   for (const mode_t mode : {0600, 0640, 0664, 0604}) {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "BoxRecorder.h"
 #include "TempFolder.h"
 #include "settings/AtomicReplace.h"
 #include "settings/SettingsStoreAt.h"
-#include "system/MessageBox.h"
 
 namespace {
 
@@ -49,16 +49,8 @@ class THalfWrites final : public TFileSystem {
   static TFileSystem& Real() { return SystemFileSystem(); }
 };
 
-void IgnoreBox(std::string_view, std::string_view) {}
-
-class RealFiles : public testing::Test {
+class RealFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
-    SetMessageBoxHandler(IgnoreBox);
-  }
-  void TearDown() override { SetMessageBoxHandler(nullptr); }
-  TTempFolder folder;
   TFileSystem& files = SystemFileSystem();
 };
 
@@ -94,6 +86,7 @@ TEST_F(RealFiles, SaveThatFailsPartWayKeepsTheOldFile) {
   TSettings settings;
   settings.SyslogServerIp = "new";
   EXPECT_FALSE(SaveSettingsTo(path, settings, half));
+  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
@@ -134,30 +127,28 @@ std::string PreparedFile(const char* variable) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-TEST(PreparedDisk, FullFileSystemKeepsTheOldFile) {
+using PreparedDisk = BoxRecordingTest;
+
+TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
   const std::string path = PreparedFile("VC_FULL_DISK_FILE");
   if (path.empty()) GTEST_SKIP() << "VC_FULL_DISK_FILE not set (tests/e2e/settings_disk_test.sh)";
-  SetMessageBoxHandler(IgnoreBox);
   const std::string before = ReadBytes(path);
   ASSERT_FALSE(before.empty());
   TSettings settings;
   settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
   EXPECT_FALSE(SaveSettingsTo(path, settings));
   EXPECT_EQ(ReadBytes(path), before);
-  SetMessageBoxHandler(nullptr);
 }
 
-TEST(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {
+TEST_F(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {
   const std::string path = PreparedFile("VC_READONLY_FILE");
   if (path.empty()) GTEST_SKIP() << "VC_READONLY_FILE not set (tests/e2e/settings_disk_test.sh)";
-  SetMessageBoxHandler(IgnoreBox);
   const std::string before = ReadBytes(path);
   TSettings settings;
   ASSERT_TRUE(LoadSettingsFrom(path, settings));
   settings.MinFreeSpacePct += 1;
   EXPECT_FALSE(SaveSettingsTo(path, settings));
   EXPECT_EQ(ReadBytes(path), before);
-  SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

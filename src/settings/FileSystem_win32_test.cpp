@@ -2,35 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxRecorder.h"
 #include "TempFolder.h"
 #include "settings/SettingsStoreAt.h"
-#include "system/MessageBox.h"
 #include "system/WideText.h"
 
 namespace {
 
 const char kOld[] = "[Config]\r\nSYSLOGSERVERIP=old\r\n";
 
-std::vector<std::string>& Boxes() {
-  static std::vector<std::string> boxes;
-  return boxes;
-}
-
-void RecordBox(std::string_view text, std::string_view) { Boxes().emplace_back(text); }
-
-class WindowsSharing : public testing::Test {
+class WindowsSharing : public TempFolderTest {
  protected:
   void SetUp() override {
-    Boxes().clear();
-    SetMessageBoxHandler(RecordBox);
+    TempFolderTest::SetUp();
     ASSERT_TRUE(WriteBytes(path, kOld));
   }
-  void TearDown() override { SetMessageBoxHandler(nullptr); }
   HANDLE Open(DWORD access, DWORD share) {
     return CreateFileW(Utf8ToWide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  TTempFolder folder;
   std::string path = folder.File("prog.ini");
 };
 
@@ -42,7 +32,7 @@ TEST_F(WindowsSharing, FileOpenForWritingElsewhereIsNeitherLoadedNorReplaced) {
   EXPECT_FALSE(SaveSettingsTo(path, settings));
   CloseHandle(writer);
   EXPECT_EQ(ReadBytes(path), kOld);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error saving settings"});
+  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
 

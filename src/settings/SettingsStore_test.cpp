@@ -4,32 +4,16 @@
 #include <optional>
 #include <vector>
 
+#include "BoxRecorder.h"
 #include "FakeFileSystem.h"
 #include "core/AsciiText.h"
 #include "settings/SettingsStoreAt.h"
-#include "system/MessageBox.h"
 
 namespace {
 
 const char kPath[] = "C:\\Tools\\prog.ini";
 
-std::vector<std::string>& Boxes() {
-  static std::vector<std::string> boxes;
-  return boxes;
-}
-
-void RecordBox(std::string_view text, std::string_view caption) {
-  Boxes().push_back(std::string(caption) + "|" + std::string(text));
-}
-
-class SettingsStore : public testing::Test {
- protected:
-  void SetUp() override {
-    Boxes().clear();
-    SetMessageBoxHandler(RecordBox);
-  }
-  void TearDown() override { SetMessageBoxHandler(nullptr); }
-};
+using SettingsStore = BoxRecordingTest;
 
 TSettings Sample() {
   TSettings s;
@@ -156,7 +140,7 @@ TEST_F(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
     expected.SyslogServerIp = std::string(Trim(expected.SyslogServerIp));
     EXPECT_EQ(back, expected);
   }
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(RecordedBoxes().empty());
 }
 
 TEST_F(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
@@ -175,13 +159,13 @@ TEST_F(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Boxes().clear();
+    RecordedBoxes().clear();
     TFakeFileSystem files;
     files.Files[kPath] = kOld;
     c.fault(files);
     EXPECT_FALSE(SaveSettingsTo(kPath, Sample(), files));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, kOld}}));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error!|Error saving settings"});
+    EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
   }
 }
 
@@ -193,7 +177,7 @@ TEST_F(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
   TSettings settings;
   EXPECT_FALSE(LoadSettingsFrom(kPath, settings, files));
   EXPECT_EQ(settings, TSettings{});
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(RecordedBoxes().empty());
 }
 
 }  // namespace
