@@ -60,3 +60,26 @@ TEST_F(WindowsSharing, ReadOnlyAttributeFailsTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowsSharing, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  const std::string link = folder.File("link.ini");
+  const auto is_link = [&] {
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(link).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  };
+  CreateSymbolicLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(path).c_str(), 0);
+  if (!is_link()) {
+    // Wine's CreateSymbolicLinkW reports success without making a link.
+    GTEST_SKIP() << "no symbolic link could be made here";
+  }
+  TSettings settings;
+  settings.SyslogServerIp = "new";
+  ASSERT_TRUE(SaveSettingsTo(link, settings));
+  EXPECT_TRUE(is_link());
+  EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
+  EXPECT_EQ(CountFiles(folder.Path()), 2u);
+}
+
+}  // namespace
