@@ -23,6 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+mkdir -p "$base/full"
+if ! mount -t tmpfs -o size=64k vc-probe "$base/full" 2>/dev/null; then
+  echo "skipped: mounting a tmpfs is not permitted here (no CAP_SYS_ADMIN?)" >&2
+  exit 77
+fi
+umount "$base/full"
+
 old=$'[Config]\r\nSYSLOGSERVERIP=old\r\nMINFREESPACEPCT=10\r\n'
 
 # Runs the test program with a gtest filter; every selected test must run and pass.
