@@ -6,6 +6,7 @@
 #include "core/FormatSettings.h"
 #include "core/IntegerText.h"
 #include "settings/IniFileEx.h"
+#include "system/LocalClock.h"
 
 namespace {
 
@@ -57,25 +58,6 @@ std::string FormatDate(const TDateTime& value) {
   return text;
 }
 
-TDateTime LocalNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millisecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  TDateTime result;
-  // The program is single-threaded, so localtime's shared buffer is safe here.
-  if (const std::tm* local = std::localtime(&seconds)) {
-    result = {local->tm_year + 1900,
-              local->tm_mon + 1,
-              local->tm_mday,
-              local->tm_hour,
-              local->tm_min,
-              local->tm_sec,
-              static_cast<int>(millisecond)};
-  }
-  return result;
-}
-
 }  // namespace
 
 TIniValue::TIniValue(std::string_view name, std::string_view value)
@@ -117,7 +99,7 @@ double TIniValue::AsFloat() const { return ParseFloat(StringValue); }
 void TIniValue::SetAsFloat(double value) { StringValue = FormatFloat(value); }
 
 std::optional<TDateTime> TIniValue::AsDate() const {
-  if (StringValue.size() != 17) return LocalNow();
+  if (StringValue.size() != 17) return ReadLocalClock().LocalTime;
   const std::string_view text = StringValue;
   const auto field = [&](size_t at, size_t length) {
     return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
