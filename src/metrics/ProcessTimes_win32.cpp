@@ -1,0 +1,78 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include "metrics/ProcessTimes.h"
+
+namespace {
+
+constexpr DWORD kQueryAndReadAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x0410
+
+class THandle {
+ public:
+  explicit THandle(HANDLE handle) : Handle(handle) {}
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  ~THandle() {
+    if (Handle != nullptr && Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+  }
+  HANDLE Get() const { return Handle; }
+
+ private:
+  HANDLE Handle;
+};
+
+TFileTime ToFileTime(const FILETIME& time) { return {time.dwLowDateTime, time.dwHighDateTime}; }
+
+class TWin32Process final : public TOpenedProcess {
+ public:
+  explicit TWin32Process(HANDLE handle) : Process(handle) {}
+
+  bool GetProcessTimes(TProcessTimesRec& times) override {
+    FILETIME creation, exit, kernel, user;
+    if (!::GetProcessTimes(Process.Get(), &creation, &exit, &kernel, &user)) return false;
+    times.KernelTime = ToFileTime(kernel);
+    times.UserTime = ToFileTime(user);
+    return true;
+  }
+
+ private:
+  THandle Process;
+};
+
+class TWin32ProcessTimes final : public IProcessTimes {
+ public:
+  bool ListProcessIds(std::vector<uint32_t>& ids) override {
+    ids.clear();
+    const THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    // The size of this build's structure (568 bytes on x64), not the 32-bit 556.
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
+      ids.push_back(entry.th32ProcessID);
+    }
+    return true;
+  }
+
+  std::unique_ptr<TOpenedProcess> OpenProcess(uint32_t id) override {
+    HANDLE process = ::OpenProcess(kQueryAndReadAccess, FALSE, id);
+    if (process == nullptr) return nullptr;
+    return std::make_unique<TWin32Process>(process);
+  }
+
+  bool GetSystemTimes(TSystemTimesRec& times) override {
+    FILETIME idle, kernel, user;
+    if (!::GetSystemTimes(&idle, &kernel, &user)) return false;
+    times.KernelTime = ToFileTime(kernel);
+    times.UserTime = ToFileTime(user);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IProcessTimes> CreateSystemProcessTimes() {
+  return std::make_unique<TWin32ProcessTimes>();
+}
