@@ -9,26 +9,13 @@
 
 #include "metrics/ProcStatText.h"
 #include "metrics/ProcessTimes.h"
+#include "metrics/UniqueFd_linux.h"
 
 // Processes are the numeric entries of /proc; "opening" one opens its stat file, so a process
 // that ends afterwards still answers with its last times, and one that cannot be opened counts
 // as Windows counts a process without access rights.
 
 namespace {
-
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : Fd(fd) {}
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  ~TFileDescriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  int Get() const { return Fd; }
-
- private:
-  int Fd;
-};
 
 struct TDirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -55,7 +42,7 @@ class TLinuxProcess final : public TOpenedProcess {
   }
 
  private:
-  TFileDescriptor File;
+  TUniqueFd File;
   uint64_t TicksPerSecond;
 };
 
@@ -113,7 +100,7 @@ class TLinuxProcessTimes final : public IProcessTimes {
 
  private:
   std::unique_ptr<DIR, TDirCloser> Proc;
-  TFileDescriptor SystemStat;
+  TUniqueFd SystemStat;
   uint64_t TicksPerSecond = 100;
   bool HaveSystemTicks = false;
   TTickPair SystemTicks;

@@ -4,6 +4,9 @@
 
 #include "metrics/ProcessTimes.h"
 
+// A 64-bit build's structure; 32-bit Windows has 556 bytes.
+static_assert(sizeof(PROCESSENTRY32W) == 568);
+
 namespace {
 
 constexpr DWORD kQueryAndReadAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x0410
@@ -47,7 +50,6 @@ class TWin32ProcessTimes final : public IProcessTimes {
     const THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
     PROCESSENTRY32W entry = {};
-    // The size of this build's structure (568 bytes on x64), not the 32-bit 556.
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
          more = Process32NextW(snapshot.Get(), &entry)) {
