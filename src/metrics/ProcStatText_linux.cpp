@@ -17,24 +17,24 @@ bool NextNumber(std::string_view& text, uint64_t& value) {
   return true;
 }
 
-// Moves past count space-separated fields of any kind.
+// Moves past count fields of any kind, each with its one leading space (the kernel writes
+// /proc/<pid>/stat with single spaces; this runs for every process in every sample).
 bool SkipFields(std::string_view& text, int count) {
-  for (int i = 0; i < count; ++i) {
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return false;
-    size_t end = text.find_first_of(" \n", start);
-    if (end == std::string_view::npos) return false;
-    text.remove_prefix(end);
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == ' ' && count-- == 0) break;
   }
-  return true;
+  text.remove_prefix(i);
+  return count < 0;
 }
 
 }  // namespace
 
 bool ParseProcessStat(std::string_view text, TTickPair& ticks) {
-  const size_t close = text.rfind(')');
-  if (close == std::string_view::npos) return false;
-  text.remove_prefix(close + 1);
+  size_t close = text.size();
+  while (close > 0 && text[close - 1] != ')') --close;
+  if (close == 0) return false;
+  text.remove_prefix(close);
   // Fields 3 (state) to 13 (cmajflt) come first.
   if (!SkipFields(text, 11)) return false;
   return NextNumber(text, ticks.User) && NextNumber(text, ticks.Kernel);
@@ -59,6 +59,8 @@ bool ParseSystemStat(std::string_view text, TTickPair& ticks) {
 uint64_t TicksToFileTime(uint64_t ticks, uint64_t ticksPerSecond) {
   constexpr uint64_t kUnitsPerSecond = 10'000'000;
   if (ticksPerSecond == 0) return 0;
+  // The usual case (100 ticks a second) needs no division.
+  if (kUnitsPerSecond % ticksPerSecond == 0) return ticks * (kUnitsPerSecond / ticksPerSecond);
   // Whole seconds first, so large counts do not overflow.
   return ticks / ticksPerSecond * kUnitsPerSecond +
          ticks % ticksPerSecond * kUnitsPerSecond / ticksPerSecond;
