@@ -75,6 +75,15 @@ class CpuUsageSampler : public ::testing::Test {
     Times.SystemKernel += kernel;
     Times.SystemUser += user;
   }
+  // One process sampled at kernel time 100 of system time 1000; then both move on by a tenth
+  // share: 100 of 1000.
+  void SampleThenMove(uint32_t id) {
+    AdvanceSystem(1000, 0);
+    Times.Processes[id] = {100, 0};
+    Sample();
+    AdvanceSystem(1000, 0);
+    Times.Processes[id].Kernel += 100;
+  }
   double Sample() {
     const double total = Sampler.GetTotalCpuUsage();
     EXPECT_EQ(Times.OpenHandles, 0);
@@ -188,11 +197,7 @@ TEST_F(CpuUsageSampler, ProcessThatCannotBeOpenedCountsZeroAndKeepsItsRecord) {
 }
 
 TEST_F(CpuUsageSampler, FailingSystemTimesCountZeroAndStoreNothing) {
-  AdvanceSystem(1000, 0);
-  Times.Processes[2] = {100, 0};
-  Sample();
-  AdvanceSystem(1000, 0);
-  Times.Processes[2].Kernel += 100;
+  SampleThenMove(2);
   Times.SystemTimesFail = true;
   EXPECT_DOUBLE_EQ(Sample(), 0);
   const TProcessCpuUsage& usage = Sampler.ProcessUsages().at(2);
@@ -203,11 +208,7 @@ TEST_F(CpuUsageSampler, FailingSystemTimesCountZeroAndStoreNothing) {
 }
 
 TEST_F(CpuUsageSampler, FailingProcessTimesCountZeroButReplaceTheSystemTimes) {
-  AdvanceSystem(1000, 0);
-  Times.Processes[2] = {100, 0};
-  Sample();
-  AdvanceSystem(1000, 0);
-  Times.Processes[2].Kernel += 100;
+  SampleThenMove(2);
   Times.Processes[2].TimesFail = true;
   EXPECT_DOUBLE_EQ(Sample(), 0);
   const TProcessCpuUsage& usage = Sampler.ProcessUsages().at(2);

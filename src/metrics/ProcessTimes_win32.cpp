@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include "metrics/ProcessTimes.h"
+#include "metrics/UniqueHandle_win32.h"
 
 // A 64-bit build's structure; 32-bit Windows has 556 bytes.
 static_assert(sizeof(PROCESSENTRY32W) == 568);
@@ -10,20 +11,6 @@ static_assert(sizeof(PROCESSENTRY32W) == 568);
 namespace {
 
 constexpr DWORD kQueryAndReadAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x0410
-
-class THandle {
- public:
-  explicit THandle(HANDLE handle) : Handle(handle) {}
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  ~THandle() {
-    if (Handle != nullptr && Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-  }
-  HANDLE Get() const { return Handle; }
-
- private:
-  HANDLE Handle;
-};
 
 TFileTime ToFileTime(const FILETIME& time) { return {time.dwLowDateTime, time.dwHighDateTime}; }
 
@@ -40,14 +27,14 @@ class TWin32Process final : public TOpenedProcess {
   }
 
  private:
-  THandle Process;
+  TUniqueHandle Process;
 };
 
 class TWin32ProcessTimes final : public IProcessTimes {
  public:
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     ids.clear();
-    const THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    const TUniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);

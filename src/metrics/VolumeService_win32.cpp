@@ -2,6 +2,7 @@
 // After windows.h, which it needs.
 #include <winioctl.h>
 
+#include "metrics/UniqueHandle_win32.h"
 #include "metrics/VolumeService.h"
 
 #include <cstddef>
@@ -35,20 +36,6 @@ class TCriticalErrorsFail {
   UINT Previous;
 };
 
-class TFileHandle {
- public:
-  explicit TFileHandle(HANDLE handle) : Handle(handle) {}
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  ~TFileHandle() {
-    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-  }
-  HANDLE Get() const { return Handle; }
-
- private:
-  HANDLE Handle;
-};
-
 class TWin32VolumeService final : public IVolumeService {
  public:
   uint32_t GetLogicalDrives() override { return ::GetLogicalDrives(); }
@@ -56,9 +43,9 @@ class TWin32VolumeService final : public IVolumeService {
   bool ReadStorageDescriptor(const std::string& devicePath,
                              TStorageDescriptor& descriptor) override {
     const TCriticalErrorsFail errorMode;
-    const TFileHandle device(CreateFileW(Widen(devicePath).c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         0, nullptr));
+    const TUniqueHandle device(CreateFileW(Widen(devicePath).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
     if (device.Get() == INVALID_HANDLE_VALUE) return false;
     STORAGE_PROPERTY_QUERY query = {};  // StorageDeviceProperty, PropertyStandardQuery
     static_assert(sizeof(query) == 12);
