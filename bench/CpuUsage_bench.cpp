@@ -2,7 +2,7 @@
 // GetTotalCpuUsage beside `ps -e -o pid=,time=`, python3-psutil (process_iter with cpu_times)
 // and a bare loop that lists /proc and does openat/read/close on each /proc/<pid>/stat.
 //
-// Each iteration runs all four sweeps, in an order that rotates from one iteration to the next,
+// Each iteration runs all four sweeps, in an order that changes from one iteration to the next,
 // so that all four meet the same conditions on a machine that other work shares. Each is timed
 // in processor time (user + system), whichever process spends it, and reported per process
 // present: "<sweep>_us" counters, with "sampler_vs_bare" and "psutil_vs_sampler" the ratios.
@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -201,10 +202,13 @@ void BM_ProcessSweeps(benchmark::State& state) {
   const char* names[kSweeps] = {"sampler_us", "bare_us", "ps_us", "psutil_us"};
   double totals[kSweeps] = {};
   size_t round = 0;
+  // Every order in turn, so that each sweep follows each other one equally often (a fixed
+  // rotation would always run one sweep right after the same other one).
+  size_t order[kSweeps] = {kSampler, kBare, kPs, kPsutil};
   for (auto _ : state) {
     double spent[kSweeps] = {};
     for (size_t i = 0; i < kSweeps; ++i) {
-      const size_t sweep = (round + i) % kSweeps;
+      const size_t sweep = order[i];
       switch (sweep) {
         case kSampler:
           spent[sweep] =
@@ -222,6 +226,7 @@ void BM_ProcessSweeps(benchmark::State& state) {
       }
     }
     ++round;
+    std::next_permutation(std::begin(order), std::end(order));
     if (spent[kPs] < 0 || spent[kPsutil] < 0) {
       state.SkipWithError("ps or python3 with psutil could not be run");
       break;
@@ -241,8 +246,8 @@ void BM_ProcessSweeps(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // Fewer rounds as each grows dearer; every round runs all four sweeps.
-  const std::pair<int, int> runs[] = {{0, 60}, {500, 30}, {2000, 12}};
+  // Every round runs all four sweeps; 24 rounds go through every order once.
+  const std::pair<int, int> runs[] = {{0, 48}, {500, 24}, {2000, 24}};
   for (const auto& [extra, rounds] : runs) {
     benchmark::RegisterBenchmark("ProcessSweeps", BM_ProcessSweeps)
         ->ArgName("extra")
