@@ -47,7 +47,15 @@ std::optional<std::vector<std::string>> IPv6Fields(std::string_view source) {
     if (close == std::string_view::npos) return std::nullopt;
     text = text.substr(1, close - 1);
   }
-  return SplitAddress(text, ":");
+  std::vector<std::string> fields = SplitAddress(text, ":");
+  // A "::" at either end ("::1", "fe80::", "::") is one run of zero groups, though the split
+  // gives it two empty fields.
+  const size_t n = fields.size();
+  const bool leading = n >= 3 && fields[0].empty() && fields[1].empty();
+  const bool trailing = n >= 3 && fields[n - 1].empty() && fields[n - 2].empty();
+  if (leading) fields.erase(fields.begin());
+  if (trailing) fields.pop_back();
+  return fields;
 }
 
 bool IsIPv6Group(std::string_view field) {

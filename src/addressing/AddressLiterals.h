@@ -24,7 +24,8 @@ bool IsIPv4Literal(std::string_view source);
 std::array<uint8_t, 4> IPv4LiteralToAddress(std::string_view source);
 
 // Groups of at most 0xFFFF between colons, at most one of them empty and at most eight fields
-// in all; the text may be trimmed and bracketed ("[fe80::1]:514": what follows "]" is ignored).
+// in all; a "::" at either end counts as one empty field ("::1", "fe80::", "::"). The text may be
+// trimmed and bracketed ("[fe80::1]:514": what follows "]" is ignored).
 bool IsIPv6Literal(std::string_view source);
 
 // The sixteen address bytes of an IPv6 literal: the groups in text order, high byte first, the

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "system/WideText.h"
+
 namespace {
 
 using TDnsQueryW = DNS_STATUS(WINAPI*)(PCWSTR, WORD, DWORD, PVOID, PDNS_RECORD*, PVOID*);
@@ -20,13 +22,7 @@ F Bind(HMODULE library, const char* name) {
 
 std::optional<std::wstring> WideName(std::string_view utf8) {
   if (utf8.find('\0') != std::string_view::npos) return std::nullopt;
-  if (utf8.empty()) return std::wstring();
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
+  return Utf8ToWide(utf8);
 }
 
 TDnsRecord RecordOf(const DNS_RECORD& raw) {

@@ -63,7 +63,7 @@ TEST(BuildSendTarget, LiteralsAndHostNameAnswers) {
       {"v6.example", "1", v6_answer, 1, {true, 1, v6_answer.Address}},
       {"v4.example", "2", v4_answer, 1, {false, 2, Bytes({10, 1, 2, 3})}},
       {"missing.example", "3", std::nullopt, 1, {false, 3, {}}},
-      {"::1", "4", std::nullopt, 1, {false, 4, {}}},
+      {"::1", "4", v4_answer, 0, {true, 4, Bytes({}, 1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("server \"") + c.server + "\" port \"" + c.port + "\"");
@@ -191,8 +191,8 @@ TEST_F(LoopbackDelivery, ExactBytesArrive) {
   };
   const Case cases[] = {
       {false, "127.0.0.1", "<166>1 2026-12-15T14:00:00.000+01:00 host vitalcaster - - - up"},
-      // ::1 written with its eight groups: "::1" has two empty fields and is no literal.
-      {true, "[0:0:0:0:0:0:0:1]:514", "<161>Dec 15 14:00:00 host vitalcaster: Low disk space"},
+      {true, "[::1]:514", "<161>Dec 15 14:00:00 host vitalcaster: Low disk space"},
+      {true, "[0:0:0:0:0:0:0:1]", "<166>Dec 15 14:00:00 host vitalcaster: Host is alive"},
       {false, "127.0.0.1", ""},
       {true, " 0:0:0:0:0:0:0:1 ", std::string("\0\xff\x80 bytes\r\n", 11)},
   };
@@ -246,7 +246,7 @@ TEST_F(LoopbackDelivery, UnspecifiedDestinationIsRefusedAndNothingArrives) {
       {false, "zero.example", THostAddress{THostAddress::kIPv4, {}}},
       {true, "zero6.example", THostAddress{THostAddress::kIPv6, {}}},
       {true, "[]", std::nullopt},
-      {false, "[::1]:514", std::nullopt},  // no literal: a host name, and no answer here
+      {true, "[::]:514", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server);
