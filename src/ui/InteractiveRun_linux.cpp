@@ -1,5 +1,4 @@
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -7,6 +6,7 @@
 
 #include "app/InteractiveRun.h"
 #include "system/MessageBox.h"
+#include "system/ModulePath.h"
 #include "ui/FormMain.h"
 #include "ui/GtkModuleApi.h"
 #include "ui/GtkWindowView_linux.h"
@@ -15,13 +15,11 @@ namespace {
 
 constexpr char kModuleName[] = "vitalcaster-gtk.so";
 
-// Until system/ModulePath lands on this branch.
+// The folder of the running program, where the module is installed beside it.
 std::string ProgramFolder() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0) return ".";
-  path.resize(static_cast<size_t>(length));
-  return path.substr(0, path.find_last_of('/'));
+  const std::string path = ModulePath();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 // The module stays loaded until the process ends: GTK cannot be unloaded once started.

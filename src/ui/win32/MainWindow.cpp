@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/win32/WideText.h"
+#include "system/WideText.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ HFONT CreateTahoma(int height, UINT dpi, bool italic) {
 
 // The width of `caption` drawn by `control` in `font`, in pixels.
 int TextWidth(HWND control, HFONT font, const char* caption) {
-  const std::wstring text = WideFromUtf8(caption);
+  const std::wstring text = Utf8ToWide(caption);
   HDC dc = GetDC(control);
   HGDIOBJ previous = SelectObject(dc, font);
   SIZE size{};
@@ -93,7 +93,7 @@ TMainWindow::~TMainWindow() {
 bool TMainWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance)) return false;
-  Window = CreateWindowExW(kWindowExStyle, kClassName, WideFromUtf8(kWindowCaption).c_str(),
+  Window = CreateWindowExW(kWindowExStyle, kClassName, Utf8ToWide(kWindowCaption).c_str(),
                            kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
                            nullptr, nullptr, instance, nullptr);
   if (Window == nullptr) return false;
@@ -110,7 +110,7 @@ void TMainWindow::CreateControls() {
   for (const TControlDesign& design : kFormDesign) {
     const TControlClass controlClass = ClassOf(design);
     HWND control = CreateWindowExW(
-        controlClass.ExStyle, controlClass.ClassName, WideFromUtf8(design.Caption).c_str(),
+        controlClass.ExStyle, controlClass.ClassName, Utf8ToWide(design.Caption).c_str(),
         StyleOf(design), 0, 0, 0, 0, Window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(design.Id))), instance, nullptr);
     Controls[static_cast<size_t>(design.Id)] = control;
@@ -214,11 +214,11 @@ std::string TMainWindow::GetText(TControlId control) {
   if (handle == nullptr) return {};
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(handle, text.data(), int(text.size()))));
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 void TMainWindow::SetText(TControlId control, std::string_view text) {
-  if (HWND handle = ControlHandle(control)) SetWindowTextW(handle, WideFromUtf8(text).c_str());
+  if (HWND handle = ControlHandle(control)) SetWindowTextW(handle, Utf8ToWide(text).c_str());
 }
 
 bool TMainWindow::GetChecked(TControlId control) {
@@ -243,7 +243,7 @@ void TMainWindow::SetEnabled(TControlId control, bool enabled) {
 }
 
 void TMainWindow::SetCaption(std::string_view caption) {
-  if (Window != nullptr) SetWindowTextW(Window, WideFromUtf8(caption).c_str());
+  if (Window != nullptr) SetWindowTextW(Window, Utf8ToWide(caption).c_str());
 }
 
 void TMainWindow::Close() {
