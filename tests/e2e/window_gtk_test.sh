@@ -39,6 +39,11 @@ check_refusal() {
 check_refusal "no display" env -u DISPLAY -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 check_refusal "unreachable display" env -u WAYLAND_DISPLAY DISPLAY=:9999 "$work/app/vitalcaster"
 
+# The batch run never loads the window module or GTK (the dynamic loader lists every library).
+LD_DEBUG=libs "$work/app/vitalcaster" run >/dev/null 2>"$work/loader.log" || true
+grep -E 'vitalcaster-gtk|libgtk' "$work/loader.log" >/dev/null && fail "the batch run loaded GTK"
+grep -q 'calling init' "$work/loader.log" || fail "LD_DEBUG gave no loader trace"
+
 rsyslog_start "$work/rsyslog"
 xvfb_start
 check_refusal "no module" "$work/bare/vitalcaster"
