@@ -28,23 +28,48 @@ printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=%s\r\nBsdFormat
   "$RSYSLOG_PORT" >"$dir/vitalcaster.ini"
 
 received=0
-# Median load of three batch reports.
+# The machine's busy share from the kernel's own counters (proc(5), first line of /proc/stat).
+busy_counters() { awk '/^cpu /{print $2+$3+$4+$7+$8+$9, $2+$3+$4+$5+$6+$7+$8+$9}' /proc/stat; }
+
+# sample: one batch report; prints "REPORTED_LOAD KERNEL_BUSY_PERCENT" for the same window.
+sample() {
+  local before after
+  before=$(busy_counters)
+  "$dir/vitalcaster" run
+  after=$(busy_counters)
+  received=$((received + 1))
+  rsyslog_wait_lines "$received" || { echo "no report arrived" >&2; exit 1; }
+  tail -n 1 "$RSYSLOG_OUT" | "$PYTHON" -c '
+import json, sys
+load = json.loads(json.loads(sys.stdin.read())["msg"])["cpuLoad"].rstrip("%")
+b0, t0, b1, t1 = map(int, sys.argv[1:5])
+print(load, round(100 * (b1 - b0) / max(t1 - t0, 1), 1))' $before $after
+}
+
+# median_load LOW HIGH: the median report of three windows in which the kernel saw the machine
+# between LOW and HIGH percent busy. Other work on the machine makes a window unusable; after
+# ten tries the test cannot judge, and says so.
 median_load() {
-  local loads=()
-  for _ in 1 2 3; do
-    "$dir/vitalcaster" run
-    received=$((received + 1))
-    rsyslog_wait_lines "$received" || { echo "no report arrived" >&2; exit 1; }
-    loads+=("$(tail -n 1 "$RSYSLOG_OUT" | "$PYTHON" -c 'import json,sys; print(json.loads(json.loads(sys.stdin.read())["msg"])["cpuLoad"].rstrip("%"))')")
+  local low=$1 high=$2 loads=() tries=0 load busy
+  while [ ${#loads[@]} -lt 3 ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 10 ]; then
+      echo "skipped: the machine is too busy with other work to measure a known load" >&2
+      exit 77
+    fi
+    read -r load busy < <(sample) || true
+    [ -n "${load:-}" ] || { echo "FAIL: no report arrived" >&2; exit 1; }
+    echo "report $load%, kernel $busy% busy" >&2
+    awk -v b="$busy" -v l="$low" -v h="$high" 'BEGIN { exit !(b >= l && b <= h) }' && loads+=("$load")
   done
   printf '%s\n' "${loads[@]}" | sort -g | sed -n 2p
 }
 
-idle=$(median_load)
+idle=$(median_load 0 8)
 stress-ng --cpu 1 --cpu-load 100 --quiet &
 stress=$!
 sleep 1
-loaded=$(median_load)
+loaded=$(median_load 46 56)
 kill "$stress"
 wait "$stress" 2>/dev/null || true
 stress=""
@@ -56,7 +81,7 @@ idle, loaded = map(float, sys.argv[1:])
 ok = True
 if not 43 <= loaded <= 57:
     print(f"FAIL: one busy core read {loaded}%, expected 50 +- 7", file=sys.stderr); ok = False
-if idle > 20:
+if idle > 15:
     print(f"FAIL: an idle machine read {idle}%", file=sys.stderr); ok = False
 sys.exit(0 if ok else 1)
 PY
