@@ -15,7 +15,7 @@ TEST(DecimalText, RoundsTheEighteenDigitExpansionHalfAwayFromZero) {
   const Case cases[] = {
       {0.125L, "0.13"},
       {0.125, "0.13"},
-      {2.675, "2.67"},  // the double nearest 2.675 lies below it
+      {2.675, "2.67"},   // the double nearest 2.675 lies below it
       {2.675L, "2.68"},  // in extended precision it lies just above
       {12.3456, "12.35"},
       {-12.3456, "-12.35"},
@@ -45,7 +45,9 @@ TEST(DecimalText, RoundsTheEighteenDigitExpansionHalfAwayFromZero) {
 
 TEST(DecimalText, UsesTheGivenSeparatorAndNamesNonFiniteValues) {
   EXPECT_EQ(FormatTwoDecimals(12.3456, ","), "12,35");
-  EXPECT_EQ(FormatTwoDecimals(-7.25, "\xd9\xab"), "-7\xd9\xab" "25");  // U+066B, two bytes
+  EXPECT_EQ(FormatTwoDecimals(-7.25, "\xd9\xab"),
+            "-7\xd9\xab"
+            "25");  // U+066B, two bytes
   EXPECT_EQ(FormatTwoDecimals(std::numeric_limits<long double>::quiet_NaN(), "."), "NAN");
   EXPECT_EQ(FormatTwoDecimals(std::numeric_limits<long double>::infinity(), "."), "INF");
   EXPECT_EQ(FormatTwoDecimals(-std::numeric_limits<long double>::infinity(), "."), "-INF");

@@ -6,10 +6,10 @@
 // One drive letter's measurement. A valid entry may have TotalGB 0 (a volume under 1 GiB, or
 // one whose size could not be read).
 struct TVolumeUsage {
-  char Letter = 'A';      // 'A' to 'Z'
-  bool Valid = false;     // holds a measured volume and is reported
-  int32_t TotalGB = 0;    // whole GiB (2^30 bytes), rounded toward zero
-  int32_t FreeGB = 0;     // whole GiB of total free space, rounded toward zero
+  char Letter = 'A';    // 'A' to 'Z'
+  bool Valid = false;   // holds a measured volume and is reported
+  int32_t TotalGB = 0;  // whole GiB (2^30 bytes), rounded toward zero
+  int32_t FreeGB = 0;   // whole GiB of total free space, rounded toward zero
 
   bool operator==(const TVolumeUsage&) const = default;
 };

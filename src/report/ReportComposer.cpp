@@ -42,8 +42,8 @@ std::string Rfc5424Timestamp(const TDateTime& local, int64_t utc_offset_seconds)
   const std::string ms = {static_cast<char>('0' + t.Millisecond / 100),
                           static_cast<char>('0' + t.Millisecond / 10 % 10),
                           static_cast<char>('0' + t.Millisecond % 10)};
-  return year + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "T" + ClockText(t) + "." +
-         ms + "Z";
+  return year + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "T" + ClockText(t) + "." + ms +
+         "Z";
 }
 
 // The pieces of content, before they are framed in one of the two forms.
@@ -105,8 +105,8 @@ ReportContent GatherContent(const TReportInput& input) {
 
 std::string BsdReport(const TReportInput& input, const ReportContent& content,
                       const std::string& priority) {
-  std::string datagram = priority + BsdTimestamp(input.LocalTime) + " " + input.HostName + " " +
-                         kAppName + ":";
+  std::string datagram =
+      priority + BsdTimestamp(input.LocalTime) + " " + input.HostName + " " + kAppName + ":";
   std::string body;
   for (const std::string& member :
        {content.Cpu, content.Volumes,
