@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The batch run's edges on Linux: which command lines select it, what it prints, how it ends.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/rsyslog.sh"
+
+work=$(mktemp -d)
+netns=""
+cleanup() {
+  rsyslog_stop
+  [ -z "$netns" ] || ip netns del "$netns" 2>/dev/null || true
+  rm -rf "$work" "/etc/netns/${netns:-none}"
+}
+trap cleanup EXIT
+rsyslog_start "$work/rsyslog"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+dir="$work/prog"
+mkdir -p "$dir"
+cp "$VC_BIN" "$dir/vitalcaster"
+good_settings() {
+  printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=%s\r\n' "$RSYSLOG_PORT" \
+    >"$dir/vitalcaster.ini"
+}
+
+received=0
+# expect ARGS... : runs the program with ARGS; checks exit code, stdout and whether a report came
+expect() {
+  local label=$1 want_out=$2 want_report=$3 want_code=$4
+  shift 4
+  local out code=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$dir/vitalcaster" "$@" 2>/dev/null) || code=$?
+  [ "$code" = "$want_code" ] || fail "$label: exit code $code, expected $want_code"
+  [ "$out" = "$want_out" ] || fail "$label: printed '$(printf %q "$out")', expected '$(printf %q "$want_out")'"
+  if [ "$want_report" = yes ]; then
+    received=$((received + 1))
+    rsyslog_wait_lines "$received" || { fail "$label: no report arrived"; received=$((received - 1)); }
+  else
+    sleep 0.3
+    [ "$(wc -l <"$RSYSLOG_OUT")" -eq "$received" ] || {
+      fail "$label: a report arrived"
+      received=$(wc -l <"$RSYSLOG_OUT")
+    }
+  fi
+}
+
+good_settings
+# The first argument, upper-cased, must be RUN. Anything else opens the window, which without a
+# display ends at once with exit code 1 and sends nothing.
+for args in run Run RUN "rUn extra"; do
+  # shellcheck disable=SC2086
+  expect "args '$args'" "" yes 0 $args
+done
+for args in /run -run run1 "x run"; do
+  # shellcheck disable=SC2086
+  expect "args '$args'" "" no 1 $args
+done
+
+rm -f "$dir/vitalcaster.ini"
+expect "no settings file" $'Could not load settings\r' no 0 run
+printf '[Other]\r\nSyslogServerIp=127.0.0.1\r\n[Config]\r\n' >"$dir/vitalcaster.ini"
+expect "no Config section" $'Could not load settings\r' no 0 run
+
+# A closed standard output neither hangs nor changes the exit code.
+code=0
+timeout 20 "$dir/vitalcaster" run >&- 2>/dev/null || code=$?
+[ "$code" = 0 ] || fail "closed stdout: exit code $code"
+
+# An unanswerable host name and a port text that is no number, in a namespace of the test's own
+# whose resolver points at a loopback address with no server: nothing leaves the machine.
+if [ "$(id -u)" = 0 ] && ip netns add "vc-edges-$$" 2>/dev/null; then
+  netns="vc-edges-$$"
+  ip netns exec "$netns" ip link set lo up
+  mkdir -p "/etc/netns/$netns"
+  echo "nameserver 127.0.0.1" >"/etc/netns/$netns/resolv.conf"
+  printf '[Config]\r\nSyslogServerIp=no-such-host.invalid\r\nSyslogServerPort=1514\r\n' \
+    >"$dir/vitalcaster.ini"
+  out=$(ip netns exec "$netns" timeout 30 "$dir/vitalcaster" run) || fail "unanswerable host: exit code"
+  [ "$out" = $'Error sending to no-such-host.invalid:1514\r' ] ||
+    fail "unanswerable host printed '$(printf %q "$out")'"
+
+  # "abc" is no port number: the report goes to 514, received inside the namespace.
+  printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=abc\r\n' >"$dir/vitalcaster.ini"
+  ip netns exec "$netns" python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 514))
+s.settimeout(20)
+print(s.recv(65536).decode())' >"$work/port514" &
+  listener=$!
+  sleep 0.5
+  out=$(ip netns exec "$netns" timeout 20 "$dir/vitalcaster" run) || fail "port abc: exit code"
+  [ -z "$out" ] || fail "port abc printed '$out'"
+  wait "$listener" || fail "port abc: nothing arrived at port 514"
+  grep -q 'vitalcaster - - - Host is alive' "$work/port514" || fail "port abc: wrong datagram"
+else
+  echo "note: not root or no network namespaces; host name and port 514 cases skipped" >&2
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "batch edges: all passed"

@@ -1,0 +1,69 @@
+# Sourced by end-to-end scripts: a private rsyslog on a loopback UDP port that stores every
+# message it parses as one JSON line. Never the machine's own syslog.
+#
+#   rsyslog_start DIR       starts it; sets RSYSLOG_PORT and RSYSLOG_OUT (the JSON lines file)
+#   rsyslog_wait_lines N    waits until the file has N lines (10 s at most); 1 on time-out
+#   rsyslog_stop            stops it
+
+rsyslog_free_port() {
+  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+rsyslog_start() {
+  local dir=$1
+  mkdir -p "$dir"
+  RSYSLOG_PORT=${RSYSLOG_PORT:-$(rsyslog_free_port)}
+  RSYSLOG_OUT="$dir/messages.json"
+  RSYSLOG_DIR=$dir
+  : >"$RSYSLOG_OUT"
+  cat >"$dir/rsyslog.conf" <<CONF
+global(workDirectory="$dir" maxMessageSize="64k")
+module(load="imudp")
+template(name="vitalcasterJson" type="list" option.jsonf="on") {
+  property(outname="pri" name="pri" format="jsonf")
+  property(outname="host" name="hostname" format="jsonf")
+  property(outname="app" name="app-name" format="jsonf")
+  property(outname="procid" name="procid" format="jsonf")
+  property(outname="msgid" name="msgid" format="jsonf")
+  property(outname="sd" name="structured-data" format="jsonf")
+  property(outname="msg" name="msg" format="jsonf")
+  property(outname="raw" name="rawmsg" format="jsonf")
+}
+ruleset(name="store") {
+  action(type="omfile" file="$RSYSLOG_OUT" template="vitalcasterJson" flushOnTXEnd="on")
+}
+input(type="imudp" address="127.0.0.1" port="$RSYSLOG_PORT" ruleset="store")
+CONF
+  rsyslogd -n -f "$dir/rsyslog.conf" -i "$dir/rsyslog.pid" >"$dir/rsyslog.log" 2>&1 &
+  RSYSLOG_PID=$!
+  # Ready when the port is bound.
+  local i
+  for i in $(seq 1 100); do
+    if ss -Hlun "sport = :$RSYSLOG_PORT" 2>/dev/null | grep -q .; then return 0; fi
+    if ! kill -0 "$RSYSLOG_PID" 2>/dev/null; then
+      echo "rsyslog did not start:" >&2
+      cat "$dir/rsyslog.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  echo "rsyslog did not bind port $RSYSLOG_PORT" >&2
+  return 1
+}
+
+rsyslog_wait_lines() {
+  local want=$1 i
+  for i in $(seq 1 200); do
+    [ "$(wc -l <"$RSYSLOG_OUT")" -ge "$want" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+rsyslog_stop() {
+  if [ -n "${RSYSLOG_PID:-}" ]; then
+    kill "$RSYSLOG_PID" 2>/dev/null || true
+    wait "$RSYSLOG_PID" 2>/dev/null || true
+    RSYSLOG_PID=
+  fi
+}
