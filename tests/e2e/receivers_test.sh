@@ -5,7 +5,7 @@
 # data kept as it came.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}"
-source "$VC_SOURCE_DIR/tests/e2e/receivers_lib.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
 
 work=$(mktemp -d)
 trap 'vc_stop_receivers; rm -rf "$work"' EXIT
@@ -65,7 +65,7 @@ PY
   echo "$name: every report filed with every volume"
 }
 
-port=$(vc_free_udp_port)
+port=$(rsyslog_free_port)
 vc_start_rsyslog "$work/rsyslog" "$port"
 check_receiver rsyslog "$port" "$work/rsyslog/log"
 vc_stop_receivers
@@ -75,6 +75,6 @@ if [ ${#syslog_ng[@]} -eq 0 ]; then
   echo "syslog-ng is not installed and tools/syslog-ng-local could not unpack it" >&2
   exit 77
 fi
-port=$(vc_free_udp_port)
+port=$(rsyslog_free_port)
 vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
 check_receiver syslog-ng "$port" "$work/syslog-ng/log"

@@ -1,13 +1,11 @@
 # Helpers for end-to-end scripts that start a syslog receiver of their own on a loopback port,
 # with the configuration from packaging/receivers adapted only in port and log folder.
 # Source it; callers set `set -euo pipefail` and a trap that calls vc_stop_receivers.
+# Free ports come from rsyslog_free_port (lib/rsyslog.sh).
+
+source "$(dirname "${BASH_SOURCE[0]}")/rsyslog.sh"
 
 VC_RECEIVER_PIDS=()
-
-# A UDP port on 127.0.0.1 that is free right now (the kernel picks it).
-vc_free_udp_port() {
-  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # vc_send_udp PORT TEXT: TEXT, byte for byte, as one datagram to 127.0.0.1:PORT.
 vc_send_udp() {
