@@ -62,6 +62,15 @@ for f in failures:
     print(f"{name}: {f}", file=sys.stderr)
 sys.exit(1 if failures else 0)
 PY
+  # The volume listing that the configuration's own comment shows, run as written there.
+  local conf="$VC_SOURCE_DIR/packaging/receivers/$name-vitalcaster.conf" filter
+  filter=$(sed -n "s/^#   jq -r '\(.*\)' \\\\$/\1/p" "$conf")
+  [ -n "$filter" ] || { echo "$name: no jq command in $conf" >&2; return 1; }
+  local listed expected
+  listed=$(jq -r "$filter" "$logdir/PC01.log" | sort)
+  expected=$(printf '%s\n' "C 45.00%" "D 12.89%" "C 45.00%" "D 12.89%" "C 45/100" "D 120/931" \
+    "E 7/8" "C 45/100" "D 120/931" | sort)
+  [ "$listed" = "$expected" ] || { echo "$name: jq listed:" "$listed" >&2; return 1; }
   echo "$name: every report filed with every volume"
 }
 
