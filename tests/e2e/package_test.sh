@@ -45,6 +45,16 @@ wait_reports() {
   done
 }
 
+# The install rules alone, staged: the layout the package is made from.
+DESTDIR="$work/stage" cmake --install "$VC_BUILD_DIR" >"$work/install.out" 2>&1 ||
+  { cat "$work/install.out" >&2; exit 1; }
+for path in opt/vitalcaster/vitalcaster opt/vitalcaster/vitalcaster.ini.sample \
+  usr/lib/systemd/system/vitalcaster.service usr/lib/systemd/system/vitalcaster.timer; do
+  [ -f "$work/stage/$path" ] || { echo "cmake --install put no /$path" >&2; exit 1; }
+done
+[ "$(readlink "$work/stage/usr/bin/vitalcaster")" = /opt/vitalcaster/vitalcaster ] ||
+  { echo "cmake --install made no /usr/bin/vitalcaster link" >&2; exit 1; }
+
 # The installed program is the built one: until the build sends reports, neither can.
 mkdir "$work/built"
 cp "$VC_BIN" "$work/built/vitalcaster"
