@@ -50,7 +50,7 @@ measure() {
   for i in $(seq 1 "$runs"); do
     /usr/bin/time -f '%U %S %M %e' -o "$work/time.$i" "$@" >/dev/null 2>&1
   done
-  cat "$work"/time.* | python3 -c '
+  cat "$work"/time.* | "$PYTHON" -c '
 import statistics, sys
 label, wait_s = sys.argv[1], float(sys.argv[2])
 rows = [list(map(float, line.split())) for line in sys.stdin if line.strip()]
@@ -68,4 +68,4 @@ echo "|----------------------------------------------|---------|---------|------
 measure "vitalcaster run (all content; wall minus 1 s)" 1 "$work/prog/vitalcaster" run
 measure "logger --rfc5424 -n 127.0.0.1 -P PORT" 0 \
   logger --rfc5424 -n 127.0.0.1 -P "$RSYSLOG_PORT" -d "Host is alive"
-measure "python3 psutil script (wall minus 1 s)" 1 python3 "$work/psutil_report.py" "$RSYSLOG_PORT"
+measure "python3 psutil script (wall minus 1 s)" 1 "$PYTHON" "$work/psutil_report.py" "$RSYSLOG_PORT"

@@ -35,7 +35,7 @@ median_load() {
     "$dir/vitalcaster" run
     received=$((received + 1))
     rsyslog_wait_lines "$received" || { echo "no report arrived" >&2; exit 1; }
-    loads+=("$(tail -n 1 "$RSYSLOG_OUT" | python3 -c 'import json,sys; print(json.loads(json.loads(sys.stdin.read())["msg"])["cpuLoad"].rstrip("%"))')")
+    loads+=("$(tail -n 1 "$RSYSLOG_OUT" | "$PYTHON" -c 'import json,sys; print(json.loads(json.loads(sys.stdin.read())["msg"])["cpuLoad"].rstrip("%"))')")
   done
   printf '%s\n' "${loads[@]}" | sort -g | sed -n 2p
 }
@@ -50,7 +50,7 @@ wait "$stress" 2>/dev/null || true
 stress=""
 
 echo "cpuLoad idle: $idle%, one core busy: $loaded%"
-python3 - "$idle" "$loaded" <<'PY'
+"$PYTHON" - "$idle" "$loaded" <<'PY'
 import sys
 idle, loaded = map(float, sys.argv[1:])
 ok = True

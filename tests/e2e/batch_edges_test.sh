@@ -83,14 +83,17 @@ if [ "$(id -u)" = 0 ] && ip netns add "vc-edges-$$" 2>/dev/null; then
 
   # "abc" is no port number: the report goes to 514, received inside the namespace.
   printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=abc\r\n' >"$dir/vitalcaster.ini"
-  ip netns exec "$netns" python3 -c '
+  ip netns exec "$netns" "$PYTHON" -c '
 import socket, sys
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind(("127.0.0.1", 514))
 s.settimeout(20)
 print(s.recv(65536).decode())' >"$work/port514" &
   listener=$!
-  sleep 0.5
+  for _ in $(seq 1 100); do
+    ip netns exec "$netns" ss -Huan 'sport = :514' | grep -q . && break
+    sleep 0.05
+  done
   out=$(ip netns exec "$netns" timeout 20 "$dir/vitalcaster" run) || fail "port abc: exit code"
   [ -z "$out" ] || fail "port abc printed '$out'"
   wait "$listener" || fail "port abc: nothing arrived at port 514"

@@ -50,11 +50,11 @@ run_case() {
     received=$((received - 1))
     return
   fi
-  python3 "$here/lib/check_report.py" "$RSYSLOG_OUT" "$received" "$form" "$content" "$host" \
+  "$PYTHON" "$here/lib/check_report.py" "$RSYSLOG_OUT" "$received" "$form" "$content" "$host" \
     ${root_gb:+"$root_gb"} || fail "$label $form $content"
 }
 
-root_gb=$(python3 -c 'import os; s=os.statvfs("/"); print(s.f_blocks*s.f_frsize >> 30)')
+root_gb=$("$PYTHON" -c 'import os; s=os.statvfs("/"); print(s.f_blocks*s.f_frsize >> 30)')
 linux_dir="$work/linux"
 mkdir -p "$linux_dir"
 cp "$VC_BIN" "$linux_dir/vitalcaster"

@@ -5,8 +5,11 @@
 #   rsyslog_wait_lines N    waits until the file has N lines (10 s at most); 1 on time-out
 #   rsyslog_stop            stops it
 
+# Debian's own Python: quick to start, and the one that python3-psutil installs into.
+PYTHON=/usr/bin/python3
+
 rsyslog_free_port() {
-  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  "$PYTHON" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 rsyslog_start() {
