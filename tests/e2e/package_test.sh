@@ -35,16 +35,7 @@ write_settings() {
   printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "SyslogServerPort=$port" "BsdFormat=0" \
     "SendCpuPct=1" "SendDiskStats=1" "SendDiskPct=1" "SendSpaceAlert=0" "MinFreeSpacePct=10" >"$1"
 }
-# Reports land in one file per sending host; the probe's file is not one of them.
-reports() { find "$work/rsyslog/log" -name '*.log' ! -name vc-probe.log; }
-wait_reports() {
-  local deadline=$((SECONDS + 15))
-  until [ "$(reports | xargs -r cat | wc -l)" -ge "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
+logs="$work/rsyslog/log"
 # The install rules alone, staged: the layout the package is made from.
 DESTDIR="$work/stage" cmake --install "$VC_BUILD_DIR" >"$work/install.out" 2>&1 ||
   { cat "$work/install.out" >&2; exit 1; }
@@ -60,7 +51,7 @@ mkdir "$work/built"
 cp "$VC_BIN" "$work/built/vitalcaster"
 write_settings "$work/built/vitalcaster.ini"
 "$work/built/vitalcaster" run >"$work/built.out" 2>&1 || true
-if ! wait_reports 1; then
+if ! vc_wait_reports "$logs" 1 15; then
   echo "the built program sends no report yet ($(head -c 200 "$work/built.out")); the package" \
     "cannot be tested before it does" >&2
   exit 77
@@ -89,8 +80,8 @@ chmod 0644 /opt/vitalcaster/vitalcaster.ini
 output=$(cd / && setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/vitalcaster run 2>&1) ||
   fail "vitalcaster run exited with $?"
 [ -z "$output" ] || fail "vitalcaster run wrote: $output"
-if wait_reports 2; then
-  python3 - "$(reports | head -n 1)" <<'PY' || fail "the installed program's report is not as set"
+if vc_wait_reports "$logs" 2 15; then
+  "$PYTHON" - "$(find "$logs" -name '*.log' ! -name vc-probe.log | head -n 1)" <<'PY' || fail "the installed program's report is not as set"
 import json, re, sys
 report = json.loads(open(sys.argv[1]).read().splitlines()[1])
 print("received:", report["sd"], report["msg"])

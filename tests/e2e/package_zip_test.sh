@@ -19,10 +19,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 zip=$(find "$work/dist" -maxdepth 1 -name 'vitalcaster-*-win64.zip')
 [ -n "$zip" ] || { echo "cpack made no vitalcaster-*-win64.zip" >&2; exit 1; }
 top=$(basename "$zip" .zip)
-listing=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+listing=$("$PYTHON" -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 expected=$(printf "$top/%s\n" README.md vitalcaster-task.cmd vitalcaster.exe vitalcaster.ini.sample)
 [ "$listing" = "$expected" ] || fail "the zip holds:\n$listing\nnot:\n$expected"
-python3 -m zipfile -e "$zip" "$work/unzipped"
+"$PYTHON" -m zipfile -e "$zip" "$work/unzipped"
 folder="$work/unzipped/$top"
 
 # The sample is the file a first Save writes: nine CR LF lines, keys in upper case.
@@ -33,14 +33,7 @@ cmp -s "$work/expected.ini" "$folder/vitalcaster.ini.sample" || fail "the sample
 
 port=$(rsyslog_free_port)
 vc_start_rsyslog "$work/rsyslog" "$port"
-reports() { find "$work/rsyslog/log" -name '*.log' ! -name vc-probe.log -exec cat {} + | wc -l; }
-wait_reports() {
-  local deadline=$((SECONDS + 30))
-  until [ "$(reports)" -ge "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
+logs="$work/rsyslog/log"
 settings_from_sample() { sed "s/^SYSLOGSERVERPORT=514/SYSLOGSERVERPORT=$port/" "$1" >"$2"; }
 
 # The packaged program is the built one: until the build sends reports, neither can.
@@ -48,7 +41,7 @@ mkdir "$work/built"
 cp "$VC_WIN_BUILD_DIR/vitalcaster.exe" "$work/built/"
 settings_from_sample "$folder/vitalcaster.ini.sample" "$work/built/vitalcaster.ini"
 "$VC_SOURCE_DIR/tools/wine-run" "$work/built/vitalcaster.exe" run >/dev/null 2>&1 || true
-if ! wait_reports 1; then
+if ! vc_wait_reports "$logs" 1 30; then
   echo "the Windows build sends no report yet; the zip cannot be tried before it does" >&2
   exit 77
 fi
@@ -56,6 +49,6 @@ fi
 settings_from_sample "$folder/vitalcaster.ini.sample" "$folder/vitalcaster.ini"
 "$VC_SOURCE_DIR/tools/wine-run" "$folder/vitalcaster.exe" run >"$work/run.out" 2>&1 ||
   fail "vitalcaster.exe run exited with $?"
-wait_reports 2 || fail "no report from the unpacked vitalcaster.exe reached rsyslog"
+vc_wait_reports "$logs" 2 30 || fail "no report from the unpacked vitalcaster.exe reached rsyslog"
 [ "$failures" -eq 0 ] || exit 1
 echo "zip: four files in $top; the unpacked program reported with the sample settings"

@@ -33,7 +33,7 @@ CASES
 # check_receiver NAME PORT LOGDIR: sends every case, then compares what was filed for PC01.
 check_receiver() {
   local name=$1 port=$2 logdir=$3
-  python3 - "$port" "$logdir/PC01.log" "$name" "$cases" <<'PY'
+  "$PYTHON" - "$port" "$logdir/PC01.log" "$name" "$cases" <<'PY'
 import json, socket, sys, time
 port, path, name, cases = int(sys.argv[1]), sys.argv[2], sys.argv[3], json.loads(sys.argv[4])
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

@@ -9,13 +9,18 @@ VC_RECEIVER_PIDS=()
 
 # vc_send_udp PORT TEXT: TEXT, byte for byte, as one datagram to 127.0.0.1:PORT.
 vc_send_udp() {
-  python3 -c 'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1])))' "$1" "$2"
+  "$PYTHON" -c 'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1])))' "$1" "$2"
 }
 
-# vc_wait_lines FILE COUNT SECONDS: waits until FILE holds at least COUNT lines.
-vc_wait_lines() {
-  local file=$1 count=$2 deadline=$((SECONDS + $3))
-  while [ "$(wc -l <"$file" 2>/dev/null || echo 0)" -lt "$count" ]; do
+# vc_report_count LOGDIR: how many reports a receiver has filed, its readiness probes left out.
+vc_report_count() {
+  find "$1" -name '*.log' ! -name vc-probe.log -exec cat {} + | wc -l
+}
+
+# vc_wait_reports LOGDIR COUNT SECONDS: waits until at least COUNT reports are filed.
+vc_wait_reports() {
+  local deadline=$((SECONDS + $3))
+  until [ "$(vc_report_count "$1")" -ge "$2" ]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
