@@ -6,6 +6,7 @@
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}" "${VC_BIN:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "installing a package needs root" >&2
@@ -64,8 +65,6 @@ mapfile -t debs < <(find "$work/dist" -maxdepth 1 -name '*.deb' | sort)
 for deb in "${debs[@]}"; do installed+=("$(dpkg-deb -f "$deb" Package)"); done
 dpkg -i "${debs[@]}" >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out" >&2; exit 1; }
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 [ -x /opt/vitalcaster/vitalcaster ] || fail "no /opt/vitalcaster/vitalcaster"
 [ "$(readlink /usr/bin/vitalcaster)" = /opt/vitalcaster/vitalcaster ] ||
   fail "/usr/bin/vitalcaster does not link to /opt/vitalcaster/vitalcaster"
@@ -99,5 +98,4 @@ installed=()
 for path in /usr/bin/vitalcaster /opt/vitalcaster/vitalcaster /usr/lib/systemd/system/vitalcaster.timer; do
   [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is left after the purge"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "package installed, reported through /usr/bin/vitalcaster as nobody, and purged"
+finish "package installed, reported through /usr/bin/vitalcaster as nobody, and purged"

@@ -5,14 +5,13 @@
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 if [ ! -f "$VC_WIN_BUILD_DIR/CPackConfig.cmake" ] || [ ! -f "$VC_WIN_BUILD_DIR/vitalcaster.exe" ]; then
   echo "no Windows build in $VC_WIN_BUILD_DIR (make build-win)" >&2
   exit 77
 fi
 work=$(mktemp -d)
 trap 'vc_stop_receivers; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 (cd "$work" && cpack --config "$VC_WIN_BUILD_DIR/CPackConfig.cmake" -B "$work/dist") \
   >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out" >&2; exit 1; }
@@ -50,5 +49,4 @@ settings_from_sample "$folder/vitalcaster.ini.sample" "$folder/vitalcaster.ini"
 "$VC_SOURCE_DIR/tools/wine-run" "$folder/vitalcaster.exe" run >"$work/run.out" 2>&1 ||
   fail "vitalcaster.exe run exited with $?"
 vc_wait_reports "$logs" 2 30 || fail "no report from the unpacked vitalcaster.exe reached rsyslog"
-[ "$failures" -eq 0 ] || exit 1
-echo "zip: four files in $top; the unpacked program reported with the sample settings"
+finish "zip: four files in $top; the unpacked program reported with the sample settings"

@@ -3,14 +3,13 @@
 # the service must make a batch run without root, and the timer must fire every minute.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}"
+source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 if ! command -v systemd-analyze >/dev/null; then
   echo "systemd-analyze is not installed (Debian package systemd); the units are not checked" >&2
   exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 service="$VC_SOURCE_DIR/packaging/vitalcaster.service"
 timer="$VC_SOURCE_DIR/packaging/vitalcaster.timer"
@@ -54,5 +53,4 @@ else
 fi
 [ "$(value "$timer" WantedBy)" = timers.target ] || fail "the timer is not wanted by timers.target"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "units verified: batch run without root, every minute"
+finish "units verified: batch run without root, every minute"
