@@ -72,6 +72,13 @@ if [[ " ${installed[*]} " == *" vitalcaster-gtk "* ]]; then
   [ -f /opt/vitalcaster/vitalcaster-gtk.so ] || fail "vitalcaster-gtk installed no module"
 fi
 
+# The installed units, as systemd would load them, with the installed program behind ExecStart.
+if command -v systemd-analyze >/dev/null; then
+  verify=$(systemd-analyze verify /usr/lib/systemd/system/vitalcaster.service \
+    /usr/lib/systemd/system/vitalcaster.timer 2>&1) && [ -z "$verify" ] ||
+    fail "the installed units: $verify"
+fi
+
 # The settings are found beside the real program, through the link, by a user who is not root
 # (as the systemd service runs it), started from an unrelated folder.
 write_settings /opt/vitalcaster/vitalcaster.ini
