@@ -1,11 +1,51 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/HostAddress.h"
 
-// The first answer for a host name: the IPv4 answer when there is one, else the IPv6 answer.
+// Record types of RFC 1035 section 3.2.2 and RFC 3596.
+constexpr uint16_t kDnsTypeA = 1;
+constexpr uint16_t kDnsTypeCname = 5;
+constexpr uint16_t kDnsTypeAaaa = 28;
+
+// One record of a query's answer, in the order the resolver returned it.
+struct TDnsRecord {
+  uint16_t Type = 0;
+  std::array<uint8_t, 16> Data{};  // A: the first four bytes; AAAA: all sixteen; others: zero
+};
+
+// The platform's resolver: one query for one name and one record type.
+class TDnsQuery {
+ public:
+  virtual ~TDnsQuery() = default;
+
+  // False when the resolver could not be bound at start-up; no query is then made.
+  virtual bool Available() const = 0;
+
+  // The answer records for `name` (passed on exactly as given), or nullopt when the query
+  // fails (no such name, no server, a name the resolver cannot take).
+  virtual std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) = 0;
+};
+
+// The platform's resolver, bound now (Windows: DNSAPI.DLL; Linux: getaddrinfo).
+std::unique_ptr<TDnsQuery> MakeSystemDnsQuery();
+
+// Asks for the A records, then for the AAAA records of `query_name`, and appends at most one
+// IPv4 answer and then at most one IPv6 answer: the first record of each type, other records
+// (CNAME links of an alias chain) passed over.
+void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
+                        std::vector<THostAddress>& answers);
+
+// The first answer: the IPv4 answer when there is one, else the IPv6 answer.
+std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name);
+
+// The same through the resolver bound by StartDns; no answer before StartDns or after StopDns.
 std::optional<THostAddress> ResolveHostName(std::string_view query_name);
 
 // Start-up binds the platform's resolver; shut-down releases it.

@@ -5,20 +5,13 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "system/WideText.h"
 
 namespace {
 
 struct LocalFreeDeleter {
   void operator()(wchar_t** p) const { LocalFree(p); }
 };
-
-std::string WideToUtf8(const wchar_t* wide) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return {};
-  std::string utf8(static_cast<size_t>(bytes - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
-}
 
 }  // namespace
 

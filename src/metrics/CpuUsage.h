@@ -1,8 +1,59 @@
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "metrics/ProcessTimes.h"
+
+// The times seen at one process's previous sample. A new record is all zero, so a process's
+// first sample measures its whole life against the whole time since the system started.
+class TProcessCpuUsage {
+ public:
+  TSystemTimesRec LastSystemTimes;
+  TProcessTimesRec LastProcessTimes;
+};
+
+// Process id -> that process's record; the table owns its records.
+using TProcessUsages = std::unordered_map<uint32_t, TProcessCpuUsage>;
+
+// current - stored, computed modulo 2^64 and read as signed, so a counter that went backwards
+// (a process id taken over by a younger process) gives a negative delta.
+int64_t FileTimeDelta(TFileTime current, TFileTime stored);
+
+// The load as the sum of every process's share of all processor time since that process's own
+// previous sample. One instance per table; calls must not overlap.
+class TCpuUsageSampler {
+ public:
+  // times must outlive the sampler.
+  explicit TCpuUsageSampler(IProcessTimes& times) : Times(times) {}
+
+  // Samples every running process and returns the sum of their shares in percent; 0 when
+  // nothing can be measured.
+  double GetTotalCpuUsage();
+
+  // The running processes' ids in ascending order; empty when the list cannot be taken.
+  std::vector<uint32_t> GetProcessIdList();
+
+  // Drops the record of every id that is not in ids (ascending).
+  void RemoveEndedProcesses(const std::vector<uint32_t>& ids);
+
+  // One process's share in percent since its previous sample. Creates its record on first
+  // sight (even when the process cannot be opened) and replaces the stored times.
+  double GetProcessCpuUsage(uint32_t id);
+
+  const TProcessUsages& ProcessUsages() const { return Usages; }
+
+ private:
+  IProcessTimes& Times;
+  TProcessUsages Usages;
+};
+
+// The program's one sampler, over the platform's own services.
+
 // The CPU load in percent since the previous call, whoever made it: the sum of every process's
 // share of all processor time since that process's previous sample. 0 when nothing can be
-// measured. Main thread only; calls must not overlap.
+// measured (also before StartCpuUsage). Main thread only; calls must not overlap.
 double GetTotalCpuUsage();
 
 // Start-up creates the per-process table and takes the first sample; shut-down frees it.

@@ -4,20 +4,13 @@
 
 #include "system/CodePage.h"
 #include "system/StandardOutput.h"
+#include "system/WideText.h"
 
 namespace {
 
 HANDLE g_output = nullptr;
 
 bool IsUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-
-std::wstring Utf8ToWide(std::string_view utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         wide.data(), static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return wide;
-}
 
 }  // namespace
 

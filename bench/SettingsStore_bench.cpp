@@ -1,0 +1,66 @@
+// What the settings file costs a batch run (one load) and the window's Save (one load and one
+// crash-safe replace: temporary file, fsync, rename, folder fsync).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "settings/IniFileEx.h"
+#include "settings/SettingsStoreAt.h"
+
+namespace {
+
+std::string SettingsFile() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / "vc-bench-settings.ini").string();
+  return path;
+}
+
+TSettings Sample() {
+  TSettings s;
+  s.SyslogServerIp = "127.0.0.1";
+  s.SyslogServerPort = "514";
+  s.SendCpuPct = s.SendDiskStats = s.SendDiskPct = true;
+  s.MinFreeSpacePct = 10;
+  return s;
+}
+
+void BM_LoadSettings(benchmark::State& state) {
+  SaveSettingsTo(SettingsFile(), Sample());
+  for (auto _ : state) {
+    TSettings settings;
+    benchmark::DoNotOptimize(LoadSettingsFrom(SettingsFile(), settings));
+  }
+}
+BENCHMARK(BM_LoadSettings);
+
+void BM_SaveSettings(benchmark::State& state) {
+  TSettings settings = Sample();
+  for (auto _ : state) {
+    ++settings.MinFreeSpacePct;
+    benchmark::DoNotOptimize(SaveSettingsTo(SettingsFile(), settings));
+  }
+  std::remove(SettingsFile().c_str());
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+
+// The reader and writer alone, on a file of `range(0)` sections of ten values.
+void BM_ParseAndWrite(benchmark::State& state) {
+  std::string file;
+  for (int s = 0; s < state.range(0); ++s) {
+    file += "[Section" + std::to_string(s) + "]\r\n";
+    for (int v = 0; v < 10; ++v) file += "Key" + std::to_string(v) + " = value " + "\r\n";
+  }
+  for (auto _ : state) {
+    TIniFileEx ini("", SystemFileSystem());
+    ini.LoadFromText(file);
+    benchmark::DoNotOptimize(ini.SaveToText());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ParseAndWrite)->Arg(1)->Arg(100);
+
+}  // namespace
+
+BENCHMARK_MAIN();

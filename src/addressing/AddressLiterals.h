@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/HostAddress.h"
+
+// Hexadecimal digits of either case; the empty text counts as hexadecimal.
+bool IsHexText(std::string_view source);
+
+// The value of the text's leading hexadecimal digits (reading stops at the first other
+// character). A value above 0xFFFFFFFF gives 0xFFFFFFFF, so a long group never passes for a
+// small one.
+uint32_t HexTextValue(std::string_view source);
+
+// Four integer texts between dots (fields trimmed), the first in 1..255, the others in 0..255:
+// "192.168.1.1", " 10.0.0.1 ", "0x7f.0.0.1", "01.02.03.04".
+bool IsIPv4Literal(std::string_view source);
+
+// The literal's four numbers in text order (network order); all zero when not a literal.
+std::array<uint8_t, 4> IPv4LiteralToAddress(std::string_view source);
+
+// Groups of at most 0xFFFF between colons, at most one of them empty and at most eight fields
+// in all; a "::" at either end counts as one empty field ("::1", "fe80::", "::"). The text may be
+// trimmed and bracketed ("[fe80::1]:514": what follows "]" is ignored).
+bool IsIPv6Literal(std::string_view source);
+
+// The sixteen address bytes of an IPv6 literal: the groups in text order, high byte first, the
+// empty field standing for the zero groups that bring the count to eight. Defined for texts that
+// pass IsIPv6Literal; any other text still gives sixteen bytes and never more.
+std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source);
+
+// Looks a host name up; ResolveHostName in the program, a fake in tests.
+using THostResolver = std::function<std::optional<THostAddress>(std::string_view)>;
+
+// Whether the server `source` is reached over IPv6: an IPv6 literal is, an IPv4 literal is not,
+// and neither makes a lookup. Any other text is a host name, looked up once with `resolve`; its
+// first answer decides (no answer: IPv4) and is handed back in `answer`.
+bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer,
+                  const THostResolver& resolve);

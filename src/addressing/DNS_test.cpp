@@ -1,0 +1,108 @@
+#include "addressing/DNS.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Answers from a table of (name, type) -> records; a missing entry is a failed query.
+class FakeDnsQuery final : public TDnsQuery {
+ public:
+  bool available = true;
+  std::map<std::pair<std::string, uint16_t>, std::vector<TDnsRecord>> zone;
+  std::vector<std::pair<std::string, uint16_t>> asked;
+
+  bool Available() const override { return available; }
+  std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) override {
+    asked.emplace_back(std::string(name), type);
+    const auto found = zone.find({std::string(name), type});
+    if (found == zone.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+TDnsRecord A(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return {kDnsTypeA, {a, b, c, d}}; }
+TDnsRecord Aaaa(uint8_t first, uint8_t last) {
+  TDnsRecord record{kDnsTypeAaaa, {}};
+  record.Data[0] = first;
+  record.Data[15] = last;
+  return record;
+}
+TDnsRecord Cname() { return {kDnsTypeCname, {}}; }
+
+THostAddress V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  return {THostAddress::kIPv4, {a, b, c, d}};
+}
+THostAddress V6(uint8_t first, uint8_t last) {
+  return {THostAddress::kIPv6, Aaaa(first, last).Data};
+}
+
+TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
+  using Records = std::vector<TDnsRecord>;
+  struct Case {
+    const char* what;
+    std::optional<Records> a;     // nullopt: the A query fails
+    std::optional<Records> aaaa;  // nullopt: the AAAA query fails
+    std::vector<THostAddress> expected;
+  };
+  const Case cases[] = {
+      {"A and AAAA",
+       Records{A(10, 0, 0, 1)},
+       Records{Aaaa(0x20, 1)},
+       {V4(10, 0, 0, 1), V6(0x20, 1)}},
+      {"AAAA only", Records{}, Records{Aaaa(0x20, 2)}, {V6(0x20, 2)}},
+      {"AAAA only, A query fails", std::nullopt, Records{Aaaa(0x20, 2)}, {V6(0x20, 2)}},
+      {"several A records",
+       Records{A(10, 0, 0, 3), A(10, 0, 0, 4), A(10, 0, 0, 5)},
+       Records{},
+       {V4(10, 0, 0, 3)}},
+      {"alias chain",
+       Records{Cname(), Cname(), A(10, 0, 0, 6), A(10, 0, 0, 7)},
+       Records{Cname(), Cname(), Aaaa(0x20, 6)},
+       {V4(10, 0, 0, 6), V6(0x20, 6)}},
+      {"alias without address", Records{Cname()}, Records{Cname()}, {}},
+      {"wrong type in an answer", Records{Aaaa(0x20, 9)}, Records{A(10, 0, 0, 9)}, {}},
+      {"both queries fail", std::nullopt, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDnsQuery dns;
+    if (c.a) dns.zone[{"host", kDnsTypeA}] = *c.a;
+    if (c.aaaa) dns.zone[{"host", kDnsTypeAaaa}] = *c.aaaa;
+    std::vector<THostAddress> answers;
+    QueryHostAddresses(dns, "host", answers);
+    EXPECT_EQ(answers, c.expected);
+    // Both queries are always made, A first, with the name exactly as given.
+    const std::vector<std::pair<std::string, uint16_t>> both = {{"host", kDnsTypeA},
+                                                                {"host", kDnsTypeAaaa}};
+    EXPECT_EQ(dns.asked, both);
+    EXPECT_EQ(ResolveHostName(dns, "host"),
+              c.expected.empty() ? std::nullopt : std::optional(c.expected.front()));
+  }
+}
+
+TEST(QueryHostAddresses, AppendsToTheCallersList) {
+  FakeDnsQuery dns;
+  dns.zone[{" Host.Example ", kDnsTypeAaaa}] = {Aaaa(0xfe, 1)};
+  std::vector<THostAddress> answers = {V4(1, 2, 3, 4)};
+  QueryHostAddresses(dns, " Host.Example ", answers);
+  EXPECT_EQ(answers, (std::vector<THostAddress>{V4(1, 2, 3, 4), V6(0xfe, 1)}));
+}
+
+TEST(QueryHostAddresses, UnavailableResolverMakesNoQuery) {
+  FakeDnsQuery dns;
+  dns.available = false;
+  dns.zone[{"host", kDnsTypeA}] = {A(10, 0, 0, 1)};
+  EXPECT_EQ(ResolveHostName(dns, "host"), std::nullopt);
+  EXPECT_TRUE(dns.asked.empty());
+}
+
+TEST(ResolveHostName, NoAnswerOutsideStartAndStop) {
+  StopDns();
+  EXPECT_EQ(ResolveHostName("localhost"), std::nullopt);
+}
+
+}  // namespace

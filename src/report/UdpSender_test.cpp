@@ -1,0 +1,260 @@
+#include "report/UdpSender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LoopbackReceiver.h"
+#include "report/UdpSocket.h"
+
+namespace {
+
+TSettings Server(std::string ip, std::string port) {
+  TSettings settings;
+  settings.SyslogServerIp = std::move(ip);
+  settings.SyslogServerPort = std::move(port);
+  return settings;
+}
+
+THostResolver Answering(std::optional<THostAddress> answer, int* lookups = nullptr) {
+  return [answer, lookups](std::string_view) {
+    if (lookups != nullptr) ++*lookups;
+    return answer;
+  };
+}
+
+std::array<uint8_t, 16> Bytes(std::initializer_list<uint8_t> leading, uint8_t last = 0) {
+  std::array<uint8_t, 16> bytes{};
+  std::copy(leading.begin(), leading.end(), bytes.begin());
+  if (last != 0) bytes[15] = last;
+  return bytes;
+}
+
+TEST(SyslogPort, IntegerTextDefault514LowSixteenBits) {
+  struct Case {
+    const char* text;
+    uint16_t port;
+  };
+  const Case cases[] = {{"", 514},        {"abc", 514},    {"1514 ", 514}, {" 1514", 1514},
+                        {"0x202", 514},   {"70000", 4464}, {"-1", 65535},  {"0", 0},
+                        {"$FFFF", 65535}, {"65536", 0},    {"514", 514}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("port text \"") + c.text + "\"");
+    EXPECT_EQ(SyslogPort(c.text), c.port);
+  }
+}
+
+TEST(BuildSendTarget, LiteralsAndHostNameAnswers) {
+  THostAddress v6_answer{THostAddress::kIPv6, Bytes({0x20, 0x01, 0x0d, 0xb8}, 7)};
+  THostAddress v4_answer{THostAddress::kIPv4, Bytes({10, 1, 2, 3})};
+  v4_answer.Address[15] = 0xEE;  // bytes past the IPv4 answer's four are not used
+  struct Case {
+    const char* server;
+    const char* port;
+    std::optional<THostAddress> answer;
+    int lookups;
+    TSendTarget expected;
+  };
+  const Case cases[] = {
+      {"192.168.1.1", "514", v6_answer, 0, {false, 514, Bytes({192, 168, 1, 1})}},
+      {"[fe80::1]:514", "1514", v4_answer, 0, {true, 1514, Bytes({0xfe, 0x80}, 1)}},
+      {"cafe", "", v4_answer, 0, {true, 514, Bytes({0xca, 0xfe})}},
+      {"v6.example", "1", v6_answer, 1, {true, 1, v6_answer.Address}},
+      {"v4.example", "2", v4_answer, 1, {false, 2, Bytes({10, 1, 2, 3})}},
+      {"missing.example", "3", std::nullopt, 1, {false, 3, {}}},
+      {"::1", "4", v4_answer, 0, {true, 4, Bytes({}, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("server \"") + c.server + "\" port \"" + c.port + "\"");
+    int lookups = 0;
+    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), Answering(c.answer, &lookups)), c.expected);
+    EXPECT_EQ(lookups, c.lookups);
+  }
+}
+
+TEST(MakeSocketAddress, PublishedLayoutsZeroedThenFilled) {
+  const TSendTarget v4{false, 514, Bytes({192, 168, 1, 1})};
+  const TSendTarget v6{true, 1514, Bytes({0xfe, 0x80}, 1)};
+  const TSendTarget cafe{true, 0xABCD, Bytes({0xca, 0xfe})};
+  for (const TSendTarget& target : {v4, v6, cafe}) {
+    SCOPED_TRACE(target.IPv6 ? "IPv6" : "IPv4");
+    const TSocketAddress raw = MakeSocketAddress(target);
+    EXPECT_EQ(raw.Length, target.IPv6 ? 28 : 16);
+    const std::optional<TDecodedSocketAddress> decoded = DecodeSocketAddress(raw);
+    ASSERT_TRUE(decoded.has_value());
+    TDecodedSocketAddress expected;
+    expected.IPv6 = target.IPv6;
+    expected.Port = target.Port;
+    expected.Address = target.Address;
+    EXPECT_EQ(*decoded, expected);
+    EXPECT_EQ(raw.Bytes[2] << 8 | raw.Bytes[3], target.Port);  // network order
+  }
+}
+
+// Records every call; fails where told to.
+class FakeSockets final : public TUdpSocketApi {
+ public:
+  bool fail_create = false;
+  int64_t send_result = -2;  // -2: send everything
+  int error = 0;
+  std::vector<bool> created;  // the family of each socket, true for IPv6
+  std::vector<std::string> sent;
+  std::vector<TSocketAddress> sent_to;
+  std::vector<THandle> closed;
+
+  std::optional<THandle> Create(bool ipv6) override {
+    created.push_back(ipv6);
+    if (fail_create) return std::nullopt;
+    return 100 + created.size();
+  }
+  int64_t SendTo(THandle, std::string_view data, const TSocketAddress& to) override {
+    sent.emplace_back(data);
+    sent_to.push_back(to);
+    return send_result == -2 ? static_cast<int64_t>(data.size()) : send_result;
+  }
+  void Close(THandle socket) override { closed.push_back(socket); }
+  int LastError() const override { return error; }
+  int AddressNotAvailable() const override { return 4242; }
+};
+
+TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
+  struct Case {
+    const char* what;
+    const char* server;
+    std::optional<THostAddress> answer;
+    bool fail_create;
+    int64_t send_result;
+    std::string expected;
+    bool sends;
+  };
+  const THostAddress v4{THostAddress::kIPv4, Bytes({127, 0, 0, 1})};
+  const Case cases[] = {
+      {"sent", "127.0.0.1", std::nullopt, false, -2, "", true},
+      {"host name", "host", v4, false, -2, "", true},
+      {"socket fails", "127.0.0.1", std::nullopt, true, -2, "Could not create UDP socket [97]",
+       false},
+      {"sendto fails", "127.0.0.1", std::nullopt, false, -1, "SendTo error [97]", true},
+      {"short send", "127.0.0.1", std::nullopt, false, 3, "SendTo error [97]", true},
+      {"no answer: 0.0.0.0", "host", std::nullopt, false, -2, "SendTo error [4242]", false},
+      {"unspecified IPv6 literal", "[]", std::nullopt, false, -2, "SendTo error [4242]", false},
+      {"answer 0.0.0.0", "host", THostAddress{THostAddress::kIPv4, {}}, false, -2,
+       "SendTo error [4242]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSockets sockets;
+    sockets.fail_create = c.fail_create;
+    sockets.send_result = c.send_result;
+    sockets.error = 97;
+    const std::string datagram = "<166>1 text";
+    EXPECT_EQ(SendSyslogDatagram(Server(c.server, "514"), datagram, Answering(c.answer), sockets),
+              c.expected);
+    EXPECT_EQ(sockets.created.size(), 1u);  // one fresh socket per call
+    EXPECT_EQ(sockets.closed.size(), c.fail_create ? 0u : 1u);
+    EXPECT_EQ(sockets.sent,
+              c.sends ? std::vector<std::string>{datagram} : std::vector<std::string>{});
+  }
+}
+
+TEST(SendSyslogDatagram, SendsToTheBuiltAddress) {
+  FakeSockets sockets;
+  EXPECT_EQ(
+      SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", Answering(std::nullopt), sockets),
+      "");
+  ASSERT_EQ(sockets.sent_to.size(), 1u);
+  EXPECT_EQ(sockets.created, std::vector<bool>{true});
+  const TSocketAddress expected = MakeSocketAddress({true, 1514, Bytes({0xfe, 0x80}, 1)});
+  EXPECT_EQ(sockets.sent_to[0].Bytes, expected.Bytes);
+  EXPECT_EQ(sockets.sent_to[0].Length, expected.Length);
+}
+
+// Real sockets, real datagrams, loopback only.
+class LoopbackDelivery : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartSockets(); }
+
+  // Sends with the program's sockets; host names get `answer`.
+  static std::string Send(const std::string& server, const std::string& port,
+                          std::string_view datagram,
+                          std::optional<THostAddress> answer = std::nullopt) {
+    return SendSyslogDatagram(Server(server, port), datagram, Answering(answer),
+                              SystemUdpSockets());
+  }
+};
+
+TEST_F(LoopbackDelivery, ExactBytesArrive) {
+  struct Case {
+    bool ipv6;
+    const char* server;
+    std::string datagram;
+  };
+  const Case cases[] = {
+      {false, "127.0.0.1", "<166>1 2026-12-15T14:00:00.000+01:00 host vitalcaster - - - up"},
+      {true, "[::1]:514", "<161>Dec 15 14:00:00 host vitalcaster: Low disk space"},
+      {true, "[0:0:0:0:0:0:0:1]", "<166>Dec 15 14:00:00 host vitalcaster: Host is alive"},
+      {false, "127.0.0.1", ""},
+      {true, " 0:0:0:0:0:0:0:1 ", std::string("\0\xff\x80 bytes\r\n", 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("server ") + c.server + " datagram of " +
+                 std::to_string(c.datagram.size()) + " bytes");
+    TLoopbackReceiver receiver(c.ipv6);
+    ASSERT_TRUE(receiver.Ok());
+    EXPECT_EQ(Send(c.server, std::to_string(receiver.Port()), c.datagram), "");
+    EXPECT_EQ(receiver.Receive(5000), c.datagram);
+  }
+}
+
+TEST_F(LoopbackDelivery, PortTextsReachTheirPort) {
+  TLoopbackReceiver receiver(false);
+  ASSERT_TRUE(receiver.Ok());
+  const uint16_t port = receiver.Port();
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", port);
+  struct Case {
+    std::string text;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {std::to_string(port), port},         {" " + std::to_string(port), port},
+      {std::to_string(port) + " ", 514},    {hex, port},
+      {"+" + std::to_string(port), port},   {std::to_string(port + 65536), port},  // low 16 bits
+      {std::to_string(port - 65536), port},  // negative: its 16-bit pattern
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("port text \"" + c.text + "\"");
+    ASSERT_EQ(SyslogPort(c.text), c.port);
+    if (c.port != port) continue;  // only the receiver's port is sent to
+    const std::string datagram = "to " + c.text;
+    EXPECT_EQ(Send("127.0.0.1", c.text, datagram), "");
+    EXPECT_EQ(receiver.Receive(5000), datagram);
+  }
+}
+
+// Linux and Wine deliver a datagram for 0.0.0.0 or :: to the local machine: it must never go.
+TEST_F(LoopbackDelivery, UnspecifiedDestinationIsRefusedAndNothingArrives) {
+  const int not_available = SystemUdpSockets().AddressNotAvailable();
+  const std::string refused = "SendTo error [" + std::to_string(not_available) + "]";
+  struct Case {
+    bool ipv6;
+    const char* server;
+    std::optional<THostAddress> answer;
+  };
+  const Case cases[] = {
+      {false, "missing.example", std::nullopt},
+      {false, "zero.example", THostAddress{THostAddress::kIPv4, {}}},
+      {true, "zero6.example", THostAddress{THostAddress::kIPv6, {}}},
+      {true, "[]", std::nullopt},
+      {true, "[::]:514", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    TLoopbackReceiver receiver(c.ipv6);
+    ASSERT_TRUE(receiver.Ok());
+    EXPECT_EQ(Send(c.server, std::to_string(receiver.Port()), "leak", c.answer), refused);
+    EXPECT_EQ(receiver.Receive(200), std::nullopt);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "settings/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "BoxRecorder.h"
+#include "TempFolder.h"
+#include "settings/AtomicReplace.h"
+#include "settings/SettingsStoreAt.h"
+
+namespace {
+
+const char kOld[] = "[Config]\r\nSYSLOGSERVERIP=old\r\n";
+
+// The real file system, with every temporary file cut short: the write keeps half its bytes
+// and fails, as on a disk that fills up.
+class THalfWrites final : public TFileSystem {
+ public:
+  bool IsFile(const std::string& p) override { return Real().IsFile(p); }
+  TReadOutcome ReadWholeFile(const std::string& p, std::string& b) override {
+    return Real().ReadWholeFile(p, b);
+  }
+  std::string ResolveLinks(const std::string& p) override { return Real().ResolveLinks(p); }
+  bool CanWriteExisting(const std::string& t) override { return Real().CanWriteExisting(t); }
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override {
+    class THalf final : public TNewFile {
+     public:
+      explicit THalf(std::unique_ptr<TNewFile> inner) : inner_(std::move(inner)) {}
+      const std::string& Path() const override { return inner_->Path(); }
+      bool Write(std::string_view bytes) override {
+        inner_->Write(bytes.substr(0, bytes.size() / 2));
+        return false;
+      }
+      bool FlushAndClose() override { return inner_->FlushAndClose(); }
+
+     private:
+      std::unique_ptr<TNewFile> inner_;
+    };
+    auto inner = Real().CreateTempBeside(target);
+    return inner ? std::make_unique<THalf>(std::move(inner)) : nullptr;
+  }
+  bool MoveIntoPlace(const std::string& t, const std::string& p) override {
+    return Real().MoveIntoPlace(t, p);
+  }
+  void Remove(const std::string& p) override { Real().Remove(p); }
+
+ private:
+  static TFileSystem& Real() { return SystemFileSystem(); }
+};
+
+class RealFiles : public TempFolderTest {
+ protected:
+  TFileSystem& files = SystemFileSystem();
+};
+
+TEST_F(RealFiles, ReadsWholeFilesByteForByte) {
+  const std::string path = folder.File("prog.ini");
+  const std::string bytes = std::string("a\0b\r\n\x1A\xFF", 7) + std::string(200000, 'x');
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  std::string read;
+  EXPECT_TRUE(files.IsFile(path));
+  EXPECT_EQ(files.ReadWholeFile(path, read), TReadOutcome::Read);
+  EXPECT_EQ(read, bytes);
+  EXPECT_FALSE(files.IsFile(folder.Path()));
+  EXPECT_FALSE(files.IsFile(folder.File("missing.ini")));
+  EXPECT_EQ(files.ReadWholeFile(folder.File("missing.ini"), read), TReadOutcome::Missing);
+}
+
+TEST_F(RealFiles, ReplaceCreatesAndReplacesWithoutLeftovers) {
+  const std::string path = folder.File("prog.ini");
+  EXPECT_TRUE(ReplaceFileContents(files, path, "first"));
+  EXPECT_EQ(ReadBytes(path), "first");
+  EXPECT_TRUE(ReplaceFileContents(files, path, std::string(100000, 'z')));
+  EXPECT_EQ(ReadBytes(path), std::string(100000, 'z'));
+  EXPECT_TRUE(ReplaceFileContents(files, path, ""));
+  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+  EXPECT_FALSE(ReplaceFileContents(files, folder.File("no folder/prog.ini"), "x"));
+}
+
+TEST_F(RealFiles, SaveThatFailsPartWayKeepsTheOldFile) {
+  const std::string path = folder.File("prog.ini");
+  ASSERT_TRUE(WriteBytes(path, kOld));
+  THalfWrites half;
+  TSettings settings;
+  settings.SyslogServerIp = "new";
+  EXPECT_FALSE(SaveSettingsTo(path, settings, half));
+  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+TEST_F(RealFiles, SettingsRoundTripThroughTheFile) {
+  const std::string path = folder.File("prog.ini");
+  TSettings settings;
+  settings.SyslogServerIp = "h\xC3\xA9te.example";  // stays as typed in UTF-8 and ASCII locales
+  settings.SyslogServerPort = "1514";
+  settings.SendSpaceAlert = true;
+  settings.MinFreeSpacePct = -3;
+  ASSERT_TRUE(SaveSettingsTo(path, settings));
+  TSettings back;
+  ASSERT_TRUE(LoadSettingsFrom(path, back));
+  EXPECT_EQ(back.SyslogServerPort, "1514");
+  EXPECT_EQ(back.SendSpaceAlert, true);
+  EXPECT_EQ(back.MinFreeSpacePct, -3);
+  EXPECT_EQ(ReadBytes(path).substr(0, 10), "[Config]\r\n");
+}
+
+TEST_F(RealFiles, ReadOnlyFileIsLeftAlone) {
+  const std::string path = folder.File("prog.ini");
+  ASSERT_TRUE(WriteBytes(path, kOld));
+  ASSERT_TRUE(RemoveWritePermission(path));
+  if (CanAppend(path)) {
+    GTEST_SKIP() << "the file stays writable for this user (root on Linux: the e2e script "
+                    "runs this unprivileged; Windows: WindowsSharing covers the attribute)";
+  }
+  EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+// Real full and read-only file systems, prepared by tests/e2e/settings_disk_test.sh (which
+// mounts them as root) and named in the environment; skipped otherwise.
+std::string PreparedFile(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+using PreparedDisk = BoxRecordingTest;
+
+TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
+  const std::string path = PreparedFile("VC_FULL_DISK_FILE");
+  if (path.empty()) GTEST_SKIP() << "VC_FULL_DISK_FILE not set (tests/e2e/settings_disk_test.sh)";
+  const std::string before = ReadBytes(path);
+  ASSERT_FALSE(before.empty());
+  TSettings settings;
+  settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {
+  const std::string path = PreparedFile("VC_READONLY_FILE");
+  if (path.empty()) GTEST_SKIP() << "VC_READONLY_FILE not set (tests/e2e/settings_disk_test.sh)";
+  const std::string before = ReadBytes(path);
+  TSettings settings;
+  ASSERT_TRUE(LoadSettingsFrom(path, settings));
+  settings.MinFreeSpacePct += 1;
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+}  // namespace

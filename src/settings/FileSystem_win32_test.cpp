@@ -1,0 +1,85 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "BoxRecorder.h"
+#include "TempFolder.h"
+#include "settings/SettingsStoreAt.h"
+#include "system/WideText.h"
+
+namespace {
+
+const char kOld[] = "[Config]\r\nSYSLOGSERVERIP=old\r\n";
+
+class WindowsSharing : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ASSERT_TRUE(WriteBytes(path, kOld));
+  }
+  HANDLE Open(DWORD access, DWORD share) {
+    return CreateFileW(Utf8ToWide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  std::string path = folder.File("prog.ini");
+};
+
+TEST_F(WindowsSharing, FileOpenForWritingElsewhereIsNeitherLoadedNorReplaced) {
+  HANDLE writer = Open(GENERIC_WRITE, 0);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  TSettings settings;
+  EXPECT_FALSE(LoadSettingsFrom(path, settings));
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  CloseHandle(writer);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+TEST_F(WindowsSharing, LoadsOverlapButASaveWaitsForNoReader) {
+  HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ);  // another process's load
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  TSettings settings;
+  EXPECT_TRUE(LoadSettingsFrom(path, settings));
+  EXPECT_EQ(settings.SyslogServerIp, "old");
+  settings.SyslogServerIp = "new";
+  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  CloseHandle(reader);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+  EXPECT_TRUE(SaveSettingsTo(path, settings));
+  EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
+}
+
+TEST_F(WindowsSharing, ReadOnlyAttributeFailsTheSave) {
+  ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
+  SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsSharing, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  const std::string link = folder.File("link.ini");
+  const auto is_link = [&] {
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(link).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  };
+  CreateSymbolicLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(path).c_str(), 0);
+  if (!is_link()) {
+    // Wine's CreateSymbolicLinkW reports success without making a link.
+    GTEST_SKIP() << "no symbolic link could be made here";
+  }
+  TSettings settings;
+  settings.SyslogServerIp = "new";
+  ASSERT_TRUE(SaveSettingsTo(link, settings));
+  EXPECT_TRUE(is_link());
+  EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
+  EXPECT_EQ(CountFiles(folder.Path()), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+#include "core/AsciiText.h"
+#include "core/FormatSettings.h"
+#include "core/IntegerText.h"
+#include "settings/IniFileEx.h"
+#include "system/LocalClock.h"
+
+namespace {
+
+std::string FormatFloat(double value) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, result.ptr);
+  const size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator());
+  return text;
+}
+
+// Blanks around the number and a leading "+" are allowed; the decimal separator is the
+// process's one, so with "," a "." makes the text no number.
+double ParseFloat(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  std::string normal(text);
+  const std::string& separator = DecimalSeparator();
+  if (separator != ".") {
+    if (normal.find('.') != std::string::npos) return 0;
+    const size_t at = separator.empty() ? std::string::npos : normal.find(separator);
+    if (at != std::string::npos) normal.replace(at, separator.size(), ".");
+  }
+  double value = 0;
+  const char* end = normal.data() + normal.size();
+  const auto result = std::from_chars(normal.data(), end, value, std::chars_format::general);
+  return result.ec == std::errc() && result.ptr == end ? value : 0;
+}
+
+void AppendDigits(std::string& text, int value, int width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) text += '-';
+  if (static_cast<int>(digits.size()) < width) text.append(width - digits.size(), '0');
+  text += digits;
+}
+
+std::string FormatDate(const TDateTime& value) {
+  std::string text;
+  AppendDigits(text, value.Year, 4);
+  AppendDigits(text, value.Month, 2);
+  AppendDigits(text, value.Day, 2);
+  AppendDigits(text, value.Hour, 2);
+  AppendDigits(text, value.Minute, 2);
+  AppendDigits(text, value.Second, 2);
+  AppendDigits(text, value.Millisecond, 3);
+  return text;
+}
+
+}  // namespace
+
+TIniValue::TIniValue(std::string_view name, std::string_view value)
+    : Name(name), StringValue(value) {}
+
+TIniValue::TIniValue(std::string_view name, const char* value)
+    : TIniValue(name, std::string_view(value)) {}
+
+TIniValue::TIniValue(std::string_view name, int32_t value)
+    : Name(name), StringValue(std::to_string(value)) {}
+
+TIniValue::TIniValue(std::string_view name, double value)
+    : Name(name), StringValue(FormatFloat(value)) {}
+
+TIniValue::TIniValue(std::string_view name, const TDateTime& value)
+    : Name(name), StringValue(FormatDate(value)) {}
+
+TIniValue::TIniValue(std::string_view name, bool value)
+    : Name(name), StringValue(value ? "1" : "0") {}
+
+TIniValue::TIniValue(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    Name = line;
+    return;
+  }
+  Name = Trim(line.substr(0, equals));
+  StringValue = Trim(line.substr(equals + 1));
+}
+
+std::string TIniValue::Text() const { return Name + "=" + StringValue; }
+
+int32_t TIniValue::AsInteger() const { return ParseIntegerText(StringValue, 0); }
+
+void TIniValue::SetAsInteger(int32_t value) { StringValue = std::to_string(value); }
+
+double TIniValue::AsFloat() const { return ParseFloat(StringValue); }
+
+void TIniValue::SetAsFloat(double value) { StringValue = FormatFloat(value); }
+
+std::optional<TDateTime> TIniValue::AsDate() const {
+  if (StringValue.size() != 17) return ReadLocalClock().LocalTime;
+  const std::string_view text = StringValue;
+  const auto field = [&](size_t at, size_t length) {
+    return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
+  };
+  const TDateTime value{field(0, 4),  field(4, 2),  field(6, 2), field(8, 2),
+                        field(10, 2), field(12, 2), field(14, 3)};
+  if (!IsValidDateTime(value)) return std::nullopt;
+  return value;
+}
+
+void TIniValue::SetAsDate(const TDateTime& value) { StringValue = FormatDate(value); }
+
+bool TIniValue::AsBoolean() const {
+  return StringValue == "1" || UpperCaseAscii(StringValue) == "TRUE";
+}
+
+void TIniValue::SetAsBoolean(bool value) { StringValue = value ? "1" : "0"; }

@@ -1,0 +1,71 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/IniFileEx.h"
+#include "settings/SettingsPath.h"
+#include "settings/SettingsStoreAt.h"
+#include "system/MessageBox.h"
+#include "system/ModulePath.h"
+
+namespace {
+
+constexpr std::string_view kSection = "Config";
+
+void ReadFields(TIniSection& section, TSettings& settings) {
+  settings.SyslogServerIp = section.GetValue("SyslogServerIp").AsString();
+  settings.SyslogServerPort = section.GetValue("SyslogServerPort").AsString();
+  settings.BsdFormat = section.GetValue("BsdFormat").AsBoolean();
+  settings.SendCpuPct = section.GetValue("SendCpuPct").AsBoolean();
+  settings.SendDiskStats = section.GetValue("SendDiskStats").AsBoolean();
+  settings.SendDiskPct = section.GetValue("SendDiskPct").AsBoolean();
+  settings.SendSpaceAlert = section.GetValue("SendSpaceAlert").AsBoolean();
+  settings.MinFreeSpacePct = section.GetValue("MinFreeSpacePct").AsInteger();
+}
+
+void WriteFields(TIniSection& section, const TSettings& settings) {
+  section.GetValue("SyslogServerIp").SetAsString(settings.SyslogServerIp);
+  section.GetValue("SyslogServerPort").SetAsString(settings.SyslogServerPort);
+  section.GetValue("BsdFormat").SetAsBoolean(settings.BsdFormat);
+  section.GetValue("SendCpuPct").SetAsBoolean(settings.SendCpuPct);
+  section.GetValue("SendDiskStats").SetAsBoolean(settings.SendDiskStats);
+  section.GetValue("SendDiskPct").SetAsBoolean(settings.SendDiskPct);
+  section.GetValue("SendSpaceAlert").SetAsBoolean(settings.SendSpaceAlert);
+  section.GetValue("MinFreeSpacePct").SetAsInteger(settings.MinFreeSpacePct);
+}
+
+bool SaveDocument(const std::string& path, const TSettings& settings, TFileSystem& files) {
+  if (path.empty()) return false;
+  TIniFileEx document(path, files);
+  // A file that exists but was not read completely would be replaced by the little that was
+  // read: refuse instead and leave it alone.
+  if (!document.Loaded && files.IsFile(path)) return false;
+  TIniSection* section = document.GetSectionByName(kSection);
+  if (section == nullptr) section = &document.AddSection(std::make_unique<TIniSection>(kSection));
+  WriteFields(*section, settings);
+  return document.Save(path, false);
+}
+
+}  // namespace
+
+bool LoadSettingsFrom(const std::string& path, TSettings& settings, TFileSystem& files) {
+  if (path.empty()) return false;
+  TIniFileEx document(path, files);
+  if (!document.Loaded) return false;
+  TIniSection* section = document.GetSectionByName(kSection);
+  if (section == nullptr) return false;
+  ReadFields(*section, settings);
+  return true;
+}
+
+bool SaveSettingsTo(const std::string& path, const TSettings& settings, TFileSystem& files) {
+  if (SaveDocument(path, settings, files)) return true;
+  ShowMessageBox("Error saving settings", "Error!");
+  return false;
+}
+
+bool LoadSettings(TSettings& settings) {
+  return LoadSettingsFrom(SettingsPathFor(ModulePath()), settings);
+}
+
+bool SaveSettings(TSettings settings) {
+  return SaveSettingsTo(SettingsPathFor(ModulePath()), settings);
+}

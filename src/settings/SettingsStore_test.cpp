@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "BoxRecorder.h"
+#include "FakeFileSystem.h"
+#include "core/AsciiText.h"
+#include "settings/SettingsStoreAt.h"
+
+namespace {
+
+const char kPath[] = "C:\\Tools\\prog.ini";
+
+using SettingsStore = BoxRecordingTest;
+
+TSettings Sample() {
+  TSettings s;
+  s.SyslogServerIp = "127.0.0.1";
+  s.SyslogServerPort = "514";
+  s.SendCpuPct = true;
+  s.SendDiskStats = true;
+  s.SendDiskPct = true;
+  s.MinFreeSpacePct = 10;
+  return s;
+}
+
+const char kNineLines[] =
+    "[Config]\r\nSYSLOGSERVERIP=127.0.0.1\r\nSYSLOGSERVERPORT=514\r\nBSDFORMAT=0\r\n"
+    "SENDCPUPCT=1\r\nSENDDISKSTATS=1\r\nSENDDISKPCT=1\r\nSENDSPACEALERT=0\r\n"
+    "MINFREESPACEPCT=10\r\n";
+
+TEST_F(SettingsStore, LoadReadsSectionConfig) {
+  TSettings untouched;
+  untouched.SyslogServerIp = "caller's";
+  untouched.MinFreeSpacePct = 77;
+  const auto with = [](std::function<void(TSettings&)> change) {
+    TSettings s;
+    change(s);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::optional<TSettings> loaded;  // none: false, record unchanged
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, std::nullopt},
+      {"header without values", "[Config]\r\n[Other]\r\nk=v", std::nullopt},
+      {"byte-order mark before the header", "\xEF\xBB\xBF[Config]\r\nSyslogServerIp=h",
+       std::nullopt},
+      {"the nine lines", kNineLines, Sample()},
+      {"keys in any case under [config]",
+       "[config]\r\nsyslogserverip=h\r\nSYSLOGSERVERport= 1514 \r\nbsdFORMAT=true\r\n",
+       with([](TSettings& s) {
+         s.SyslogServerIp = "h", s.SyslogServerPort = "1514", s.BsdFormat = true;
+       })},
+      {"two Config sections", "[Config]\r\nSyslogServerIp=first\r\n[CONFIG]\r\nSendCpuPct=1",
+       with([](TSettings& s) { s.SyslogServerIp = "first"; })},
+      {"blanks around values", "[Config]\r\nSyslogServerIp =  host name  \r\n",
+       with([](TSettings& s) { s.SyslogServerIp = "host name"; })},
+      {"MinFreeSpacePct=abc", "[Config]\r\nMinFreeSpacePct=abc", TSettings{}},
+      {"MinFreeSpacePct=$10", "[Config]\r\nMinFreeSpacePct=$10",
+       with([](TSettings& s) { s.MinFreeSpacePct = 16; })},
+      {"MinFreeSpacePct blank", "[Config]\r\nMinFreeSpacePct=  -5  ",
+       with([](TSettings& s) { s.MinFreeSpacePct = -5; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeFileSystem files;
+    if (c.file) files.Files[kPath] = *c.file;
+    TSettings settings = untouched;
+    EXPECT_EQ(LoadSettingsFrom(kPath, settings, files), c.loaded.has_value());
+    EXPECT_EQ(settings, c.loaded.value_or(untouched));
+    EXPECT_EQ(files.Files.count(kPath) > 0, c.file.has_value());  // a load never writes
+  }
+}
+
+TEST_F(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
+  struct Case {
+    const char* text;
+    bool set;
+  };
+  const Case cases[] = {{"TRUE", true}, {"true", true}, {"1", true}, {"yes", false},
+                        {"-1", false},  {"on", false},  {"", false}, {"0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TFakeFileSystem files;
+    files.Files[kPath] =
+        std::string("[Config]\r\nBsdFormat=") + c.text + "\r\nSendDiskPct=" + c.text + "\r\n";
+    TSettings settings;
+    ASSERT_TRUE(LoadSettingsFrom(kPath, settings, files));
+    EXPECT_EQ(settings.BsdFormat, c.set);
+    EXPECT_EQ(settings.SendDiskPct, c.set);
+  }
+}
+
+TEST_F(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    TSettings settings;
+    std::string after;
+  };
+  TSettings padded = Sample();
+  padded.SyslogServerIp = " host ";
+  const Case cases[] = {
+      {"no file", std::nullopt, Sample(), kNineLines},
+      {"hand-written file keeps case, order and unknown keys",
+       "# mine\r\n[Other]\r\nx = 1\r\n[Config]\r\nSendCpuPct=0\r\nSyslogServerIp=old\r\n"
+       "Extra=keep me\r\n[Tail]\r\ny=2\r\n",
+       Sample(),
+       "[Other]\r\nx=1\r\n\r\n[Config]\r\nSendCpuPct=1\r\nSyslogServerIp=127.0.0.1\r\n"
+       "Extra=keep me\r\nSYSLOGSERVERPORT=514\r\nBSDFORMAT=0\r\nSENDDISKSTATS=1\r\n"
+       "SENDDISKPCT=1\r\nSENDSPACEALERT=0\r\nMINFREESPACEPCT=10\r\n\r\n[Tail]\r\ny=2\r\n"},
+      {"empty header is dropped, a new Config goes last", "[Config]\r\n[Other]\r\nk=v\r\n",
+       Sample(), std::string("[Other]\r\nk=v\r\n\r\n") + kNineLines},
+      {"only the first of two Config sections changes",
+       "[config]\r\nsyslogserverip=a\r\n[Config]\r\nSyslogServerIp=b\r\n", Sample(),
+       "[config]\r\nsyslogserverip=127.0.0.1\r\nSYSLOGSERVERPORT=514\r\nBSDFORMAT=0\r\n"
+       "SENDCPUPCT=1\r\nSENDDISKSTATS=1\r\nSENDDISKPCT=1\r\nSENDSPACEALERT=0\r\n"
+       "MINFREESPACEPCT=10\r\n\r\n[Config]\r\nSyslogServerIp=b\r\n"},
+      {"byte-order mark: a second Config is added", "\xEF\xBB\xBF[Config]\r\nk=v\r\n", Sample(),
+       std::string("[__Default_Section__]\r\n\xEF\xBB\xBF[Config]=\r\nk=v\r\n\r\n") + kNineLines},
+      {"blanks in texts are written", std::nullopt, padded,
+       "[Config]\r\nSYSLOGSERVERIP= host \r\nSYSLOGSERVERPORT=514\r\nBSDFORMAT=0\r\n"
+       "SENDCPUPCT=1\r\nSENDDISKSTATS=1\r\nSENDDISKPCT=1\r\nSENDSPACEALERT=0\r\n"
+       "MINFREESPACEPCT=10\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeFileSystem files;
+    if (c.before) files.Files[kPath] = *c.before;
+    EXPECT_TRUE(SaveSettingsTo(kPath, c.settings, files));
+    EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, c.after}}));
+    TSettings back;
+    ASSERT_TRUE(LoadSettingsFrom(kPath, back, files));
+    TSettings expected = c.settings;
+    expected.SyslogServerIp = std::string(Trim(expected.SyslogServerIp));
+    EXPECT_EQ(back, expected);
+  }
+  EXPECT_TRUE(RecordedBoxes().empty());
+}
+
+TEST_F(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
+  const char kOld[] = "[Config]\r\nSyslogServerIp=old\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(TFakeFileSystem&)> fault;
+  };
+  const Case cases[] = {
+      {"disk full part-way", [](TFakeFileSystem& f) { f.WriteFailsAfter = 20; }},
+      {"flush fails", [](TFakeFileSystem& f) { f.FlushFails = true; }},
+      {"read-only file", [](TFakeFileSystem& f) { f.ReadOnlyFiles.insert(kPath); }},
+      {"read-only folder", [](TFakeFileSystem& f) { f.FolderReadOnly = true; }},
+      {"file exists but cannot be read",
+       [](TFakeFileSystem& f) { f.UnreadableFiles.insert(kPath), f.ReadFailsAfter = 10; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedBoxes().clear();
+    TFakeFileSystem files;
+    files.Files[kPath] = kOld;
+    c.fault(files);
+    EXPECT_FALSE(SaveSettingsTo(kPath, Sample(), files));
+    EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, kOld}}));
+    EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+  }
+}
+
+TEST_F(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
+  TFakeFileSystem files;
+  files.Files[kPath] = "[Config]\r\nSyslogServerIp=x\r\n";
+  files.UnreadableFiles.insert(kPath);
+  files.ReadFailsAfter = 1000;  // all bytes arrive, then the read reports an error
+  TSettings settings;
+  EXPECT_FALSE(LoadSettingsFrom(kPath, settings, files));
+  EXPECT_EQ(settings, TSettings{});
+  EXPECT_TRUE(RecordedBoxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "system/CodePage_linux.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "system/CodePage.h"
+
+namespace {
+
+bool PassesUnchanged(const char* codeset) {
+  return codeset == nullptr || codeset[0] == '\0' || std::strcmp(codeset, "UTF-8") == 0 ||
+         std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+}
+
+class TIconv {
+ public:
+  TIconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+  ~TIconv() {
+    if (Valid()) iconv_close(handle_);
+  }
+  TIconv(const TIconv&) = delete;
+  TIconv& operator=(const TIconv&) = delete;
+  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `text`; a sequence iconv rejects becomes `replacement`, one byte skipped.
+  std::string Convert(std::string_view text, std::string_view replacement) {
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char buffer[1024];
+    while (in_left > 0) {
+      char* next = buffer;
+      size_t out_left = sizeof buffer;
+      const size_t done = iconv(handle_, &in, &in_left, &next, &out_left);
+      out.append(buffer, static_cast<size_t>(next - buffer));
+      if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+      // EILSEQ or EINVAL (a truncated sequence at the end): replace one byte and go on.
+      out.append(replacement);
+      ++in;
+      --in_left;
+    }
+    char* next = buffer;
+    size_t out_left = sizeof buffer;
+    iconv(handle_, nullptr, nullptr, &next, &out_left);
+    out.append(buffer, static_cast<size_t>(next - buffer));
+    return out;
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+const char* LocaleCodeset() { return nl_langinfo(CODESET); }
+
+}  // namespace
+
+std::string ConvertFromCodeset(std::string_view text, const char* codeset) {
+  if (PassesUnchanged(codeset)) return std::string(text);
+  TIconv converter("UTF-8", codeset);
+  if (!converter.Valid()) return std::string(text);
+  return converter.Convert(text, "\xEF\xBF\xBD");
+}
+
+std::string ConvertToCodeset(std::string_view utf8, const char* codeset) {
+  if (PassesUnchanged(codeset)) return std::string(utf8);
+  const std::string target = std::string(codeset) + "//TRANSLIT";
+  TIconv converter(target.c_str(), "UTF-8");
+  if (!converter.Valid()) return std::string(utf8);
+  return converter.Convert(utf8, "?");
+}
+
+std::string AnsiToUtf8(std::string_view ansi) { return ConvertFromCodeset(ansi, LocaleCodeset()); }
+
+std::string Utf8ToAnsi(std::string_view utf8) { return ConvertToCodeset(utf8, LocaleCodeset()); }

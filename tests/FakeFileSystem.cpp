@@ -1,0 +1,65 @@
+#include "FakeFileSystem.h"
+
+namespace {
+
+class TFakeNewFile final : public TNewFile {
+ public:
+  TFakeNewFile(TFakeFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  const std::string& Path() const override { return path_; }
+
+  bool Write(std::string_view bytes) override {
+    std::string& content = files_.Files[path_];
+    if (files_.WriteFailsAfter && content.size() + bytes.size() > *files_.WriteFailsAfter) {
+      content.append(bytes.substr(0, *files_.WriteFailsAfter - content.size()));
+      return false;
+    }
+    content.append(bytes);
+    return true;
+  }
+
+  bool FlushAndClose() override { return !files_.FlushFails; }
+
+ private:
+  TFakeFileSystem& files_;
+  std::string path_;
+};
+
+}  // namespace
+
+bool TFakeFileSystem::IsFile(const std::string& path) {
+  return Files.count(ResolveLinks(path)) > 0;
+}
+
+TReadOutcome TFakeFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+  const auto file = Files.find(ResolveLinks(path));
+  if (file == Files.end()) return TReadOutcome::Missing;
+  bytes = file->second;
+  if (UnreadableFiles.count(path) == 0) return TReadOutcome::Read;
+  if (bytes.size() > ReadFailsAfter) bytes.resize(ReadFailsAfter);
+  return TReadOutcome::Failed;
+}
+
+std::string TFakeFileSystem::ResolveLinks(const std::string& path) {
+  const auto link = Links.find(path);
+  return link == Links.end() ? path : link->second;
+}
+
+bool TFakeFileSystem::CanWriteExisting(const std::string& target) {
+  return ReadOnlyFiles.count(target) == 0;
+}
+
+std::unique_ptr<TNewFile> TFakeFileSystem::CreateTempBeside(const std::string& target) {
+  if (FolderReadOnly) return nullptr;
+  const std::string path = target + ".tmp" + std::to_string(++TempFilesCreated);
+  Files[path];
+  return std::make_unique<TFakeNewFile>(*this, path);
+}
+
+bool TFakeFileSystem::MoveIntoPlace(const std::string& temp, const std::string& target) {
+  if (MoveFails) return false;
+  Files[target] = Files[temp];
+  Files.erase(temp);
+  return true;
+}
+
+void TFakeFileSystem::Remove(const std::string& path) { Files.erase(path); }

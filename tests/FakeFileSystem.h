@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "settings/FileSystem.h"
+
+// An in-memory file system with faults to inject. Files maps a path to its bytes; temporary
+// files appear in it while they exist, so a test sees anything left behind.
+class TFakeFileSystem final : public TFileSystem {
+ public:
+  std::map<std::string, std::string> Files;
+  std::map<std::string, std::string> Links;  // link path -> target path
+  std::set<std::string> ReadOnlyFiles;       // CanWriteExisting refuses them
+  std::set<std::string> UnreadableFiles;     // reads fail after ReadFailsAfter bytes
+  size_t ReadFailsAfter = 0;
+  bool FolderReadOnly = false;            // no temporary file can be created
+  std::optional<size_t> WriteFailsAfter;  // the write keeps that many bytes, then fails
+  bool FlushFails = false;
+  bool MoveFails = false;
+  int TempFilesCreated = 0;
+
+  bool IsFile(const std::string& path) override;
+  TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) override;
+  std::string ResolveLinks(const std::string& path) override;
+  bool CanWriteExisting(const std::string& target) override;
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override;
+  bool MoveIntoPlace(const std::string& temp, const std::string& target) override;
+  void Remove(const std::string& path) override;
+};

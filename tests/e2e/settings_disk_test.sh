@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Settings saves against real file systems that a unit test cannot make: a full tmpfs and a
+# read-only mount (both mounted here, as root), permission bits as an unprivileged user, and
+# the program path through a symbolic link. The Linux test program runs each case; the Windows
+# one runs the mount cases under Wine when its build exists.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: mounting a tmpfs needs root" >&2
+  exit 77
+fi
+build=${VC_BUILD_DIR:?}
+tests="$build/tests/vitalcaster_tests"
+win_tests="${VC_WIN_BUILD_DIR:-}/tests/vitalcaster_tests.exe"
+wine_run="${VC_SOURCE_DIR:?}/tools/wine-run"
+
+base=$(mktemp -d /tmp/vc-settings-disk.XXXXXX)
+cleanup() {
+  for m in "$base/full" "$base/ro"; do
+    mountpoint -q "$m" 2>/dev/null && umount -l "$m"
+  done
+  rm -rf "$base"
+}
+trap cleanup EXIT
+
+mkdir -p "$base/full"
+if ! mount -t tmpfs -o size=64k vc-probe "$base/full" 2>/dev/null; then
+  echo "skipped: mounting a tmpfs is not permitted here (no CAP_SYS_ADMIN?)" >&2
+  exit 77
+fi
+umount "$base/full"
+
+old=$'[Config]\r\nSYSLOGSERVERIP=old\r\nMINFREESPACEPCT=10\r\n'
+
+# Runs the test program with a gtest filter; every selected test must run and pass.
+run_cases() {  # name filter command...
+  local name=$1 filter=$2
+  shift 2
+  local out
+  if ! out=$("$@" --gtest_filter="$filter" 2>&1); then
+    echo "FAIL: $name" >&2
+    echo "$out" >&2
+    return 1
+  fi
+  if grep -q "SKIPPED \]" <<<"$out" || ! grep -q "PASSED" <<<"$out"; then
+    echo "FAIL: $name was skipped or ran nothing" >&2
+    echo "$out" >&2
+    return 1
+  fi
+  echo "ok: $name"
+}
+
+prepare_mounts() {
+  umount -l "$base/full" 2>/dev/null || true
+  umount -l "$base/ro" 2>/dev/null || true
+  mkdir -p "$base/full" "$base/ro"
+  mount -t tmpfs -o size=64k,mode=0777 vc-full "$base/full"
+  printf '%s' "$old" >"$base/full/prog.ini"
+  dd if=/dev/zero of="$base/full/filler" bs=4k 2>/dev/null || true  # until ENOSPC
+  mount -t tmpfs -o size=64k,mode=0777 vc-ro "$base/ro"
+  printf '%s' "$old" >"$base/ro/prog.ini"
+  mount -o remount,ro "$base/ro"
+}
+
+check_unchanged() {  # name
+  for f in "$base/full/prog.ini" "$base/ro/prog.ini"; do
+    if ! printf '%s' "$old" | cmp -s - "$f"; then
+      echo "FAIL: $1 changed $f" >&2
+      return 1
+    fi
+  done
+  if [ "$(ls "$base/full" | sort | tr '\n' ' ')" != "filler prog.ini " ]; then
+    echo "FAIL: $1 left files behind: $(ls "$base/full")" >&2
+    return 1
+  fi
+}
+
+prepare_mounts
+VC_FULL_DISK_FILE="$base/full/prog.ini" VC_READONLY_FILE="$base/ro/prog.ini" \
+  run_cases "full and read-only file systems (Linux)" 'PreparedDisk.*' "$tests"
+check_unchanged "Linux"
+
+if [ -x "$win_tests" ] || [ -f "$win_tests" ]; then
+  prepare_mounts
+  VC_FULL_DISK_FILE="Z:${base//\//\\}\\full\\prog.ini" \
+    VC_READONLY_FILE="Z:${base//\//\\}\\ro\\prog.ini" \
+    run_cases "full and read-only file systems (Windows build under Wine)" 'PreparedDisk.*' \
+    "$wine_run" "$win_tests"
+  check_unchanged "Wine"
+else
+  echo "note: $win_tests not built; the Wine half did not run" >&2
+fi
+
+# Permission bits stop an ordinary user only: run those cases as nobody.
+chmod 0755 "$base"
+mkdir "$base/nobody"
+chown 65534:65534 "$base/nobody"
+unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$base/nobody")
+run_cases "read-only file, unreadable file, read-only folder (unprivileged)" \
+  'PosixFiles.*:RealFiles.ReadOnlyFileIsLeftAlone' "${unprivileged[@]}" "$tests"
+
+# A program started through a link still finds its settings beside the real file.
+mkdir -p "$base/bin"
+ln -s "$tests" "$base/bin/vitalcaster"
+run_cases "module path through a symbolic link" 'ModulePath.*' "$base/bin/vitalcaster"
