@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # One whole batch report, side by side with other ways of sending one: CPU time (user+sys),
-# peak memory and wall time, each the median of N runs, measured with /usr/bin/time.
-#   bench/batch_run.sh [RUNS]      (default 21; needs build/vitalcaster, logger, python3-psutil)
+# peak memory and wall time.
+#   bench/batch_run.sh [RUNS]      (default 20; needs build/vitalcaster, logger, python3-psutil)
 # The batch run waits for a one-second CPU window after its start-up sample; its wall time is
 # shown with that second taken off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tests/e2e/lib/rsyslog.sh
-runs=${1:-21}
+runs=${1:-20}
 
 work=$(mktemp -d)
 trap 'rsyslog_stop; rm -rf "$work"' EXIT
@@ -42,29 +42,29 @@ msg = (f"<166>1 {now}Z {socket.gethostname()} vitalcaster - - "
 socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(msg.encode(), ("127.0.0.1", int(sys.argv[1])))
 PY
 
-# measure LABEL WAIT_SECONDS COMMAND...: prints the medians of user+sys ms, peak KiB, wall ms
+# measure LABEL WAIT_SECONDS COMMAND...: CPU time (user+sys) and wall time as hyperfine's means
+# over RUNS runs, peak resident memory as the median of /usr/bin/time over 5 runs.
 measure() {
   local label=$1 wait_s=$2
   shift 2
+  hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/hyperfine.json" "$*" >/dev/null 2>&1
   local i
-  for i in $(seq 1 "$runs"); do
-    /usr/bin/time -f '%U %S %M %e' -o "$work/time.$i" "$@" >/dev/null 2>&1
-  done
-  cat "$work"/time.* | "$PYTHON" -c '
-import statistics, sys
-label, wait_s = sys.argv[1], float(sys.argv[2])
-rows = [list(map(float, line.split())) for line in sys.stdin if line.strip()]
-cpu = statistics.median((u + s) * 1000 for u, s, _, _ in rows)
-rss = statistics.median(m for _, _, m, _ in rows)
-wall = statistics.median((e - wait_s) * 1000 for _, _, _, e in rows)
-print(f"| {label:44} | {cpu:7.1f} | {rss / 1024:6.2f} | {wall:7.0f} |")' "$label" "$wait_s"
-  rm -f "$work"/time.*
+  for i in 1 2 3 4 5; do /usr/bin/time -f '%M' -o "$work/rss.$i" "$@" >/dev/null 2>&1; done
+  cat "$work"/rss.* | "$PYTHON" -c '
+import json, statistics, sys
+label, wait_s, path = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+result = json.load(open(path))["results"][0]
+cpu = (result["user"] + result["system"]) * 1000
+wall = (result["mean"] - wait_s) * 1000
+rss = statistics.median(int(line) for line in sys.stdin if line.strip()) / 1024
+print(f"| {label:46} | {cpu:6.1f} | {rss:7.2f} | {wall:7.1f} |")' "$label" "$wait_s" "$work/hyperfine.json"
+  rm -f "$work"/rss.*
 }
 
 echo "One report, median of $runs runs on $(nproc) cores ($(date -u +%Y-%m-%d)):"
 echo
-echo "| command                                      | CPU ms  | peak MB | wall ms |"
-echo "|----------------------------------------------|---------|---------|---------|"
+echo "| command                                        | CPU ms | peak MB | wall ms |"
+echo "|------------------------------------------------|--------|---------|---------|"
 measure "vitalcaster run (all content; wall minus 1 s)" 1 "$work/prog/vitalcaster" run
 measure "logger --rfc5424 -n 127.0.0.1 -P PORT" 0 \
   logger --rfc5424 -n 127.0.0.1 -P "$RSYSLOG_PORT" -d "Host is alive"

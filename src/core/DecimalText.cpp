@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/FormatSettings.h"
@@ -49,12 +51,20 @@ struct DecimalDigits {
   int Point = 0;
 };
 
+// The x87 extended format (as GCC and MinGW-w64 lay it out on x86-64): a 64-bit significand
+// with an explicit integer bit, then the sign and a 15-bit exponent biased by 16383. Reading
+// the bits keeps the batch program free of libm.
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended precision expected");
+
 // The exact expansion of a finite positive value m * 2^e: for e < 0 that is m * 5^-e / 10^-e.
 DecimalDigits ExactExpansion(long double value) {
-  int exponent = 0;
-  const long double fraction = std::frexp(value, &exponent);
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
-  exponent -= 64;
+  uint64_t mantissa = 0;
+  uint16_t sign_and_exponent = 0;
+  std::memcpy(&mantissa, &value, sizeof mantissa);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  const int biased = sign_and_exponent & 0x7FFF;
+  // A denormal's exponent reads as 1 - 16383, like the smallest normal one.
+  int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
   BigDecimal number = {static_cast<uint32_t>(mantissa % kLimbBase),
                        static_cast<uint32_t>(mantissa / kLimbBase % kLimbBase),
                        static_cast<uint32_t>(mantissa / kLimbBase / kLimbBase)};

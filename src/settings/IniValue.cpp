@@ -1,43 +1,12 @@
-#include <charconv>
 #include <chrono>
 #include <ctime>
 
 #include "core/AsciiText.h"
-#include "core/FormatSettings.h"
 #include "core/IntegerText.h"
 #include "settings/IniFileEx.h"
 #include "system/LocalClock.h"
 
 namespace {
-
-std::string FormatFloat(double value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  std::string text(buffer, result.ptr);
-  const size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator());
-  return text;
-}
-
-// Blanks around the number and a leading "+" are allowed; the decimal separator is the
-// process's one, so with "," a "." makes the text no number.
-double ParseFloat(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  std::string normal(text);
-  const std::string& separator = DecimalSeparator();
-  if (separator != ".") {
-    if (normal.find('.') != std::string::npos) return 0;
-    const size_t at = separator.empty() ? std::string::npos : normal.find(separator);
-    if (at != std::string::npos) normal.replace(at, separator.size(), ".");
-  }
-  double value = 0;
-  const char* end = normal.data() + normal.size();
-  const auto result = std::from_chars(normal.data(), end, value, std::chars_format::general);
-  return result.ec == std::errc() && result.ptr == end ? value : 0;
-}
 
 void AppendDigits(std::string& text, int value, int width) {
   std::string digits = std::to_string(value < 0 ? -value : value);
@@ -69,9 +38,6 @@ TIniValue::TIniValue(std::string_view name, const char* value)
 TIniValue::TIniValue(std::string_view name, int32_t value)
     : Name(name), StringValue(std::to_string(value)) {}
 
-TIniValue::TIniValue(std::string_view name, double value)
-    : Name(name), StringValue(FormatFloat(value)) {}
-
 TIniValue::TIniValue(std::string_view name, const TDateTime& value)
     : Name(name), StringValue(FormatDate(value)) {}
 
@@ -93,10 +59,6 @@ std::string TIniValue::Text() const { return Name + "=" + StringValue; }
 int32_t TIniValue::AsInteger() const { return ParseIntegerText(StringValue, 0); }
 
 void TIniValue::SetAsInteger(int32_t value) { StringValue = std::to_string(value); }
-
-double TIniValue::AsFloat() const { return ParseFloat(StringValue); }
-
-void TIniValue::SetAsFloat(double value) { StringValue = FormatFloat(value); }
 
 std::optional<TDateTime> TIniValue::AsDate() const {
   if (StringValue.size() != 17) return ReadLocalClock().LocalTime;
