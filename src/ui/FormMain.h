@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/Settings.h"
+#include "ui/FormServices.h"
+#include "ui/FormView.h"
+
+// The settings window's behaviour, whatever toolkit draws it. The view calls the handlers;
+// every handler that needs settings builds a fresh TSettings from the controls.
+class TfrmMain {
+ public:
+  TfrmMain(TFormView& view, TFormServices& services) : View(view), Services(services) {}
+
+  // Fills the controls from the settings file; leaves them as designed when it cannot be read.
+  void FormShow();
+  // Enables the two radio buttons exactly while cbSendDiskStats is checked.
+  void cbSendDiskStatsClick();
+  void btSaveClick();
+  void btTestClick();
+  void btCloseClick();
+  // Shows the CPU load since the previous sample in the caption.
+  void Timer1Timer();
+
+  // Routes a click on `control` to its handler; controls without one are ignored.
+  void Click(TControlId control);
+
+  // The settings as the controls show them now.
+  TSettings SettingsFromControls();
+
+ private:
+  void SetCheckBox(TControlId control, bool checked);
+
+  TFormView& View;
+  TFormServices& Services;
+};
+
+// The threshold text of the window: trimmed, read as integer text, 10 when it is no number.
+int32_t ThresholdFromText(std::string_view text);
+// The threshold as the window shows it: the number when it lies in 1 to 98, else "10".
+std::string ThresholdToText(int32_t threshold);
+// "Vitalcaster 1.0 (CPU: 7.25%)" with the process-wide decimal separator.
+std::string CaptionWithCpuLoad(double load);

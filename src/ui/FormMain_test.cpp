@@ -1,0 +1,258 @@
+#include "ui/FormMain.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/FormatSettings.h"
+
+namespace {
+
+// A window without a toolkit: controls start as designed, radio buttons form one group.
+class TFakeView final : public TFormView {
+ public:
+  struct TState {
+    std::string Text;
+    bool Checked = false;
+    bool Enabled = true;
+    bool operator==(const TState&) const = default;
+  };
+
+  TFakeView() {
+    for (const TControlDesign& design : kFormDesign) {
+      TState& state = At(design.Id);
+      if (design.Kind == TControlKind::Edit) state.Text = design.Caption;
+      state.Checked = (design.Flags & kChecked) != 0;
+      state.Enabled = (design.Flags & kDisabled) == 0;
+    }
+  }
+
+  std::string GetText(TControlId control) override { return At(control).Text; }
+  void SetText(TControlId control, std::string_view text) override { At(control).Text = text; }
+  bool GetChecked(TControlId control) override { return At(control).Checked; }
+  void SetChecked(TControlId control, bool checked) override {
+    if (checked && DesignOf(control).Kind == TControlKind::RadioButton) {
+      At(TControlId::rbDiskStatsPct).Checked = false;
+      At(TControlId::rbDiskStatsValue).Checked = false;
+    }
+    At(control).Checked = checked;
+  }
+  void SetEnabled(TControlId control, bool enabled) override { At(control).Enabled = enabled; }
+  void SetCaption(std::string_view caption) override { Caption = caption; }
+  void Close() override { ++Closes; }
+
+  // A user's click on a check box: toggles it, then the form hears of it.
+  void UserToggles(TfrmMain& form, TControlId control) {
+    At(control).Checked = !At(control).Checked;
+    form.Click(control);
+  }
+
+  TState& At(TControlId control) { return States[static_cast<size_t>(control)]; }
+
+  std::array<TState, kControlCount> States;
+  std::string Caption = kWindowCaption;
+  int Closes = 0;
+};
+
+class TFakeServices final : public TFormServices {
+ public:
+  bool LoadSettings(TSettings& settings) override {
+    if (!Stored) return false;
+    settings = *Stored;
+    return true;
+  }
+  bool SaveSettings(TSettings settings) override {
+    Saved.push_back(settings);
+    return true;
+  }
+  void SendStatusReport(TSettings settings, bool interactive) override {
+    Sent.push_back(settings);
+    SentInteractive.push_back(interactive);
+  }
+  double GetTotalCpuUsage() override { return Load; }
+
+  std::optional<TSettings> Stored;
+  std::vector<TSettings> Saved;
+  std::vector<TSettings> Sent;
+  std::vector<bool> SentInteractive;
+  double Load = 0;
+};
+
+class FormMainTest : public ::testing::Test {
+ protected:
+  TFakeView View;
+  TFakeServices Services;
+  TfrmMain Form{View, Services};
+};
+
+TSettings MakeSettings(bool diskStats, bool diskPct, int32_t threshold) {
+  TSettings settings{};
+  settings.SyslogServerIp = "[::1]";
+  settings.SyslogServerPort = "5514";
+  settings.BsdFormat = true;
+  settings.SendCpuPct = false;
+  settings.SendDiskStats = diskStats;
+  settings.SendDiskPct = diskPct;
+  settings.SendSpaceAlert = true;
+  settings.MinFreeSpacePct = threshold;
+  return settings;
+}
+
+TEST_F(FormMainTest, NoSettingsFileKeepsTheDesignedControls) {
+  TFakeView designed;
+  Form.FormShow();
+  for (const TControlDesign& design : kFormDesign) {
+    SCOPED_TRACE(design.Name);
+    EXPECT_EQ(View.At(design.Id), designed.At(design.Id));
+  }
+  EXPECT_FALSE(View.At(TControlId::rbDiskStatsPct).Enabled);
+  EXPECT_EQ(View.Caption, "Vitalcaster 1.0");
+
+  Form.btSaveClick();
+  TSettings expected{};
+  expected.SyslogServerIp = "127.0.0.1";
+  expected.SyslogServerPort = "514";
+  expected.SendDiskPct = true;
+  expected.MinFreeSpacePct = 10;
+  ASSERT_EQ(Services.Saved.size(), 1u);
+  EXPECT_EQ(Services.Saved[0], expected);
+}
+
+TEST_F(FormMainTest, ShowsStoredSettingsWithRadioEnablingAndThresholdRule) {
+  struct Case {
+    bool DiskStats, DiskPct;
+    int32_t Threshold;
+    const char* ShownThreshold;
+  };
+  const Case cases[] = {
+      {true, false, 1, "1"},    {true, true, 98, "98"},  {false, false, 0, "10"},
+      {false, true, 99, "10"},  {true, false, -5, "10"}, {true, true, 10, "10"},
+      {false, false, 50, "50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "disk " << c.DiskStats << " pct " << c.DiskPct << " threshold " << c.Threshold);
+    TFakeView view;
+    TfrmMain form(view, Services);
+    Services.Stored = MakeSettings(c.DiskStats, c.DiskPct, c.Threshold);
+    form.FormShow();
+    EXPECT_EQ(view.GetText(TControlId::edSyslogServerIp), "[::1]");
+    EXPECT_EQ(view.GetText(TControlId::edSyslogServerPort), "5514");
+    EXPECT_TRUE(view.GetChecked(TControlId::cbBsdFormat));
+    EXPECT_FALSE(view.GetChecked(TControlId::cbSendCpuStats));
+    EXPECT_EQ(view.GetChecked(TControlId::cbSendDiskStats), c.DiskStats);
+    EXPECT_EQ(view.GetChecked(TControlId::rbDiskStatsPct), c.DiskPct);
+    EXPECT_EQ(view.GetChecked(TControlId::rbDiskStatsValue), !c.DiskPct);
+    EXPECT_EQ(view.At(TControlId::rbDiskStatsPct).Enabled, c.DiskStats);
+    EXPECT_EQ(view.At(TControlId::rbDiskStatsValue).Enabled, c.DiskStats);
+    EXPECT_TRUE(view.GetChecked(TControlId::cbFreeSpaceAlert));
+    EXPECT_TRUE(view.At(TControlId::cbFreeSpaceAlert).Enabled);
+    EXPECT_TRUE(view.At(TControlId::edFreeSpaceAlert).Enabled);
+    EXPECT_EQ(view.GetText(TControlId::edFreeSpaceAlert), c.ShownThreshold);
+  }
+}
+
+TEST_F(FormMainTest, StoredSettingsInRangeSaveBackUnchanged) {
+  for (const TSettings& stored : {MakeSettings(true, false, 1), MakeSettings(false, true, 98)}) {
+    SCOPED_TRACE(stored.MinFreeSpacePct);
+    TFakeView view;
+    TfrmMain form(view, Services);
+    Services.Stored = stored;
+    Services.Saved.clear();
+    form.FormShow();
+    form.btSaveClick();
+    ASSERT_EQ(Services.Saved.size(), 1u);
+    EXPECT_EQ(Services.Saved[0], stored);
+  }
+}
+
+TEST_F(FormMainTest, ThresholdTextIsTrimmedAndReadAsIntegerText) {
+  struct Case {
+    const char* Text;
+    int32_t Saved;
+  };
+  const Case cases[] = {
+      {" 25 ", 25}, {"25%", 10}, {"$19", 25},  {"", 10},    {"\t25\r\n", 25},
+      {"0", 0},     {"-5", -5},  {"150", 150}, {"abc", 10}, {"0x10", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.Text << "\"");
+    Services.Saved.clear();
+    View.SetText(TControlId::edFreeSpaceAlert, c.Text);
+    Form.btSaveClick();
+    ASSERT_EQ(Services.Saved.size(), 1u);
+    EXPECT_EQ(Services.Saved[0].MinFreeSpacePct, c.Saved);
+  }
+}
+
+TEST_F(FormMainTest, TestSendsWhatTheControlsShowAndSavesNothing) {
+  Services.Stored = MakeSettings(true, true, 20);
+  Form.FormShow();
+  View.SetText(TControlId::edSyslogServerIp, "127.0.0.2");
+  View.UserToggles(Form, TControlId::cbSendCpuStats);
+  View.SetChecked(TControlId::rbDiskStatsValue, true);
+  View.SetText(TControlId::edFreeSpaceAlert, " 7 ");
+  Form.Click(TControlId::btTest);
+
+  TSettings expected = MakeSettings(true, false, 7);
+  expected.SyslogServerIp = "127.0.0.2";
+  expected.SendCpuPct = true;
+  ASSERT_EQ(Services.Sent.size(), 1u);
+  EXPECT_EQ(Services.Sent[0], expected);
+  EXPECT_TRUE(Services.SentInteractive[0]);
+  EXPECT_TRUE(Services.Saved.empty());
+}
+
+TEST_F(FormMainTest, EitherCheckBoxClickFollowsTheVolumesCheckBox) {
+  View.UserToggles(Form, TControlId::cbSendDiskStats);
+  EXPECT_TRUE(View.At(TControlId::rbDiskStatsPct).Enabled);
+  EXPECT_TRUE(View.At(TControlId::rbDiskStatsValue).Enabled);
+
+  View.At(TControlId::cbSendDiskStats).Checked = false;  // not announced
+  View.UserToggles(Form, TControlId::cbFreeSpaceAlert);
+  EXPECT_FALSE(View.At(TControlId::rbDiskStatsPct).Enabled);
+  EXPECT_FALSE(View.At(TControlId::rbDiskStatsValue).Enabled);
+  EXPECT_TRUE(View.At(TControlId::edFreeSpaceAlert).Enabled);
+}
+
+TEST_F(FormMainTest, ButtonsReachTheirHandlersAndOtherClicksNothing) {
+  for (TControlId other : {TControlId::edSyslogServerIp, TControlId::cbBsdFormat,
+                           TControlId::rbDiskStatsPct, TControlId::Label4}) {
+    Form.Click(other);
+  }
+  EXPECT_EQ(View.Closes, 0);
+  EXPECT_TRUE(Services.Saved.empty());
+  EXPECT_TRUE(Services.Sent.empty());
+
+  Form.Click(TControlId::btSave);
+  Form.Click(TControlId::btClose);
+  EXPECT_EQ(Services.Saved.size(), 1u);
+  EXPECT_TRUE(Services.Sent.empty());
+  EXPECT_EQ(View.Closes, 1);
+}
+
+TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
+  struct Case {
+    double Load;
+    const char* Separator;
+    const char* Caption;
+  };
+  const Case cases[] = {
+      {7.25, ".", "Vitalcaster 1.0 (CPU: 7.25%)"},    {7.25, ",", "Vitalcaster 1.0 (CPU: 7,25%)"},
+      {0, ".", "Vitalcaster 1.0 (CPU: 0.00%)"},       {100, ",", "Vitalcaster 1.0 (CPU: 100,00%)"},
+      {33.333, ".", "Vitalcaster 1.0 (CPU: 33.33%)"},
+  };
+  const std::string saved = DecimalSeparator();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    SetDecimalSeparator(c.Separator);
+    Services.Load = c.Load;
+    Form.Timer1Timer();
+    EXPECT_EQ(View.Caption, c.Caption);
+  }
+  SetDecimalSeparator(saved);
+}
+
+}  // namespace

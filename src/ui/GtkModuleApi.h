@@ -1,0 +1,46 @@
+#pragma once
+
+// The plain C interface between the program and its GTK window module (vitalcaster-gtk.so).
+// Both sides link their own C++ runtime, so only C types, function pointers and UTF-8 texts
+// cross it. Controls are numbered as TControlId.
+
+extern "C" {
+
+struct VcGtkView;  // the module's window, opaque to the program
+
+// What the program may do to the window while it is attached.
+struct VcGtkViewOps {
+  // The text of an edit box; valid until the control's text next changes.
+  const char* (*GetText)(VcGtkView* view, int control);
+  void (*SetText)(VcGtkView* view, int control, const char* text);
+  int (*GetChecked)(VcGtkView* view, int control);
+  // Does not raise the control's click event.
+  void (*SetChecked)(VcGtkView* view, int control, int checked);
+  void (*SetEnabled)(VcGtkView* view, int control, int enabled);
+  void (*SetCaption)(VcGtkView* view, const char* caption);
+  void (*Close)(VcGtkView* view);
+  // A box without a parent window that returns when it is closed; the window stays usable.
+  void (*ShowMessageBox)(const char* text, const char* caption);
+};
+
+// The program's side: events of the window, all on the calling thread.
+struct VcGtkHost {
+  void* Context;
+  // The window is built (not yet shown); `ops` work on `view` until Detach.
+  void (*Attach)(void* context, VcGtkView* view, const VcGtkViewOps* ops);
+  void (*Show)(void* context);
+  void (*Click)(void* context, int control);
+  void (*Tick)(void* context);
+  void (*Detach)(void* context);
+};
+
+enum : int {
+  kVcGtkClosed = 0,     // the window was shown and has been closed
+  kVcGtkNoDisplay = 1,  // no display could be opened; nothing was shown
+};
+
+// Runs the settings window until it closes. Exported by the module under this name.
+typedef int (*VcGtkRunWindow)(const VcGtkHost* host);
+#define VC_GTK_RUN_WINDOW "VitalcasterGtkRunWindow"
+
+}  // extern "C"

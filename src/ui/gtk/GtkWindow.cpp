@@ -1,0 +1,199 @@
+#include <gtk/gtk.h>
+
+#include <array>
+#include <cstring>
+
+#include "ui/FormDesign.h"
+#include "ui/GtkModuleApi.h"
+#include "ui/gtk/GtkMessageBox.h"
+#include "ui/gtk/GtkStyle.h"
+
+// The settings window drawn with GTK 3: widgets at the design's places, events forwarded to
+// the program, which holds every rule.
+struct VcGtkView {
+  const VcGtkHost* Host = nullptr;
+  GtkWidget* Window = nullptr;
+  std::array<GtkWidget*, kControlCount> Controls{};
+  guint Timer = 0;
+  GMainLoop* Loop = nullptr;
+  bool Closed = false;
+  int Muted = 0;  // above 0 while code changes a check state: no click event then
+};
+
+namespace {
+
+GtkWidget* Control(VcGtkView* view, int control) {
+  if (view->Closed || control < 0 || control >= kControlCount) return nullptr;
+  return view->Controls[static_cast<size_t>(control)];
+}
+
+const char* GetText(VcGtkView* view, int control) {
+  GtkWidget* widget = Control(view, control);
+  return widget != nullptr && GTK_IS_ENTRY(widget) ? gtk_entry_get_text(GTK_ENTRY(widget)) : "";
+}
+
+void SetText(VcGtkView* view, int control, const char* text) {
+  GtkWidget* widget = Control(view, control);
+  if (widget != nullptr && GTK_IS_ENTRY(widget)) gtk_entry_set_text(GTK_ENTRY(widget), text);
+}
+
+int GetChecked(VcGtkView* view, int control) {
+  GtkWidget* widget = Control(view, control);
+  return widget != nullptr && GTK_IS_TOGGLE_BUTTON(widget) &&
+         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+}
+
+void SetChecked(VcGtkView* view, int control, int checked) {
+  GtkWidget* widget = Control(view, control);
+  if (widget == nullptr || !GTK_IS_TOGGLE_BUTTON(widget)) return;
+  ++view->Muted;
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), checked != 0);
+  --view->Muted;
+}
+
+void SetEnabled(VcGtkView* view, int control, int enabled) {
+  if (GtkWidget* widget = Control(view, control)) gtk_widget_set_sensitive(widget, enabled != 0);
+}
+
+void SetCaption(VcGtkView* view, const char* caption) {
+  if (!view->Closed) gtk_window_set_title(GTK_WINDOW(view->Window), caption);
+}
+
+void Close(VcGtkView* view) {
+  if (!view->Closed) gtk_widget_destroy(view->Window);
+}
+
+constexpr VcGtkViewOps kOps = {GetText,    SetText,    GetChecked, SetChecked,
+                               SetEnabled, SetCaption, Close,      ShowGtkMessageBox};
+
+struct TClickTarget {
+  VcGtkView* View;
+  int Control;
+};
+std::array<TClickTarget, kControlCount> ClickTargets;
+
+void OnClicked(GtkButton* /*button*/, gpointer data) {
+  const TClickTarget* target = static_cast<const TClickTarget*>(data);
+  VcGtkView* view = target->View;
+  if (view->Muted == 0 && !view->Closed) view->Host->Click(view->Host->Context, target->Control);
+}
+
+gboolean OnTick(gpointer data) {
+  VcGtkView* view = static_cast<VcGtkView*>(data);
+  view->Host->Tick(view->Host->Context);
+  return G_SOURCE_CONTINUE;
+}
+
+// The window is gone: the program stops using it, open boxes close and the loop ends.
+void OnDestroy(GtkWidget* /*window*/, gpointer data) {
+  VcGtkView* view = static_cast<VcGtkView*>(data);
+  view->Closed = true;
+  g_source_remove(view->Timer);
+  view->Host->Detach(view->Host->Context);
+  CloseAllGtkMessageBoxes();
+  g_main_loop_quit(view->Loop);
+}
+
+GtkWidget* CreateControl(const TControlDesign& design, GtkWidget* group) {
+  switch (design.Kind) {
+    case TControlKind::Edit: {
+      GtkWidget* entry = gtk_entry_new();
+      gtk_entry_set_text(GTK_ENTRY(entry), design.Caption);
+      gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+      gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+      return entry;
+    }
+    case TControlKind::CheckBox:
+      return gtk_check_button_new_with_label(design.Caption);
+    case TControlKind::RadioButton:
+      return (design.Flags & kGroupStart) != 0 || group == nullptr
+                 ? gtk_radio_button_new_with_label(nullptr, design.Caption)
+                 : gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(group),
+                                                               design.Caption);
+    case TControlKind::Button:
+      return gtk_button_new_with_label(design.Caption);
+    case TControlKind::Label:
+      break;
+  }
+  GtkWidget* label = gtk_label_new(design.Caption);
+  if ((design.Flags & kNote) == 0) {
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    return label;
+  }
+  GtkWidget* box = gtk_event_box_new();  // draws the white background behind the text
+  gtk_style_context_add_class(gtk_widget_get_style_context(box), kNoteStyleClass);
+  gtk_container_add(GTK_CONTAINER(box), label);
+  return box;
+}
+
+void BuildWindow(VcGtkView& view, int dpi) {
+  view.Window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(view.Window, kWindowStyleName);
+  gtk_window_set_title(GTK_WINDOW(view.Window), kWindowCaption);
+  gtk_window_set_resizable(GTK_WINDOW(view.Window), FALSE);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(fixed, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi));
+  gtk_container_add(GTK_CONTAINER(view.Window), fixed);
+  GList* focusChain = nullptr;
+  GtkWidget* group = nullptr;
+  for (const TControlDesign& design : kFormDesign) {
+    GtkWidget* widget = CreateControl(design, group);
+    if (design.Kind == TControlKind::RadioButton) group = widget;
+    const int index = static_cast<int>(design.Id);
+    view.Controls[static_cast<size_t>(index)] = widget;
+    gtk_widget_set_size_request(widget, ScaleToDpi(design.Width, dpi),
+                                ScaleToDpi(design.Height, dpi));
+    gtk_fixed_put(GTK_FIXED(fixed), widget, ScaleToDpi(design.Left, dpi),
+                  ScaleToDpi(design.Top, dpi));
+    if (GTK_IS_TOGGLE_BUTTON(widget)) {
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), (design.Flags & kChecked) != 0);
+    }
+    gtk_widget_set_sensitive(widget, (design.Flags & kDisabled) == 0);
+    if ((design.Flags & kTabStop) != 0) focusChain = g_list_append(focusChain, widget);
+    if (GTK_IS_BUTTON(widget)) {
+      ClickTargets[static_cast<size_t>(index)] = {&view, index};
+      g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked),
+                       &ClickTargets[static_cast<size_t>(index)]);
+    }
+    if ((design.Flags & kDefaultButton) != 0) {
+      gtk_widget_set_can_default(widget, TRUE);
+      gtk_window_set_default(GTK_WINDOW(view.Window), widget);
+    }
+  }
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the one way to give a GtkFixed a tab order in GTK 3
+      gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(focusChain);
+}
+
+// GTK notes every dialog mapped without a parent; ours have none on purpose.
+void FilterGtkMessages(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                       gpointer data) {
+  if (std::strstr(message, "transient parent") != nullptr) return;
+  g_log_default_handler(domain, level, message, data);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int VitalcasterGtkRunWindow(
+    const VcGtkHost* host) {
+  gtk_disable_setlocale();  // the program has set the locale already
+  if (!gtk_init_check(nullptr, nullptr)) return kVcGtkNoDisplay;
+  g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, FilterGtkMessages, nullptr);
+  const int dpi = GtkScreenDpi();
+  InstallGtkStyle(dpi);
+
+  VcGtkView view;
+  view.Host = host;
+  view.Loop = g_main_loop_new(nullptr, FALSE);
+  BuildWindow(view, dpi);
+  view.Timer = g_timeout_add(kTimerIntervalMs, OnTick, &view);  // runs from creation
+  g_signal_connect(view.Window, "destroy", G_CALLBACK(OnDestroy), &view);
+  host->Attach(host->Context, &view, &kOps);
+  host->Show(host->Context);
+  gtk_widget_show_all(view.Window);
+  gtk_widget_grab_focus(view.Controls[0]);
+  g_main_loop_run(view.Loop);
+  g_main_loop_unref(view.Loop);
+  return kVcGtkClosed;
+}

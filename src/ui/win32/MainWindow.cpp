@@ -1,0 +1,251 @@
+#include "ui/win32/MainWindow.h"
+
+#include <algorithm>
+#include <string>
+
+#include "system/WideText.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VitalcasterMainWindow";
+constexpr UINT_PTR kTimerId = 1;
+constexpr int kFirstControlId = 100;
+constexpr COLORREF kNoteTextColor = RGB(128, 128, 128);
+// Single fixed border with system menu, minimize and maximize boxes.
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+
+int ControlIdOf(TControlId control) { return kFirstControlId + static_cast<int>(control); }
+
+struct TControlClass {
+  const wchar_t* ClassName;
+  DWORD Style;
+  DWORD ExStyle;
+};
+
+TControlClass ClassOf(const TControlDesign& design) {
+  switch (design.Kind) {
+    case TControlKind::Edit:
+      return {L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case TControlKind::CheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX, 0};
+    case TControlKind::RadioButton:
+      return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
+    case TControlKind::Button: {
+      const bool isDefault = (design.Flags & kDefaultButton) != 0;
+      return {L"BUTTON", static_cast<DWORD>(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
+    }
+    case TControlKind::Label:
+      break;
+  }
+  return {L"STATIC", static_cast<DWORD>(SS_NOPREFIX | ((design.Flags & kNote) ? SS_CENTER : 0)), 0};
+}
+
+// Every control starts a group of its own except a radio button that continues one, so the
+// two radio buttons clear each other and arrow keys stay between them.
+DWORD StyleOf(const TControlDesign& design) {
+  DWORD style = WS_CHILD | WS_VISIBLE | ClassOf(design).Style;
+  if ((design.Flags & kTabStop) != 0) style |= WS_TABSTOP;
+  if ((design.Flags & kDisabled) != 0) style |= WS_DISABLED;
+  if (design.Kind != TControlKind::RadioButton || (design.Flags & kGroupStart) != 0) {
+    style |= WS_GROUP;
+  }
+  return style;
+}
+
+HFONT CreateTahoma(int height, UINT dpi, bool italic) {
+  return CreateFontW(-MulDiv(height, static_cast<int>(dpi), kDesignDpi), 0, 0, 0, FW_NORMAL,
+                     italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
+// The width of `caption` drawn by `control` in `font`, in pixels.
+int TextWidth(HWND control, HFONT font, const char* caption) {
+  const std::wstring text = Utf8ToWide(caption);
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+bool RegisterWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // IDI_APPLICATION
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+TMainWindow::~TMainWindow() {
+  if (Window != nullptr) DestroyWindow(Window);
+}
+
+bool TMainWindow::Create() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterWindowClass(instance)) return false;
+  Window = CreateWindowExW(kWindowExStyle, kClassName, Utf8ToWide(kWindowCaption).c_str(),
+                           kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
+                           nullptr, nullptr, instance, nullptr);
+  if (Window == nullptr) return false;
+  SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  CreateControls();
+  ApplyDpi(GetDpiForWindow(Window));
+  SetTimer(Window, kTimerId, kTimerIntervalMs, nullptr);  // runs from creation
+  return true;
+}
+
+void TMainWindow::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const TControlDesign& design : kFormDesign) {
+    const TControlClass controlClass = ClassOf(design);
+    HWND control = CreateWindowExW(
+        controlClass.ExStyle, controlClass.ClassName, Utf8ToWide(design.Caption).c_str(),
+        StyleOf(design), 0, 0, 0, 0, Window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(design.Id))), instance, nullptr);
+    Controls[static_cast<size_t>(design.Id)] = control;
+    if ((design.Flags & kChecked) != 0) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+  }
+}
+
+// Places the window's client area and every control at the design's size for `dpi`.
+void TMainWindow::ApplyDpi(UINT dpi) {
+  const int scale = static_cast<int>(dpi);
+  ControlFont.Reset(CreateTahoma(kControlFontHeight, dpi, false));
+  NoteFont.Reset(CreateTahoma(kControlFontHeight, dpi, true));
+  RECT frame{0, 0, ScaleToDpi(kClientWidth, scale), ScaleToDpi(kClientHeight, scale)};
+  AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, dpi);
+  SetWindowPos(Window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const TControlDesign& design : kFormDesign) {
+    HWND control = ControlHandle(design.Id);
+    HFONT font = (design.Flags & kNote) != 0 ? NoteFont.Get() : ControlFont.Get();
+    int width = ScaleToDpi(design.Width, scale);
+    if (design.Kind == TControlKind::Label && (design.Flags & kNote) == 0) {
+      width =
+          std::max(width, TextWidth(control, font, design.Caption));  // labels size to their text
+    }
+    SetWindowPos(control, nullptr, ScaleToDpi(design.Left, scale), ScaleToDpi(design.Top, scale),
+                 width, ScaleToDpi(design.Height, scale), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+}
+
+void TMainWindow::Show(int showCommand) {
+  Form.FormShow();
+  ShowWindow(Window, showCommand);
+  UpdateWindow(Window);
+  SetFocus(ControlHandle(TControlId::edSyslogServerIp));
+}
+
+bool TMainWindow::HandleDialogKeys(MSG& message) {
+  return Window != nullptr && IsDialogMessageW(Window, &message);
+}
+
+LRESULT CALLBACK TMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = Window;
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        const int index = LOWORD(wParam) - kFirstControlId;
+        if (index >= 0 && index < kControlCount) Form.Click(static_cast<TControlId>(index));
+      }
+      return 0;
+    case DM_GETDEFID:  // Enter outside a push button presses Save
+      return MAKELRESULT(ControlIdOf(TControlId::btSave), DC_HASDEFID);
+    case WM_TIMER:
+      if (wParam == kTimerId) Form.Timer1Timer();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyDpi(HIWORD(wParam));
+      return 0;
+    }
+    case WM_DESTROY:
+      KillTimer(window, kTimerId);
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      Window = nullptr;
+      Controls.fill(nullptr);
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Label4 in grey on white; the other labels and buttons on the window's button face.
+LRESULT TMainWindow::OnColorStatic(HDC dc, HWND control) {
+  if (control != ControlHandle(TControlId::Label4)) {
+    return DefWindowProcW(Window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                          reinterpret_cast<LPARAM>(control));
+  }
+  SetTextColor(dc, kNoteTextColor);
+  SetBkColor(dc, RGB(255, 255, 255));
+  return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+HWND TMainWindow::ControlHandle(TControlId control) const {
+  return Controls[static_cast<size_t>(control)];
+}
+
+std::string TMainWindow::GetText(TControlId control) {
+  HWND handle = ControlHandle(control);
+  if (handle == nullptr) return {};
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(handle, text.data(), int(text.size()))));
+  return WideToUtf8(text);
+}
+
+void TMainWindow::SetText(TControlId control, std::string_view text) {
+  if (HWND handle = ControlHandle(control)) SetWindowTextW(handle, Utf8ToWide(text).c_str());
+}
+
+bool TMainWindow::GetChecked(TControlId control) {
+  HWND handle = ControlHandle(control);
+  return handle != nullptr && SendMessageW(handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// BM_SETCHECK raises no BN_CLICKED; a radio button clears the rest of its group here.
+void TMainWindow::SetChecked(TControlId control, bool checked) {
+  HWND handle = ControlHandle(control);
+  if (handle == nullptr) return;
+  if (checked && DesignOf(control).Kind == TControlKind::RadioButton) {
+    for (TControlId radio : {TControlId::rbDiskStatsPct, TControlId::rbDiskStatsValue}) {
+      SendMessageW(ControlHandle(radio), BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+  SendMessageW(handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TMainWindow::SetEnabled(TControlId control, bool enabled) {
+  if (HWND handle = ControlHandle(control)) EnableWindow(handle, enabled ? TRUE : FALSE);
+}
+
+void TMainWindow::SetCaption(std::string_view caption) {
+  if (Window != nullptr) SetWindowTextW(Window, Utf8ToWide(caption).c_str());
+}
+
+void TMainWindow::Close() {
+  if (Window != nullptr) DestroyWindow(Window);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "ui/FormMain.h"
+
+// An HFONT that is deleted with its owner.
+class TFont {
+ public:
+  TFont() = default;
+  ~TFont() { Reset(nullptr); }
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+  void Reset(HFONT font) {
+    if (Handle != nullptr) DeleteObject(Handle);
+    Handle = font;
+  }
+  HFONT Get() const { return Handle; }
+
+ private:
+  HFONT Handle = nullptr;
+};
+
+// The settings window drawn with plain Win32 controls: creates them from the design, scales
+// them to the monitor's dpi and forwards their events to the form.
+class TMainWindow final : public TFormView {
+ public:
+  explicit TMainWindow(TFormServices& services) : Form(*this, services) {}
+  ~TMainWindow() override;
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+
+  // Creates the window and its controls, hidden, with the timer running. False on failure.
+  bool Create();
+  // Fills the controls (FormShow) and shows the window.
+  void Show(int showCommand);
+  bool IsOpen() const { return Window != nullptr; }
+  // Tab, arrow keys and Enter between the controls; true when `message` was handled.
+  bool HandleDialogKeys(MSG& message);
+
+  std::string GetText(TControlId control) override;
+  void SetText(TControlId control, std::string_view text) override;
+  bool GetChecked(TControlId control) override;
+  void SetChecked(TControlId control, bool checked) override;
+  void SetEnabled(TControlId control, bool enabled) override;
+  void SetCaption(std::string_view caption) override;
+  void Close() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnColorStatic(HDC dc, HWND control);
+  void CreateControls();
+  void ApplyDpi(UINT dpi);
+  HWND ControlHandle(TControlId control) const;
+
+  TfrmMain Form;
+  HWND Window = nullptr;
+  std::array<HWND, kControlCount> Controls{};
+  TFont ControlFont;
+  TFont NoteFont;
+};

@@ -1,0 +1,113 @@
+# Sourced by the window tests: interactive runs of the settings window, driven like a user.
+# Needs lib/rsyslog.sh and lib/window.sh sourced, rsyslog and Xvfb running, and a `fail`
+# function. DIR holds the program copy; its settings file appears there.
+#
+#   window_save_run DIR -- COMMAND...
+#       caption within 3 s, Save with no settings file writes the nine lines, Close exits 0.
+#       VC_SCREENSHOT, when set, is where a picture of the window goes.
+#   window_test_run DIR LOAD_COMMAND CLOSE_WITH_BOX -- COMMAND...
+#       Test to the receiver opens "Sent to 127.0.0.1:PORT" and delivers the datagram; while
+#       the box is open the caption keeps refreshing and follows LOAD_COMMAND (about five
+#       seconds of load that the program's sampler sees). CLOSE_WITH_BOX "yes": Close with the
+#       box still open ends the program with 0; "no": the program is stopped (under Wine
+#       without a window manager the box cannot be dismissed from outside).
+
+# Design points (120 dpi) of the controls the scenario uses.
+readonly kServerEdit="300 27" kPortEdit="552 27" kCpuCheck="24 116" kDiskCheck="24 156"
+readonly kTestButton="52 277" kSaveButton="436 277" kCloseButton="540 277"
+readonly kCaptionRegex='^Vitalcaster 1\.0 \(CPU: [0-9]+[.,][0-9]{2}%\)$'
+
+caption_load() { sed -n 's/^Vitalcaster 1\.0 (CPU: \([0-9]*\)[.,].*/\1/p' <<<"$1"; }
+
+# Starts COMMAND...; sets PROGRAM_PID and WINDOW. False when no window appeared.
+window_start() {
+  local dir=$1
+  shift
+  "$@" >"$dir/stdout.log" 2>"$dir/stderr.log" &
+  PROGRAM_PID=$!
+  if ! WINDOW=$(window_wait '^Vitalcaster 1\.0' 90); then
+    fail "no settings window appeared: $(cat "$dir/stderr.log")"
+    kill "$PROGRAM_PID" 2>/dev/null
+    return 1
+  fi
+}
+
+# Clicks Close and expects the program to end with 0 within 10 s.
+window_close_and_wait() {
+  window_click "$WINDOW" $kCloseButton
+  local code=none i
+  for i in $(seq 1 100); do
+    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+      wait "$PROGRAM_PID" && code=0 || code=$?
+      break
+    fi
+    sleep 0.1
+  done
+  if [ "$code" = none ]; then fail "still running 10 s after Close"; kill "$PROGRAM_PID"; fi
+  [ "$code" = 0 ] || fail "exit code after Close: $code"
+}
+
+window_save_run() {
+  local dir=$1 i caption
+  shift 2
+  window_start "$dir" "$@" || return 0
+  for i in $(seq 1 30); do
+    caption=$(window_name "$WINDOW")
+    [[ $caption =~ $kCaptionRegex ]] && break
+    sleep 0.1
+  done
+  [[ $caption =~ $kCaptionRegex ]] || fail "caption after 3 s: '$caption'"
+  if [ -n "${VC_SCREENSHOT:-}" ]; then window_shot "$WINDOW" "$VC_SCREENSHOT"; fi
+
+  [ -e "$dir/vitalcaster.ini" ] && fail "a settings file existed before Save"
+  window_click "$WINDOW" $kCpuCheck
+  window_click "$WINDOW" $kDiskCheck
+  window_click "$WINDOW" $kSaveButton
+  for i in $(seq 1 50); do [ -s "$dir/vitalcaster.ini" ] && break; sleep 0.1; done
+  printf '%s\r\n' "[Config]" "SYSLOGSERVERIP=127.0.0.1" "SYSLOGSERVERPORT=514" "BSDFORMAT=0" \
+    "SENDCPUPCT=1" "SENDDISKSTATS=1" "SENDDISKPCT=1" "SENDSPACEALERT=0" "MINFREESPACEPCT=10" \
+    >"$dir/expected.ini"
+  cmp -s "$dir/expected.ini" "$dir/vitalcaster.ini" ||
+    fail "saved settings differ: $(od -c "$dir/vitalcaster.ini" 2>&1 | head -5)"
+  window_close_and_wait
+}
+
+window_test_run() {
+  local dir=$1 load_command=$2 close_with_box=$3 i caption
+  shift 4
+  window_start "$dir" "$@" || return 0
+  window_type "$WINDOW" $kServerEdit 127.0.0.1
+  window_type "$WINDOW" $kPortEdit "$RSYSLOG_PORT"
+  window_click "$WINDOW" $kTestButton
+  window_wait "^Sent to 127\.0\.0\.1:$RSYSLOG_PORT\$" 20 >/dev/null ||
+    fail "no box 'Sent to 127.0.0.1:$RSYSLOG_PORT'"
+  rsyslog_wait_lines 1 || fail "the receiver got no datagram"
+  grep -q '"app":"vitalcaster"' "$RSYSLOG_OUT" || fail "datagram not from vitalcaster"
+
+  # The box has no owner: the caption keeps refreshing and follows a load started now.
+  local captions=() before peak=0 load
+  before=$(caption_load "$(window_name "$WINDOW")")
+  bash -c "$load_command" >/dev/null 2>&1 &
+  local load_pid=$!
+  for i in $(seq 1 10); do
+    sleep 0.5
+    caption=$(window_name "$WINDOW")
+    captions+=("$caption")
+    load=$(caption_load "$caption")
+    [ -n "$load" ] && [ "$load" -gt "$peak" ] && peak=$load
+  done
+  wait "$load_pid" 2>/dev/null || true
+  [ "$(printf '%s\n' "${captions[@]}" | sort -u | wc -l)" -ge 2 ] ||
+    fail "caption did not refresh while the box was open: ${captions[0]}"
+  # Followed: well above the value before, or high when the machine was busy already.
+  [ "$peak" -ge $((before + 15)) ] || [ "$peak" -ge 80 ] ||
+    fail "caption did not follow the load (before ${before}%, peak ${peak}%)"
+  [ -e "$dir/vitalcaster.ini" ] && fail "Test wrote a settings file"
+
+  if [ "$close_with_box" = yes ]; then
+    window_close_and_wait
+  else
+    kill "$PROGRAM_PID"
+    wait "$PROGRAM_PID" 2>/dev/null || true
+  fi
+}

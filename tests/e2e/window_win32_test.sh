@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The Windows settings window (vitalcaster.exe under Wine) under Xvfb, driven with xdotool,
+# against a real rsyslog on loopback.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/rsyslog.sh"
+source "$here/lib/window.sh"
+source "$here/lib/window_scenario.sh"
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
+done
+exe="$VC_WIN_BUILD_DIR/vitalcaster.exe"
+[ -f "$exe" ] || { echo "skipped: $exe is not built" >&2; exit 77; }
+wine_run="$VC_SOURCE_DIR/tools/wine-run"
+
+work=$(mktemp -d)
+cleanup() { rsyslog_stop; xvfb_stop; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+mkdir -p "$work/app"
+cp "$exe" "$work/app/"
+rsyslog_start "$work/rsyslog"
+xvfb_start
+
+# The program's sampler sees Windows processes only: the load runs inside Wine, in cmd's
+# counting loop, one per processor.
+burn="for n in \$(seq 1 $(nproc)); do timeout 5 '$wine_run' cmd /c 'for /L %i in (1,1,999999999) do @rem' & done; wait"
+window_save_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
+rm -f "$work/app/vitalcaster.ini"
+window_test_run "$work/app" "$burn" no -- "$wine_run" "$work/app/vitalcaster.exe"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "window (Win32 under Wine): all checks passed"
