@@ -1,6 +1,7 @@
 # The commands a newcomer types. Each one installs what is missing, then builds.
 .PHONY: all deps build build-linux build-win build-asan build-fuzz test test-linux test-win \
-        test-asan test-fuzz demo clean
+        test-asan test-fuzz demo clean \
+        lint package bench
 
 all: build
 
@@ -26,7 +27,7 @@ build-fuzz:
 	cmake --build --preset fuzz
 
 test: deps build build-asan build-fuzz
-	@$(MAKE) --no-print-directory test-linux test-asan test-win test-fuzz
+	@$(MAKE) --no-print-directory test-linux test-asan test-win test-fuzz lint
 
 test-linux:
 	ctest --preset linux
@@ -40,8 +41,20 @@ test-win:
 test-fuzz:
 	ctest --preset fuzz
 
+# clang-format, clang-tidy and cppcheck over the sources (tools/lint).
+lint: deps
+	@./tools/lint
+
+# The Debian packages and the Windows .zip, into dist/ (tools/package).
+package: deps build-linux build-win
+	@./tools/package
+
+# Every benchmark, one table each (tools/bench).
+bench: deps build-linux
+	@./tools/bench
+
 demo: deps build-linux
 	@./tools/demo
 
 clean:
-	rm -rf build build-win build-asan build-fuzz
+	rm -rf build build-win build-asan build-fuzz dist

@@ -74,7 +74,9 @@ void TidyNameValuePairs(std::vector<std::string>& fields) {
   for (std::string& field : fields) {
     const size_t equals = field.find('=');
     if (equals == std::string::npos || equals == 0) continue;
-    field = field.substr(0, equals + 1) + StripQuotes(std::string_view(field).substr(equals + 1));
+    // StripQuotes returns its own copy, so the view of `field` is done with before the replace.
+    field.replace(equals + 1, std::string::npos,
+                  StripQuotes(std::string_view(field).substr(equals + 1)));
   }
 }
 

@@ -66,6 +66,8 @@ class SeparatorGuard {
 };
 
 TEST(ReportComposer, ComposesEveryFormAndContentMix) {
+  // One case a row or two, aligned by hand: easier to scan than one designator a line.
+  // clang-format off
   const Case cases[] = {
       // The worked examples, byte for byte.
       {.name = "bsd cpu and percent entries",
@@ -270,6 +272,7 @@ TEST(ReportComposer, ComposesEveryFormAndContentMix) {
        .host = "",
        .expected = "<166>Dec 14 08:28:46  vitalcaster: Host is alive"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SeparatorGuard separator(c.separator);

@@ -8,6 +8,6 @@ std::string GetLocalComputerName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "-";
   std::string host(name);
-  host = host.substr(0, host.find('.'));
+  if (const size_t dot = host.find('.'); dot != std::string::npos) host.resize(dot);
   return AnsiToUtf8(host);
 }
