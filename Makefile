@@ -53,7 +53,9 @@ package: deps build-linux build-win
 bench: deps build-linux
 	@./tools/bench
 
-demo: deps build-linux
+demo: deps
+	cmake --preset linux >/dev/null
+	cmake --build --preset linux --target vitalcaster
 	@./tools/demo
 
 clean:
