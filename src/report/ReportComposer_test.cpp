@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/FormatSettings.h"
+#include "DecimalSeparatorGuard.h"
 
 namespace {
 
@@ -53,17 +53,6 @@ TReportInput InputFor(const Case& c) {
   input.HostName = c.host;
   return input;
 }
-
-class SeparatorGuard {
- public:
-  explicit SeparatorGuard(const char* separator) : saved_(DecimalSeparator()) {
-    SetDecimalSeparator(separator);
-  }
-  ~SeparatorGuard() { SetDecimalSeparator(saved_); }
-
- private:
-  std::string saved_;
-};
 
 TEST(ReportComposer, ComposesEveryFormAndContentMix) {
   // One case a row or two, aligned by hand: easier to scan than one designator a line.
@@ -275,7 +264,7 @@ TEST(ReportComposer, ComposesEveryFormAndContentMix) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SeparatorGuard separator(c.separator);
+    const DecimalSeparatorGuard separator(c.separator);
     EXPECT_EQ(ComposeReport(InputFor(c)), c.expected);
   }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/FormatSettings.h"
+#include "DecimalSeparatorGuard.h"
 #include "settings/IniFileEx.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(IniValue, TypedReads) {
 TEST(IniValue, FloatsRoundTripWithTheProcessSeparator) {
   const double values[] = {0.0, -0.5, 1.0 / 3, 123456789.125, 1e-300, 1e300, -2.5e-7};
   for (const char* separator : {".", ","}) {
-    SetDecimalSeparator(separator);
+    const DecimalSeparatorGuard guard(separator);
     for (double v : values) {
       SCOPED_TRACE(std::string(separator) + " " + std::to_string(v));
       TIniValue value("k", v);
@@ -74,11 +74,13 @@ TEST(IniValue, FloatsRoundTripWithTheProcessSeparator) {
       EXPECT_EQ(value.AsFloat(), back);  // 15 digits are stable after the first trip
     }
   }
-  SetDecimalSeparator(",");
-  EXPECT_EQ(TIniValue("k", 2.5).AsString(), "2,5");
-  EXPECT_EQ(TIniValue("k", "2,5").AsFloat(), 2.5);
-  EXPECT_EQ(TIniValue("k", "2.5").AsFloat(), 0);
-  SetDecimalSeparator(".");
+  {
+    const DecimalSeparatorGuard comma(",");
+    EXPECT_EQ(TIniValue("k", 2.5).AsString(), "2,5");
+    EXPECT_EQ(TIniValue("k", "2,5").AsFloat(), 2.5);
+    EXPECT_EQ(TIniValue("k", "2.5").AsFloat(), 0);
+  }
+  const DecimalSeparatorGuard point(".");
   EXPECT_EQ(TIniValue("k", "2,5").AsFloat(), 0);
 }
 

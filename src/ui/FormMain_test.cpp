@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/FormatSettings.h"
+#include "DecimalSeparatorGuard.h"
 
 namespace {
 
@@ -244,15 +244,13 @@ TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
       {0, ".", "Vitalcaster 1.0 (CPU: 0.00%)"},       {100, ",", "Vitalcaster 1.0 (CPU: 100,00%)"},
       {33.333, ".", "Vitalcaster 1.0 (CPU: 33.33%)"},
   };
-  const std::string saved = DecimalSeparator();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
-    SetDecimalSeparator(c.Separator);
+    const DecimalSeparatorGuard separator(c.Separator);
     Services.Load = c.Load;
     Form.Timer1Timer();
     EXPECT_EQ(View.Caption, c.Caption);
   }
-  SetDecimalSeparator(saved);
 }
 
 }  // namespace
