@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 #include "system/CodePage.h"
@@ -53,9 +54,22 @@ class TIconv {
   iconv_t handle_;
 };
 
-const char* LocaleCodeset() { return nl_langinfo(CODESET); }
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 }  // namespace
+
+const char* LocaleCodeset() {
+  static const std::string codeset = [] {
+    std::setlocale(LC_CTYPE, "");
+    return std::string(nl_langinfo(CODESET));
+  }();
+  return codeset.c_str();
+}
 
 std::string ConvertFromCodeset(std::string_view text, const char* codeset) {
   if (PassesUnchanged(codeset)) return std::string(text);
@@ -72,6 +86,14 @@ std::string ConvertToCodeset(std::string_view utf8, const char* codeset) {
   return converter.Convert(utf8, "?");
 }
 
-std::string AnsiToUtf8(std::string_view ansi) { return ConvertFromCodeset(ansi, LocaleCodeset()); }
+// Every locale character set is a superset of ASCII, so ASCII text needs no character set at
+// all: a batch run with ASCII settings never loads the locale's character tables.
+std::string AnsiToUtf8(std::string_view ansi) {
+  if (IsAscii(ansi)) return std::string(ansi);
+  return ConvertFromCodeset(ansi, LocaleCodeset());
+}
 
-std::string Utf8ToAnsi(std::string_view utf8) { return ConvertToCodeset(utf8, LocaleCodeset()); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return ConvertToCodeset(utf8, LocaleCodeset());
+}

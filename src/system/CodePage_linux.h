@@ -9,3 +9,7 @@
 // ("?" or a transliteration) and an invalid source byte read as U+FFFD.
 std::string ConvertFromCodeset(std::string_view text, const char* codeset);
 std::string ConvertToCodeset(std::string_view utf8, const char* codeset);
+
+// The locale's character set, loaded (setlocale LC_CTYPE) on the first call: only text outside
+// ASCII, and the window, need it.
+const char* LocaleCodeset();

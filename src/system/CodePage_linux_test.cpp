@@ -44,7 +44,7 @@ TEST(CodePageLinux, ReplacesWhatCannotBeConverted) {
 }
 
 TEST(CodePageLinux, TheCLocalePassesBytesUnchanged) {
-  // The test program never calls setlocale, so it runs in the C locale (ASCII).
+  // The test's locale is C (ASCII) or a UTF-8 one: bytes pass unchanged in both.
   EXPECT_EQ(AnsiToUtf8("\xEF\xBB\xBF[Config]\xE9"), "\xEF\xBB\xBF[Config]\xE9");
   EXPECT_EQ(Utf8ToAnsi("\xC3\xA9"), "\xC3\xA9");
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/InteractiveRun.h"
+#include "system/CodePage_linux.h"
 #include "system/MessageBox.h"
 #include "system/ModulePath.h"
 #include "ui/FormMain.h"
@@ -55,6 +56,7 @@ void Fail(const std::string& why) {
 }  // namespace
 
 int RunInteractive() {
+  LocaleCodeset();  // GTK needs the locale's character set, and leaves the locale to the program
   const TWindowModule module(ProgramFolder() + "/" + kModuleName);
   std::string error;
   const VcGtkRunWindow runWindow = module.Entry(error);

@@ -68,6 +68,26 @@ code=0
 timeout 20 "$dir/vitalcaster" run >&- 2>/dev/null || code=$?
 [ "$code" = 0 ] || fail "closed stdout: exit code $code"
 
+# The user's locale: its decimal separator in the report, its character set for the settings file
+# and the printed line. A Latin-1 German locale of the test's own, built with localedef.
+latin1=""
+if mkdir -p "$work/locale" && localedef -i de_DE -f ISO-8859-1 "$work/locale/de_DE.ISO-8859-1" 2>/dev/null; then
+  latin1="LOCPATH=$work/locale LC_ALL=de_DE.ISO-8859-1"
+  printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=%s\r\nSendCpuPct=1\r\n' \
+    "$RSYSLOG_PORT" >"$dir/vitalcaster.ini"
+  # shellcheck disable=SC2086
+  env $latin1 timeout 20 "$dir/vitalcaster" run || fail "German locale: exit code"
+  received=$((received + 1))
+  if rsyslog_wait_lines "$received"; then
+    tail -n 1 "$RSYSLOG_OUT" | grep -Eq 'cpuLoad=\\"[0-9]+,[0-9]{2}%' ||
+      fail "German locale: no decimal comma in $(tail -n 1 "$RSYSLOG_OUT")"
+  else
+    fail "German locale: no report arrived"
+  fi
+else
+  echo "note: localedef cannot build de_DE.ISO-8859-1; locale cases skipped" >&2
+fi
+
 # An unanswerable host name and a port text that is no number, in a namespace of the test's own
 # whose resolver points at a loopback address with no server: nothing leaves the machine.
 if [ "$(id -u)" = 0 ] && ip netns add "vc-edges-$$" 2>/dev/null; then
@@ -80,6 +100,16 @@ if [ "$(id -u)" = 0 ] && ip netns add "vc-edges-$$" 2>/dev/null; then
   out=$(ip netns exec "$netns" timeout 30 "$dir/vitalcaster" run) || fail "unanswerable host: exit code"
   [ "$out" = $'Error sending to no-such-host.invalid:1514\r' ] ||
     fail "unanswerable host printed '$(printf %q "$out")'"
+
+  # A server name outside ASCII, read from a Latin-1 file and printed back in Latin-1.
+  if [ -n "$latin1" ]; then
+    printf '[Config]\r\nSyslogServerIp=h\xF4te.invalid\r\nSyslogServerPort=1514\r\n' \
+      >"$dir/vitalcaster.ini"
+    # shellcheck disable=SC2086
+    out=$(ip netns exec "$netns" env $latin1 timeout 30 "$dir/vitalcaster" run | od -An -c | tr -s ' \n' ' ')
+    [ "$out" = " E r r o r s e n d i n g t o h 364 t e . i n v a l i d : 1 5 1 4 \r \n " ] ||
+      fail "Latin-1 host name printed '$out'"
+  fi
 
   # "abc" is no port number: the report goes to 514, received inside the namespace.
   printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=abc\r\n' >"$dir/vitalcaster.ini"
