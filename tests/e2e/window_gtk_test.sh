@@ -50,7 +50,7 @@ check_refusal "no module" "$work/bare/vitalcaster"
 
 window_save_run "$work/app" -- env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 rm -f "$work/app/vitalcaster.ini"
-window_test_run "$work/app" "stress-ng --cpu 0 --timeout 5s --quiet" yes -- \
+window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \
   env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }

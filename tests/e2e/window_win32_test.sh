@@ -28,7 +28,7 @@ xvfb_start
 
 # The program's sampler sees Windows processes only: the load runs inside Wine, in cmd's
 # counting loop, one per processor.
-burn="for n in \$(seq 1 $(nproc)); do timeout 5 '$wine_run' cmd /c 'for /L %i in (1,1,999999999) do @rem' & done; wait"
+burn="for n in \$(seq 1 $(nproc)); do timeout 10 '$wine_run' cmd /c 'for /L %i in (1,1,999999999) do @rem' & done; wait"
 window_save_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "$burn" no -- "$wine_run" "$work/app/vitalcaster.exe"

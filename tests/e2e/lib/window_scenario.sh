@@ -7,7 +7,7 @@
 #       VC_SCREENSHOT, when set, is where a picture of the window goes.
 #   window_test_run DIR LOAD_COMMAND CLOSE_WITH_BOX -- COMMAND...
 #       Test to the receiver opens "Sent to 127.0.0.1:PORT" and delivers the datagram; while
-#       the box is open the caption keeps refreshing and follows LOAD_COMMAND (about five
+#       the box is open the caption keeps refreshing and follows LOAD_COMMAND (about ten
 #       seconds of load that the program's sampler sees). CLOSE_WITH_BOX "yes": Close with the
 #       box still open ends the program with 0; "no": the program is stopped (under Wine
 #       without a window manager the box cannot be dismissed from outside).
@@ -18,6 +18,11 @@ readonly kTestButton="52 277" kSaveButton="436 277" kCloseButton="540 277"
 readonly kCaptionRegex='^Vitalcaster 1\.0 \(CPU: [0-9]+[.,][0-9]{2}%\)$'
 
 caption_load() { sed -n 's/^Vitalcaster 1\.0 (CPU: \([0-9]*\)[.,].*/\1/p' <<<"$1"; }
+
+# Followed a load: well above the value before it, or high when the machine was busy already.
+caption_followed() { [ "$2" -ge $(($1 + 15)) ] || [ "$2" -ge 80 ]; }
+
+distinct_lines() { printf '%s\n' "$@" | sort -u | wc -l; }
 
 # Starts COMMAND...; sets PROGRAM_PID and WINDOW. False when no window appeared.
 window_start() {
@@ -84,23 +89,24 @@ window_test_run() {
   rsyslog_wait_lines 1 || fail "the receiver got no datagram"
   grep -q '"app":"vitalcaster"' "$RSYSLOG_OUT" || fail "datagram not from vitalcaster"
 
-  # The box has no owner: the caption keeps refreshing and follows a load started now.
+  # The box has no owner: the caption keeps refreshing and follows a load started now. Watched
+  # until it has (a load under Wine can take seconds to start on a busy machine), 10 s at most.
   local captions=() before peak=0 load
   before=$(caption_load "$(window_name "$WINDOW")")
   bash -c "$load_command" >/dev/null 2>&1 &
   local load_pid=$!
-  for i in $(seq 1 10); do
+  for i in $(seq 1 20); do
     sleep 0.5
     caption=$(window_name "$WINDOW")
     captions+=("$caption")
     load=$(caption_load "$caption")
     [ -n "$load" ] && [ "$load" -gt "$peak" ] && peak=$load
+    caption_followed "$before" "$peak" && [ "$(distinct_lines "${captions[@]}")" -ge 2 ] && break
   done
   wait "$load_pid" 2>/dev/null || true
-  [ "$(printf '%s\n' "${captions[@]}" | sort -u | wc -l)" -ge 2 ] ||
+  [ "$(distinct_lines "${captions[@]}")" -ge 2 ] ||
     fail "caption did not refresh while the box was open: ${captions[0]}"
-  # Followed: well above the value before, or high when the machine was busy already.
-  [ "$peak" -ge $((before + 15)) ] || [ "$peak" -ge 80 ] ||
+  caption_followed "$before" "$peak" ||
     fail "caption did not follow the load (before ${before}%, peak ${peak}%)"
   [ -e "$dir/vitalcaster.ini" ] && fail "Test wrote a settings file"
 
