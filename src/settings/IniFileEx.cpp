@@ -1,6 +1,7 @@
 #include "settings/IniFileEx.h"
 
 #include "core/AsciiText.h"
+#include "core/TextLength.h"
 #include "settings/AtomicReplace.h"
 #include "settings/CommaText.h"
 #include "system/CodePage.h"
@@ -64,7 +65,7 @@ void TIniFileEx::LoadFromText(std::string_view text, bool complete) {
   };
   for (const std::string& raw : SplitLines(AnsiToUtf8(text), complete)) {
     const std::string_view line = Trim(raw);
-    if (line.size() < 2 || line.front() == '#') continue;
+    if (TextLength(line) < 2 || line.front() == '#') continue;
     if (IsHeader(line)) {
       close_current();
       current = std::make_unique<TIniSection>(Trim(line.substr(1, line.size() - 2)));

@@ -81,6 +81,11 @@ TEST(IniFileEx, ReaderEdgesAsWrittenBack) {
   }
 }
 
+TEST(IniFileEx, LineLengthsCountCharactersNotBytes) {
+  // "\xC3\xA9" is one character in two bytes: too short for a line, like "x".
+  EXPECT_EQ(Normalised(Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")), "[s]\r\nk=v\r\n");
+}
+
 TEST(IniFileEx, FileInNormalFormRoundTripsByteForByte) {
   const std::string file =
       "[__Default_Section__]\r\nk=v\r\n\r\n[Config]\r\nSYSLOGSERVERIP=h\xC3\xA9te\r\n"

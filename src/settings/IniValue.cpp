@@ -3,6 +3,7 @@
 
 #include "core/AsciiText.h"
 #include "core/IntegerText.h"
+#include "core/TextLength.h"
 #include "settings/IniFileEx.h"
 #include "system/LocalClock.h"
 
@@ -61,8 +62,10 @@ int32_t TIniValue::AsInteger() const { return ParseIntegerText(StringValue, 0); 
 void TIniValue::SetAsInteger(int32_t value) { StringValue = std::to_string(value); }
 
 std::optional<TDateTime> TIniValue::AsDate() const {
-  if (StringValue.size() != 17) return ReadLocalClock().LocalTime;
-  const std::string_view text = StringValue;
+  // Seventeen characters, read at their character positions: a field holding a character outside
+  // ASCII is no number.
+  const std::string text = CodeUnitsAsAscii(StringValue);
+  if (text.size() != 17) return ReadLocalClock().LocalTime;
   const auto field = [&](size_t at, size_t length) {
     return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
   };

@@ -99,6 +99,15 @@ TEST(IniValue, DatesReadAsSeventeenDigits) {
   }
   // A field that is no number reads as 0.
   EXPECT_EQ(TIniValue("k", "20240305120000xyz").AsDate(), (TDateTime{2024, 3, 5, 12, 0, 0, 0}));
+  // Seventeen characters, not bytes: a two-byte "\xC3\xA9" is one character of the millisecond
+  // field, and after fifteen digits it makes sixteen characters, which is no date.
+  EXPECT_EQ(TIniValue("k",
+                      "20240305120000\xC3\xA9"
+                      "00")
+                .AsDate(),
+            (TDateTime{2024, 3, 5, 12, 0, 0, 0}));
+  EXPECT_NE(TIniValue("k", "202403051200000\xC3\xA9").AsDate(),
+            (TDateTime{2024, 3, 5, 12, 0, 0, 0}));
   // Any other length is the current local time: a year this program can run in.
   const std::optional<TDateTime> now = TIniValue("k", "2024").AsDate();
   ASSERT_TRUE(now.has_value());
