@@ -57,7 +57,17 @@ bool ParseDevice(std::string_view text, uint32_t& major, uint32_t& minor) {
 struct TMount {
   TMountedVolume Volume;
   bool IsVolume = false;  // backed by a block device or a network share
+  std::string Device;     // what "one entry per device" compares
 };
+
+// A block device's number is the same under every name the table may give it (/dev/sda1,
+// /dev/disk/by-label/root, /dev/mapper/vg-home and /dev/dm-0). Network shares and filesystems
+// such as btrfs have anonymous numbers (major 0) that can differ per mount: their source names
+// them.
+std::string DeviceKey(const TMountedVolume& volume) {
+  if (volume.Major == 0) return "source " + volume.Source;
+  return "number " + std::to_string(volume.Major) + ":" + std::to_string(volume.Minor);
+}
 
 // One mountinfo line: "36 35 98:0 /root /mnt/point options [optional...] - fstype source ...".
 std::optional<TMount> ParseMount(std::string_view line) {
@@ -75,6 +85,7 @@ std::optional<TMount> ParseMount(std::string_view line) {
   volume.MountPath = Unescape(fields[4]);
   const bool blockDevice = volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
   mount.IsVolume = blockDevice || Contains(kNetworkFilesystems, type);
+  mount.Device = DeviceKey(volume);
   return mount;
 }
 
@@ -98,11 +109,11 @@ TVolumeLetters AssignVolumeLetters(std::string_view mountInfo) {
   for (auto& [path, mount] : byPath) {
     if (!mount.IsVolume) continue;
     const TMountedVolume& volume = mount.Volume;
-    auto [it, added] = byDevice.try_emplace(volume.Source, volume);
+    auto [it, added] = byDevice.try_emplace(mount.Device, volume);
     if (!added && ShorterPath(path, it->second.MountPath)) it->second = volume;
   }
   std::map<std::string, TMountedVolume> chosen;  // by mount path, ascending
-  for (auto& [source, volume] : byDevice) chosen.emplace(volume.MountPath, volume);
+  for (auto& [device, volume] : byDevice) chosen.emplace(volume.MountPath, volume);
 
   TVolumeLetters letters;
   size_t next = 'D' - 'A';

@@ -78,6 +78,11 @@ TEST(MountTable, HandlesTheEdgesOfTheTable) {
        "1 0 8:1 / /z rw - ext4\n1 0 8:2 / /ok rw - ext4 /dev/sda2 rw\n",
        {{'D', "/ok"}}},
       {"letters end at Z", many, manyExpected},
+      {"one device under several names",
+       "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:1 / /mnt/x rw - ext4 /dev/disk/by-label/root rw\n"
+       "3 1 253:0 / /home rw - xfs /dev/mapper/vg-home rw\n4 1 253:0 / /srv rw - xfs /dev/dm-0 "
+       "rw\n",
+       {{'C', "/"}, {'D', "/srv"}}},  // the shortest path wins
       {"equal lengths: first in order wins",
        "1 0 8:1 / /b rw - ext4 /dev/sda1 rw\n2 0 8:1 / /a rw - ext4 /dev/sda1 rw\n",
        {{'D', "/a"}}},
