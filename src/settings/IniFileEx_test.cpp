@@ -84,6 +84,10 @@ TEST(IniFileEx, ReaderEdgesAsWrittenBack) {
 TEST(IniFileEx, LineLengthsCountCharactersNotBytes) {
   // "\xC3\xA9" is one character in two bytes: too short for a line, like "x".
   EXPECT_EQ(Normalised(Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")), "[s]\r\nk=v\r\n");
+  // A byte that is no character in UTF-8 still counts as one: "=\x94" is a line of two, and
+  // stays one through the next load.
+  EXPECT_EQ(Normalised("[s]\r\n=\x01\x94"), "[s]\r\n=\x94\r\n");
+  EXPECT_EQ(Normalised("[s]\r\n=\x94\r\n"), "[s]\r\n=\x94\r\n");
 }
 
 TEST(IniFileEx, FileInNormalFormRoundTripsByteForByte) {
