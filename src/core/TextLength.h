@@ -6,7 +6,7 @@
 
 // Characters counted as the program counts them: in UTF-16 code units, the way Windows holds
 // text, so both builds agree on every "so many characters" rule. Text is UTF-8; a character
-// beyond U+FFFF counts two.
+// beyond U+FFFF counts two, and a byte that starts no complete UTF-8 sequence counts one.
 
 // The number of code units.
 size_t TextLength(std::string_view utf8);

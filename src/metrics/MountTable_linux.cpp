@@ -57,7 +57,6 @@ bool ParseDevice(std::string_view text, uint32_t& major, uint32_t& minor) {
 struct TMount {
   TMountedVolume Volume;
   bool IsVolume = false;  // backed by a block device or a network share
-  std::string Device;     // what "one entry per device" compares
 };
 
 // A block device's number is the same under every name the table may give it (/dev/sda1,
@@ -85,7 +84,6 @@ std::optional<TMount> ParseMount(std::string_view line) {
   volume.MountPath = Unescape(fields[4]);
   const bool blockDevice = volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
   mount.IsVolume = blockDevice || Contains(kNetworkFilesystems, type);
-  mount.Device = DeviceKey(volume);
   return mount;
 }
 
@@ -109,7 +107,7 @@ TVolumeLetters AssignVolumeLetters(std::string_view mountInfo) {
   for (auto& [path, mount] : byPath) {
     if (!mount.IsVolume) continue;
     const TMountedVolume& volume = mount.Volume;
-    auto [it, added] = byDevice.try_emplace(mount.Device, volume);
+    auto [it, added] = byDevice.try_emplace(DeviceKey(volume), volume);
     if (!added && ShorterPath(path, it->second.MountPath)) it->second = volume;
   }
   std::map<std::string, TMountedVolume> chosen;  // by mount path, ascending
