@@ -193,7 +193,7 @@ class TPsutilSweeper {
 void BM_ProcessSweeps(benchmark::State& state) {
   Sleepers.Resize(static_cast<size_t>(state.range(0)));
   const size_t processes = CountProcesses();
-  const std::unique_ptr<IProcessTimes> times = CreateSystemProcessTimes();
+  const std::unique_ptr<TProcessTimes> times = MakeProcessTimes();
   TCpuUsageSampler sampler(*times);
   sampler.GetTotalCpuUsage();  // every process has its record, as after start-up
   TPsutilSweeper psutil;

@@ -3,19 +3,27 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "app/Platform.h"
 #include "settings/IniFileEx.h"
-#include "settings/SettingsStoreAt.h"
+#include "settings/SettingsPath.h"
+#include "settings/SettingsStore.h"
+#include "system/CodePage.h"
+#include "system/System.h"
 
 namespace {
 
-std::string SettingsFile() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / "vc-bench-settings.ini").string();
-  return path;
+// The machine's own services; the settings file lies beside this program, as the program's
+// beside it.
+const TPlatform& Platform() {
+  static const TSystemPlatform system_platform(false);
+  static const TPlatform platform = system_platform.Services();
+  return platform;
 }
+
+std::string SettingsFile() { return SettingsPathFor(Platform().System.ModulePath()); }
 
 TSettings Sample() {
   TSettings s;
@@ -27,10 +35,10 @@ TSettings Sample() {
 }
 
 void BM_LoadSettings(benchmark::State& state) {
-  SaveSettingsTo(SettingsFile(), Sample());
+  SaveSettings(Sample(), Platform());
   for (auto _ : state) {
     TSettings settings;
-    benchmark::DoNotOptimize(LoadSettingsFrom(SettingsFile(), settings));
+    benchmark::DoNotOptimize(LoadSettings(settings, Platform()));
   }
 }
 BENCHMARK(BM_LoadSettings);
@@ -39,7 +47,7 @@ void BM_SaveSettings(benchmark::State& state) {
   TSettings settings = Sample();
   for (auto _ : state) {
     ++settings.MinFreeSpacePct;
-    benchmark::DoNotOptimize(SaveSettingsTo(SettingsFile(), settings));
+    benchmark::DoNotOptimize(SaveSettings(settings, Platform()));
   }
   std::remove(SettingsFile().c_str());
 }
@@ -53,7 +61,7 @@ void BM_ParseAndWrite(benchmark::State& state) {
     for (int v = 0; v < 10; ++v) file += "Key" + std::to_string(v) + " = value " + "\r\n";
   }
   for (auto _ : state) {
-    TIniFileEx ini("", SystemFileSystem());
+    TIniFileEx ini("", Platform().Files, Platform().CodePage);
     ini.LoadFromText(file);
     benchmark::DoNotOptimize(ini.SaveToText());
   }

@@ -7,8 +7,13 @@
 #include <string_view>
 
 #include "settings/IniFileEx.h"
+#include "system/CodePage.h"
 
 namespace {
+
+// The machine's own services, as the program reads and writes its settings file.
+const std::unique_ptr<TFileSystem> kFiles = MakeFileSystem();
+const std::unique_ptr<TCodePage> kCodePage = MakeCodePage();
 
 // The documents' structure as text: section names and values, unambiguously separated.
 std::string Describe(const TIniFileEx& ini) {
@@ -29,10 +34,10 @@ std::string Describe(const TIniFileEx& ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  TIniFileEx first("", SystemFileSystem());
+  TIniFileEx first("", *kFiles, *kCodePage);
   first.LoadFromText(file);
   const std::string saved = first.SaveToText();
-  TIniFileEx second("", SystemFileSystem());
+  TIniFileEx second("", *kFiles, *kCodePage);
   second.LoadFromText(saved);
   if (Describe(first) != Describe(second)) std::abort();
   if (second.SaveToText() != saved) std::abort();

@@ -31,6 +31,7 @@ bool TFakeFileSystem::IsFile(const std::string& path) {
 }
 
 TReadOutcome TFakeFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+  if (Events != nullptr) Events->push_back("read " + path);
   const auto file = Files.find(ResolveLinks(path));
   if (file == Files.end()) return TReadOutcome::Missing;
   bytes = file->second;

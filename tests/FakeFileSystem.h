@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "settings/FileSystem.h"
 
@@ -23,6 +24,7 @@ class TFakeFileSystem final : public TFileSystem {
   bool FlushFails = false;
   bool MoveFails = false;
   int TempFilesCreated = 0;
+  std::vector<std::string>* Events = nullptr;  // "read PATH" for each read, when set
 
   bool IsFile(const std::string& path) override;
   TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) override;

@@ -1,6 +1,6 @@
 #include "LoopbackReceiver.h"
 
-TSocketAddress LoopbackAnyPort(bool ipv6) {
+TSendTarget LoopbackAnyPort(bool ipv6) {
   TSendTarget target{ipv6, 0, {}};
   if (ipv6) {
     target.Address[15] = 1;  // ::1
@@ -8,5 +8,5 @@ TSocketAddress LoopbackAnyPort(bool ipv6) {
     target.Address[0] = 127;  // 127.0.0.1
     target.Address[3] = 1;
   }
-  return MakeSocketAddress(target);
+  return target;
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "report/UdpSocket.h"
+#include "report/UdpSockets.h"
 
 // A UDP socket bound to 127.0.0.1 or ::1 on a port the system picks, for tests that send real
 // datagrams. Closed when the object goes.
@@ -29,24 +29,11 @@ class TLoopbackReceiver {
 };
 
 // The address to bind a receiver to: 127.0.0.1 or ::1, port 0 (the system picks one).
-TSocketAddress LoopbackAnyPort(bool ipv6);
+TSendTarget LoopbackAnyPort(bool ipv6);
 
 // The port (host order) of a bound socket's address, read from its network-order bytes.
-inline uint16_t PortOf(const TSocketAddress& address) {
-  return static_cast<uint16_t>(address.Bytes[2] << 8 | address.Bytes[3]);
+template <typename TStorage>
+uint16_t PortOf(const TStorage& address) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&address);
+  return static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
 }
-
-// A socket address read back through the system's own sockaddr_in / sockaddr_in6.
-struct TDecodedSocketAddress {
-  bool IPv6 = false;
-  uint16_t Port = 0;  // host order
-  std::array<uint8_t, 16> Address{};
-  uint32_t FlowInfo = 0;
-  uint32_t ScopeId = 0;
-  bool ZeroPadding = true;  // sin_zero, and every byte past the structure
-
-  bool operator==(const TDecodedSocketAddress&) const = default;
-};
-
-// nullopt when the family field names neither AF_INET nor AF_INET6, or the length does not fit.
-std::optional<TDecodedSocketAddress> DecodeSocketAddress(const TSocketAddress& address);

@@ -5,22 +5,22 @@
 #include <unistd.h>
 
 #include "LoopbackReceiver.h"
-#include "SocketAddressDecoder.h"
+#include "report/SocketAddress.h"
 
 namespace {
 
-uint16_t ToHost(uint16_t port) { return ntohs(port); }
-
 // Binds to the loopback address of the family; returns the port the system chose.
 std::optional<uint16_t> BindLoopback(int fd, bool ipv6) {
-  const TSocketAddress loopback = LoopbackAnyPort(ipv6);
-  if (bind(fd, reinterpret_cast<const sockaddr*>(loopback.Bytes.data()),
-           static_cast<socklen_t>(loopback.Length)) != 0) {
+  sockaddr_storage loopback;
+  const int loopback_length = FillSocketAddress<sockaddr_in, sockaddr_in6>(
+      LoopbackAnyPort(ipv6), AF_INET, AF_INET6, loopback);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&loopback),
+           static_cast<socklen_t>(loopback_length)) != 0) {
     return std::nullopt;
   }
-  TSocketAddress bound;
-  socklen_t length = sizeof bound.Bytes;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(bound.Bytes.data()), &length) != 0) {
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
     return std::nullopt;
   }
   return PortOf(bound);
@@ -49,8 +49,4 @@ std::optional<std::string> TLoopbackReceiver::Receive(int timeout_ms) {
   if (length < 0) return std::nullopt;
   buffer.resize(static_cast<size_t>(length));
   return buffer;
-}
-
-std::optional<TDecodedSocketAddress> DecodeSocketAddress(const TSocketAddress& address) {
-  return DecodeWith<sockaddr_in, sockaddr_in6>(address, AF_INET, AF_INET6, ToHost);
 }

@@ -2,21 +2,21 @@
 #include <ws2tcpip.h>
 
 #include "LoopbackReceiver.h"
-#include "SocketAddressDecoder.h"
+#include "report/SocketAddress.h"
 
 namespace {
 
-uint16_t ToHost(uint16_t port) { return ntohs(port); }
-
 // Binds to the loopback address of the family; returns the port the system chose.
 std::optional<uint16_t> BindLoopback(SOCKET s, bool ipv6) {
-  const TSocketAddress loopback = LoopbackAnyPort(ipv6);
-  if (bind(s, reinterpret_cast<const sockaddr*>(loopback.Bytes.data()), loopback.Length) != 0) {
+  sockaddr_storage loopback;
+  const int loopback_length = FillSocketAddress<sockaddr_in, sockaddr_in6>(
+      LoopbackAnyPort(ipv6), AF_INET, AF_INET6, loopback);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&loopback), loopback_length) != 0) {
     return std::nullopt;
   }
-  TSocketAddress bound;
-  int length = sizeof bound.Bytes;
-  if (getsockname(s, reinterpret_cast<sockaddr*>(bound.Bytes.data()), &length) != 0) {
+  sockaddr_storage bound{};
+  int length = sizeof bound;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
     return std::nullopt;
   }
   return PortOf(bound);
@@ -53,8 +53,4 @@ std::optional<std::string> TLoopbackReceiver::Receive(int timeout_ms) {
   if (length < 0) return std::nullopt;
   buffer.resize(static_cast<size_t>(length));
   return buffer;
-}
-
-std::optional<TDecodedSocketAddress> DecodeSocketAddress(const TSocketAddress& address) {
-  return DecodeWith<sockaddr_in, sockaddr_in6>(address, AF_INET, AF_INET6, ToHost);
 }

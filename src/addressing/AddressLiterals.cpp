@@ -117,11 +117,10 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source) {
   return bytes;
 }
 
-bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer,
-                  const THostResolver& resolve) {
+bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns) {
   answer.reset();
   if (IsIPv6Literal(source)) return true;
   if (IsIPv4Literal(source)) return false;
-  answer = resolve(source);
+  answer = ResolveHostName(dns, source);
   return answer && answer->Family == THostAddress::kIPv6;
 }

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "addressing/DNS.h"
 #include "core/HostAddress.h"
 
 // Hexadecimal digits of either case; the empty text counts as hexadecimal.
@@ -33,11 +33,7 @@ bool IsIPv6Literal(std::string_view source);
 // pass IsIPv6Literal; any other text still gives sixteen bytes and never more.
 std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source);
 
-// Looks a host name up; ResolveHostName in the program, a fake in tests.
-using THostResolver = std::function<std::optional<THostAddress>(std::string_view)>;
-
 // Whether the server `source` is reached over IPv6: an IPv6 literal is, an IPv4 literal is not,
-// and neither makes a lookup. Any other text is a host name, looked up once with `resolve`; its
-// first answer decides (no answer: IPv4) and is handed back in `answer`.
-bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer,
-                  const THostResolver& resolve);
+// and neither makes a lookup. Any other text is a host name, looked up once in `dns`
+// (ResolveHostName); its first answer decides (no answer: IPv4) and is handed back in `answer`.
+bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns);

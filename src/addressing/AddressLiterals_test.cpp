@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeDnsQuery.h"
+
 namespace {
 
 using Groups = std::array<uint16_t, 8>;
@@ -136,19 +138,6 @@ TEST(IPv4Literal, TestAndAddressTable) {
   }
 }
 
-// Records the names looked up and answers with a fixed answer.
-struct FakeResolver {
-  std::optional<THostAddress> answer;
-  std::vector<std::string> asked;
-
-  THostResolver AsResolver() {
-    return [this](std::string_view name) {
-      asked.emplace_back(name);
-      return answer;
-    };
-  }
-};
-
 THostAddress Answer(uint8_t family, uint8_t first_byte) {
   THostAddress address;
   address.Family = family;
@@ -174,14 +163,17 @@ TEST(IsIPv6Target, LiteralsDecideAloneHostNamesByTheirFirstAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("server \"") + c.text + "\"");
-    FakeResolver fake{c.resolver_answer, {}};
+    TFakeDnsQuery dns;
+    if (c.resolver_answer) dns.Answer(c.text, *c.resolver_answer);
     std::optional<THostAddress> answer = v4;  // a stale value must not survive
-    EXPECT_EQ(IsIPv6Target(c.text, answer, fake.AsResolver()), c.ipv6);
+    EXPECT_EQ(IsIPv6Target(c.text, answer, dns), c.ipv6);
     if (c.looked_up) {
-      EXPECT_EQ(fake.asked, std::vector<std::string>{c.text});
+      const std::vector<std::pair<std::string, uint16_t>> once = {{c.text, kDnsTypeA},
+                                                                  {c.text, kDnsTypeAaaa}};
+      EXPECT_EQ(dns.Asked, once);
       EXPECT_EQ(answer, c.resolver_answer);
     } else {
-      EXPECT_TRUE(fake.asked.empty());
+      EXPECT_TRUE(dns.Asked.empty());
       EXPECT_EQ(answer, std::nullopt);
     }
   }

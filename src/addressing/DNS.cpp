@@ -4,11 +4,6 @@
 
 namespace {
 
-std::unique_ptr<TDnsQuery>& StartedDns() {
-  static std::unique_ptr<TDnsQuery> dns;
-  return dns;
-}
-
 // The first record of `type` gives the answer; the records before it (the CNAME links from an
 // alias to its canonical name) and every record after it are passed over.
 std::optional<THostAddress> FirstAnswer(const std::vector<TDnsRecord>& records, uint16_t type) {
@@ -43,12 +38,3 @@ std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view que
   if (answers.empty()) return std::nullopt;
   return answers.front();
 }
-
-std::optional<THostAddress> ResolveHostName(std::string_view query_name) {
-  if (!StartedDns()) return std::nullopt;
-  return ResolveHostName(*StartedDns(), query_name);
-}
-
-void StartDns() { StartedDns() = MakeSystemDnsQuery(); }
-
-void StopDns() { StartedDns().reset(); }

@@ -33,8 +33,9 @@ class TDnsQuery {
   virtual std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) = 0;
 };
 
-// The platform's resolver, bound now (Windows: DNSAPI.DLL; Linux: getaddrinfo).
-std::unique_ptr<TDnsQuery> MakeSystemDnsQuery();
+// The machine's resolver, made once by the platform at start-up (Windows: DNSAPI.DLL loaded
+// and bound now, released when the object goes; Linux: getaddrinfo).
+std::unique_ptr<TDnsQuery> MakeDnsQuery();
 
 // Asks for the A records, then for the AAAA records of `query_name`, and appends at most one
 // IPv4 answer and then at most one IPv6 answer: the first record of each type, other records
@@ -44,10 +45,3 @@ void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
 
 // The first answer: the IPv4 answer when there is one, else the IPv6 answer.
 std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name);
-
-// The same through the resolver bound by StartDns; no answer before StartDns or after StopDns.
-std::optional<THostAddress> ResolveHostName(std::string_view query_name);
-
-// Start-up binds the platform's resolver; shut-down releases it.
-void StartDns();
-void StopDns();

@@ -57,4 +57,4 @@ class TGetAddrInfoQuery final : public TDnsQuery {
 
 }  // namespace
 
-std::unique_ptr<TDnsQuery> MakeSystemDnsQuery() { return std::make_unique<TGetAddrInfoQuery>(); }
+std::unique_ptr<TDnsQuery> MakeDnsQuery() { return std::make_unique<TGetAddrInfoQuery>(); }

@@ -2,27 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
-#include <utility>
+
+#include "FakeDnsQuery.h"
 
 namespace {
-
-// Answers from a table of (name, type) -> records; a missing entry is a failed query.
-class FakeDnsQuery final : public TDnsQuery {
- public:
-  bool available = true;
-  std::map<std::pair<std::string, uint16_t>, std::vector<TDnsRecord>> zone;
-  std::vector<std::pair<std::string, uint16_t>> asked;
-
-  bool Available() const override { return available; }
-  std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) override {
-    asked.emplace_back(std::string(name), type);
-    const auto found = zone.find({std::string(name), type});
-    if (found == zone.end()) return std::nullopt;
-    return found->second;
-  }
-};
 
 TDnsRecord A(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return {kDnsTypeA, {a, b, c, d}}; }
 TDnsRecord Aaaa(uint8_t first, uint8_t last) {
@@ -69,40 +53,35 @@ TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeDnsQuery dns;
-    if (c.a) dns.zone[{"host", kDnsTypeA}] = *c.a;
-    if (c.aaaa) dns.zone[{"host", kDnsTypeAaaa}] = *c.aaaa;
+    TFakeDnsQuery dns;
+    if (c.a) dns.Zone[{"host", kDnsTypeA}] = *c.a;
+    if (c.aaaa) dns.Zone[{"host", kDnsTypeAaaa}] = *c.aaaa;
     std::vector<THostAddress> answers;
     QueryHostAddresses(dns, "host", answers);
     EXPECT_EQ(answers, c.expected);
     // Both queries are always made, A first, with the name exactly as given.
     const std::vector<std::pair<std::string, uint16_t>> both = {{"host", kDnsTypeA},
                                                                 {"host", kDnsTypeAaaa}};
-    EXPECT_EQ(dns.asked, both);
+    EXPECT_EQ(dns.Asked, both);
     EXPECT_EQ(ResolveHostName(dns, "host"),
               c.expected.empty() ? std::nullopt : std::optional(c.expected.front()));
   }
 }
 
 TEST(QueryHostAddresses, AppendsToTheCallersList) {
-  FakeDnsQuery dns;
-  dns.zone[{" Host.Example ", kDnsTypeAaaa}] = {Aaaa(0xfe, 1)};
+  TFakeDnsQuery dns;
+  dns.Zone[{" Host.Example ", kDnsTypeAaaa}] = {Aaaa(0xfe, 1)};
   std::vector<THostAddress> answers = {V4(1, 2, 3, 4)};
   QueryHostAddresses(dns, " Host.Example ", answers);
   EXPECT_EQ(answers, (std::vector<THostAddress>{V4(1, 2, 3, 4), V6(0xfe, 1)}));
 }
 
 TEST(QueryHostAddresses, UnavailableResolverMakesNoQuery) {
-  FakeDnsQuery dns;
-  dns.available = false;
-  dns.zone[{"host", kDnsTypeA}] = {A(10, 0, 0, 1)};
+  TFakeDnsQuery dns;
+  dns.Bound = false;
+  dns.Zone[{"host", kDnsTypeA}] = {A(10, 0, 0, 1)};
   EXPECT_EQ(ResolveHostName(dns, "host"), std::nullopt);
-  EXPECT_TRUE(dns.asked.empty());
-}
-
-TEST(ResolveHostName, NoAnswerOutsideStartAndStop) {
-  StopDns();
-  EXPECT_EQ(ResolveHostName("localhost"), std::nullopt);
+  EXPECT_TRUE(dns.Asked.empty());
 }
 
 }  // namespace

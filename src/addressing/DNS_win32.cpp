@@ -76,4 +76,4 @@ std::unique_ptr<TDnsQuery> MakeDnsApiQuery(const wchar_t* library_name) {
   return std::make_unique<TDnsApiQuery>(library_name);
 }
 
-std::unique_ptr<TDnsQuery> MakeSystemDnsQuery() { return MakeDnsApiQuery(L"DNSAPI.DLL"); }
+std::unique_ptr<TDnsQuery> MakeDnsQuery() { return MakeDnsApiQuery(L"DNSAPI.DLL"); }

@@ -23,7 +23,7 @@ TEST(DnsApiQuery, MissingLibraryOrEntryPointGivesNoAnswer) {
 }
 
 TEST(DnsApiQuery, SystemLibraryBindsItsEntryPoints) {
-  EXPECT_TRUE(MakeSystemDnsQuery()->Available());
+  EXPECT_TRUE(MakeDnsQuery()->Available());
 }
 
 }  // namespace

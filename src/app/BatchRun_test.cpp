@@ -2,35 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "FakePlatform.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-class FakeBatchServices final : public BatchServices {
- public:
-  std::optional<TSettings> stored;  // what the settings file holds, if it loads
-  milliseconds since_startup{0};
-  std::vector<std::string> events;
-
-  bool LoadSettings(TSettings& settings) override {
-    events.push_back("load");
-    if (!stored) return false;
-    settings = *stored;
-    return true;
+TEST(CommandLine, OnlyRunAsTheFirstArgumentSelectsTheBatchRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool batch;
+  };
+  const Case cases[] = {
+      {{"run"}, true},       {{"Run"}, true},   {{"RUN"}, true},   {{"rUn", "extra"}, true},
+      {{}, false},           {{"/run"}, false}, {{"-run"}, false}, {{"run1"}, false},
+      {{"x", "run"}, false}, {{" run"}, false}, {{""}, false},     {{"r\xc3\xbcn"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+    EXPECT_EQ(IsBatchRun(c.arguments), c.batch);
   }
-  void SendStatusReport(const TSettings& settings) override {
-    events.push_back("send " + settings.SyslogServerIp);
-  }
-  void WriteLine(std::string_view line) override { events.push_back("line " + std::string(line)); }
-  milliseconds SinceStartupSample() override { return since_startup; }
-  void Sleep(milliseconds duration) override {
-    events.push_back("sleep " + std::to_string(duration.count()));
-  }
-};
+}
 
 TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
   struct Case {
@@ -38,32 +33,38 @@ TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
     bool loads;
     bool cpu;
     milliseconds since_startup;
-    std::vector<std::string> events;
+    std::vector<std::string> events;  // "send" stands for the datagram
   };
+  const std::string read = "read C:\\Tools\\prog.ini";
   const Case cases[] = {
-      {"no settings", false, true, milliseconds{5}, {"load", "line Could not load settings"}},
+      {"no settings", false, true, milliseconds{5}, {"line Could not load settings"}},
       {"cpu right after start-up",
        true,
        true,
        milliseconds{30},
-       {"load", "sleep 970", "send 127.0.0.1"}},
-      {"cpu after a slow load", true, true, milliseconds{1000}, {"load", "send 127.0.0.1"}},
-      {"no cpu, no wait", true, false, milliseconds{0}, {"load", "send 127.0.0.1"}},
+       {read, "sleep 970", "processes", "clock", "name", "send"}},
+      {"cpu after a slow load", true, true, milliseconds{1000},
+       {read, "processes", "clock", "name", "send"}},
+      {"no cpu, no wait", true, false, milliseconds{0}, {read, "clock", "name", "send"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeBatchServices services;
+    TFakePlatform fake;
     if (c.loads) {
-      services.stored = TSettings{};
-      services.stored->SyslogServerIp = "127.0.0.1";
-      services.stored->SendCpuPct = c.cpu;
+      fake.Files.Files["C:\\Tools\\prog.ini"] =
+          std::string("[Config]\r\nSyslogServerIp=127.0.0.1\r\nSendCpuPct=") + (c.cpu ? "1" : "0");
     }
-    services.since_startup = c.since_startup;
+    fake.System.Startup = c.since_startup;
     TSettings settings;
     settings.SyslogServerPort = "kept when loading fails";
-    EXPECT_EQ(RunBatch(settings, services), 0);
-    EXPECT_EQ(services.events, c.events);
-    if (!c.loads) {
+    EXPECT_EQ(RunBatch(settings, fake.Platform()), 0);
+
+    std::vector<std::string> events = fake.Events;
+    if (!events.empty() && events.back().starts_with("send ")) events.back() = "send";
+    EXPECT_EQ(events, c.events);
+    if (c.loads) {
+      EXPECT_EQ(settings.SyslogServerIp, "127.0.0.1");
+    } else {
       EXPECT_EQ(settings.SyslogServerPort, "kept when loading fails");
     }
   }

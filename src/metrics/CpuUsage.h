@@ -22,15 +22,20 @@ using TProcessUsages = std::unordered_map<uint32_t, TProcessCpuUsage>;
 int64_t FileTimeDelta(TFileTime current, TFileTime stored);
 
 // The load as the sum of every process's share of all processor time since that process's own
-// previous sample. One instance per table; calls must not overlap.
+// previous sample. The program has one (the platform's), shared by the start-up, the window's
+// timer and every report: each call advances it. Main thread only; calls must not overlap.
 class TCpuUsageSampler {
  public:
   // times must outlive the sampler.
-  explicit TCpuUsageSampler(IProcessTimes& times) : Times(times) {}
+  explicit TCpuUsageSampler(TProcessTimes& times) : times_(times) {}
 
-  // Samples every running process and returns the sum of their shares in percent; 0 when
-  // nothing can be measured.
+  // Samples every running process and returns the sum of their shares in percent since the
+  // previous call, whoever made it; 0 when nothing can be measured.
   double GetTotalCpuUsage();
+
+  // The start-up sample: the first call, whose result is dropped, so the next call measures
+  // from now on rather than from each process's start.
+  void TakeStartupSample() { GetTotalCpuUsage(); }
 
   // The running processes' ids in ascending order; empty when the list cannot be taken.
   std::vector<uint32_t> GetProcessIdList();
@@ -42,20 +47,9 @@ class TCpuUsageSampler {
   // sight (even when the process cannot be opened) and replaces the stored times.
   double GetProcessCpuUsage(uint32_t id);
 
-  const TProcessUsages& ProcessUsages() const { return Usages; }
+  const TProcessUsages& ProcessUsages() const { return usages_; }
 
  private:
-  IProcessTimes& Times;
-  TProcessUsages Usages;
+  TProcessTimes& times_;
+  TProcessUsages usages_;
 };
-
-// The program's one sampler, over the platform's own services.
-
-// The CPU load in percent since the previous call, whoever made it: the sum of every process's
-// share of all processor time since that process's previous sample. 0 when nothing can be
-// measured (also before StartCpuUsage). Main thread only; calls must not overlap.
-double GetTotalCpuUsage();
-
-// Start-up creates the per-process table and takes the first sample; shut-down frees it.
-void StartCpuUsage();
-void StopCpuUsage();

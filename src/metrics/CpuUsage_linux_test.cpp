@@ -46,9 +46,9 @@ class TKernelBusyShare {
 };
 
 // Lists only the processes of one process group; everything else is the real backend's.
-class TGroupOnly final : public IProcessTimes {
+class TGroupOnly final : public TProcessTimes {
  public:
-  TGroupOnly(IProcessTimes& real, pid_t group) : Real(real), Group(group) {}
+  TGroupOnly(TProcessTimes& real, pid_t group) : Real(real), Group(group) {}
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     if (!Real.ListProcessIds(ids)) return false;
     std::erase_if(ids, [&](uint32_t id) { return getpgid(static_cast<pid_t>(id)) != Group; });
@@ -58,7 +58,7 @@ class TGroupOnly final : public IProcessTimes {
   bool GetSystemTimes(TSystemTimesRec& times) override { return Real.GetSystemTimes(times); }
 
  private:
-  IProcessTimes& Real;
+  TProcessTimes& Real;
   pid_t Group;
 };
 
@@ -106,7 +106,7 @@ TEST(CpuUsageOnLinux, OneLoadedCoreReadsItsShareOfTheMachine) {
   const TOneCoreLoad load;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker starts
   if (!load.Running()) GTEST_SKIP() << "stress-ng could not be started";
-  const std::unique_ptr<IProcessTimes> real = CreateSystemProcessTimes();
+  const std::unique_ptr<TProcessTimes> real = MakeProcessTimes();
   TGroupOnly stressOnly(*real, load.Group());
   TCpuUsageSampler stress(stressOnly);
   TCpuUsageSampler machine(*real);
@@ -128,7 +128,7 @@ TEST(CpuUsageOnLinux, OneLoadedCoreReadsItsShareOfTheMachine) {
 }
 
 TEST(CpuUsageOnLinux, IdleProcessesReadSmallAndTheSumStaysWithinTheKernelCount) {
-  const std::unique_ptr<IProcessTimes> real = CreateSystemProcessTimes();
+  const std::unique_ptr<TProcessTimes> real = MakeProcessTimes();
   TGroupOnly ownGroup(*real, getpgid(0));  // this test program, asleep between samples
   TCpuUsageSampler own(ownGroup);
   TCpuUsageSampler machine(*real);
@@ -151,14 +151,13 @@ TEST(CpuUsageOnLinux, IdleProcessesReadSmallAndTheSumStaysWithinTheKernelCount) 
 }
 
 TEST(CpuUsageOnLinux, StartedSamplerMeasuresSinceItsStartUpSample) {
-  EXPECT_EQ(GetTotalCpuUsage(), 0);  // before start-up nothing is measured
-  StartCpuUsage();
+  const std::unique_ptr<TProcessTimes> real = MakeProcessTimes();
+  TCpuUsageSampler sampler(*real);
+  sampler.TakeStartupSample();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const double load = GetTotalCpuUsage();
-  StopCpuUsage();
+  const double load = sampler.GetTotalCpuUsage();
   EXPECT_GE(load, 0);
   EXPECT_LE(load, 100 + 5);
-  EXPECT_EQ(GetTotalCpuUsage(), 0);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 namespace {
 
 // Lists this process only; everything else is the real backend's.
-class TThisProcessOnly final : public IProcessTimes {
+class TThisProcessOnly final : public TProcessTimes {
  public:
-  explicit TThisProcessOnly(IProcessTimes& real) : Real(real) {}
+  explicit TThisProcessOnly(TProcessTimes& real) : Real(real) {}
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     ids.assign(1, GetCurrentProcessId());
     return true;
@@ -27,7 +27,7 @@ class TThisProcessOnly final : public IProcessTimes {
   bool GetSystemTimes(TSystemTimesRec& times) override { return Real.GetSystemTimes(times); }
 
  private:
-  IProcessTimes& Real;
+  TProcessTimes& Real;
 };
 
 double Processors() {
@@ -37,7 +37,7 @@ double Processors() {
 }
 
 TEST(CpuUsageOnWindows, WholeLoadIsWithinTheMachinesCapacity) {
-  const std::unique_ptr<IProcessTimes> real = CreateSystemProcessTimes();
+  const std::unique_ptr<TProcessTimes> real = MakeProcessTimes();
   std::vector<uint32_t> ids;
   ASSERT_TRUE(real->ListProcessIds(ids));
   EXPECT_NE(std::find(ids.begin(), ids.end(), GetCurrentProcessId()), ids.end());
@@ -52,7 +52,7 @@ TEST(CpuUsageOnWindows, WholeLoadIsWithinTheMachinesCapacity) {
 }
 
 TEST(CpuUsageOnWindows, SpinningThreadReadsUpToOneProcessorsShare) {
-  const std::unique_ptr<IProcessTimes> real = CreateSystemProcessTimes();
+  const std::unique_ptr<TProcessTimes> real = MakeProcessTimes();
   TThisProcessOnly own(*real);
   TCpuUsageSampler sampler(own);
   sampler.GetTotalCpuUsage();

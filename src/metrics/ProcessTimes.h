@@ -40,9 +40,9 @@ class TOpenedProcess {
 };
 
 // What the CPU load sampler needs from the platform. All times in 100 ns units.
-class IProcessTimes {
+class TProcessTimes {
  public:
-  virtual ~IProcessTimes() = default;
+  virtual ~TProcessTimes() = default;
   // Replaces ids with the ids of the running processes, in any order. False when the process
   // list cannot be taken (ids is then empty).
   virtual bool ListProcessIds(std::vector<uint32_t>& ids) = 0;
@@ -51,5 +51,5 @@ class IProcessTimes {
   virtual bool GetSystemTimes(TSystemTimesRec& times) = 0;
 };
 
-// The platform's own process and time services (ProcessTimes_linux.cpp, ProcessTimes_win32.cpp).
-std::unique_ptr<IProcessTimes> CreateSystemProcessTimes();
+// The machine's own process and time services, made once by the platform.
+std::unique_ptr<TProcessTimes> MakeProcessTimes();

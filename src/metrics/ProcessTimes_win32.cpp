@@ -3,7 +3,7 @@
 #include <tlhelp32.h>
 
 #include "metrics/ProcessTimes.h"
-#include "metrics/UniqueHandle_win32.h"
+#include "system/UniqueHandle_win32.h"
 
 // A 64-bit build's structure; 32-bit Windows has 556 bytes.
 static_assert(sizeof(PROCESSENTRY32W) == 568);
@@ -16,26 +16,26 @@ TFileTime ToFileTime(const FILETIME& time) { return {time.dwLowDateTime, time.dw
 
 class TWin32Process final : public TOpenedProcess {
  public:
-  explicit TWin32Process(HANDLE handle) : Process(handle) {}
+  explicit TWin32Process(HANDLE handle) : process_(handle) {}
 
   bool GetProcessTimes(TProcessTimesRec& times) override {
     FILETIME creation, exit, kernel, user;
-    if (!::GetProcessTimes(Process.Get(), &creation, &exit, &kernel, &user)) return false;
+    if (!::GetProcessTimes(process_.Get(), &creation, &exit, &kernel, &user)) return false;
     times.KernelTime = ToFileTime(kernel);
     times.UserTime = ToFileTime(user);
     return true;
   }
 
  private:
-  TUniqueHandle Process;
+  TUniqueHandle process_;
 };
 
-class TWin32ProcessTimes final : public IProcessTimes {
+class TWin32ProcessTimes final : public TProcessTimes {
  public:
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     ids.clear();
     const TUniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE) return false;
+    if (!snapshot.Valid()) return false;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
@@ -62,6 +62,6 @@ class TWin32ProcessTimes final : public IProcessTimes {
 
 }  // namespace
 
-std::unique_ptr<IProcessTimes> CreateSystemProcessTimes() {
+std::unique_ptr<TProcessTimes> MakeProcessTimes() {
   return std::make_unique<TWin32ProcessTimes>();
 }

@@ -3,13 +3,7 @@
 #include "core/VolumeUsage.h"
 #include "metrics/VolumeService.h"
 
-// Measures every drive letter A to Z; letters without a fixed volume are not valid. Uses the
-// platform's own volume services.
-TVolumeTable SurveyVolumes();
-
-// The same over the given services.
-TVolumeTable SurveyVolumes(IVolumeService& service);
-
-// Reads the descriptor of the storage device behind letter (either case) from the device path
-// "\\.\x:" with the letter in lower case. False when it cannot be read.
-bool QueryStorageDescriptor(IVolumeService& service, char letter, TStorageDescriptor& descriptor);
+// Measures every drive letter A to Z; letters without a fixed volume are not valid. A letter
+// counts when its device says that its media are not removable, or, when the device cannot
+// tell, when its space can be read at all.
+TVolumeTable SurveyVolumes(TVolumeService& service);

@@ -1,29 +1,39 @@
 #include "report/ReportCycle.h"
 
+#include "metrics/CpuUsage.h"
+#include "metrics/VolumeSurvey.h"
 #include "report/ReportComposer.h"
+#include "report/UdpSender.h"
+#include "system/CodePage.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
 
-void SendStatusReport(const TSettings& settings, bool interactive, ReportServices& services) {
+void SendStatusReport(TSettings settings, bool interactive, const TPlatform& platform) {
   TReportInput input;
   input.ReportSettings = settings;
-  if (settings.SendCpuPct) input.CpuLoad = services.CpuLoad();
-  if (settings.SendDiskStats || settings.SendSpaceAlert) input.Volumes = services.SurveyVolumes();
-  const TClockReading clock = services.ReadClock();
+  if (settings.SendCpuPct) input.CpuLoad = platform.CpuUsage.GetTotalCpuUsage();
+  if (settings.SendDiskStats || settings.SendSpaceAlert) {
+    input.Volumes = SurveyVolumes(platform.Volumes);
+  }
+  const TClockReading clock = platform.System.ReadLocalClock();
   input.LocalTime = clock.LocalTime;
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
-  input.HostName = services.ComputerName();
+  input.HostName = platform.System.ComputerName();
 
+  // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
   const std::string datagram = ComposeReport(input);
-  const std::string error = services.Send(settings, datagram);
+  const std::string error = SendSyslogDatagram(settings, platform.CodePage.Utf8ToAnsi(datagram),
+                                               platform.Dns, platform.Sockets);
 
   // The server and port exactly as the settings hold them, not what was resolved or used.
   const std::string address = settings.SyslogServerIp + ":" + settings.SyslogServerPort;
   if (interactive) {
     if (error.empty()) {
-      services.ShowBox(datagram, "Sent to " + address);
+      platform.MessageBox.Show(datagram, "Sent to " + address);
     } else {
-      services.ShowBox(error, "Error sending to " + address);
+      platform.MessageBox.Show(error, "Error sending to " + address);
     }
   } else if (!error.empty()) {
-    services.WriteLine("Error sending to " + address);
+    platform.System.WriteLine("Error sending to " + address);
   }
 }

@@ -5,47 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "FakePlatform.h"
+
 namespace {
-
-// Records every call in order, and answers with fixed measurements.
-class FakeServices final : public ReportServices {
- public:
-  std::vector<std::string> calls;
-  std::string send_error;
-  std::string sent;
-  TSettings sent_settings;
-  std::vector<std::string> boxes;  // "caption|text"
-  std::vector<std::string> lines;
-
-  double CpuLoad() override {
-    calls.push_back("cpu");
-    return 7.25;
-  }
-  TVolumeTable SurveyVolumes() override {
-    calls.push_back("volumes");
-    TVolumeTable table = EmptyVolumeTable();
-    table[2] = {'C', true, 100, 5};
-    return table;
-  }
-  TClockReading ReadClock() override {
-    calls.push_back("clock");
-    return {{2026, 12, 14, 8, 28, 46, 123}, 3600};
-  }
-  std::string ComputerName() override {
-    calls.push_back("name");
-    return "PC01";
-  }
-  std::string Send(const TSettings& settings, std::string_view datagram) override {
-    calls.push_back("send");
-    sent_settings = settings;
-    sent = std::string(datagram);
-    return send_error;
-  }
-  void ShowBox(std::string_view text, std::string_view caption) override {
-    boxes.push_back(std::string(caption) + "|" + std::string(text));
-  }
-  void WriteLine(std::string_view line) override { lines.emplace_back(line); }
-};
 
 TSettings ServerSettings() {
   TSettings settings;
@@ -54,70 +16,104 @@ TSettings ServerSettings() {
   return settings;
 }
 
+// A machine 7.25 % busy (one process's share since boot) with drive C 5 % free.
+void Measurable(TFakePlatform& fake) {
+  fake.ProcessTimes.SystemKernel = 10'000;
+  fake.ProcessTimes.Processes[4] = {725, 0};
+  fake.Volumes.Mask = 1u << 2;
+  fake.Volumes.Removable['C'] = TRemovableMedia::No;
+  fake.Volumes.Spaces['C'] = {uint64_t{100} << 30, uint64_t{5} << 30};
+}
+
 TEST(ReportCycle, MeasuresOnlyWhatTheSettingsAskForInOrder) {
   struct Case {
     const char* name;
     bool cpu, disk, alert;
-    std::vector<std::string> calls;
+    std::vector<std::string> events;
   };
   const Case cases[] = {
       {"nothing", false, false, false, {"clock", "name", "send"}},
-      {"cpu only", true, false, false, {"cpu", "clock", "name", "send"}},
+      {"cpu only", true, false, false, {"processes", "clock", "name", "send"}},
       {"alert only", false, false, true, {"volumes", "clock", "name", "send"}},
-      {"everything", true, true, true, {"cpu", "volumes", "clock", "name", "send"}},
+      {"disk stats only", false, true, false, {"volumes", "clock", "name", "send"}},
+      {"everything", true, true, true, {"processes", "volumes", "clock", "name", "send"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeServices services;
+    TFakePlatform fake;
+    Measurable(fake);
     TSettings settings = ServerSettings();
     settings.SendCpuPct = c.cpu;
     settings.SendDiskStats = c.disk;
     settings.SendSpaceAlert = c.alert;
     settings.MinFreeSpacePct = 10;
-    SendStatusReport(settings, false, services);
-    EXPECT_EQ(services.calls, c.calls);
-    EXPECT_EQ(services.sent_settings, settings);
+    SendStatusReport(settings, false, fake.Platform());
+    std::vector<std::string> events = fake.Events;
+    if (!events.empty() && events.back().starts_with("send ")) events.back() = "send";
+    EXPECT_EQ(events, c.events);
+    // To the server and port of the settings: [FE80::1], "abc" is no number: 514.
+    ASSERT_EQ(fake.Sockets.SentTo.size(), 1u);
+    EXPECT_EQ(fake.Sockets.SentTo[0], (TSendTarget{true, 514, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                0, 0, 0, 0, 0, 1}}));
   }
 }
 
 TEST(ReportCycle, ComposesFromTheMeasurements) {
-  FakeServices services;
+  TFakePlatform fake;
+  Measurable(fake);
   TSettings settings = ServerSettings();
   settings.SendCpuPct = true;
   settings.SendSpaceAlert = true;
   settings.MinFreeSpacePct = 10;
-  SendStatusReport(settings, false, services);
-  EXPECT_EQ(services.sent,
-            "<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
-            "[cpustats$123456 cpuLoad=\"7.25%\"] Low disk space");
+  SendStatusReport(settings, false, fake.Platform());
+  EXPECT_EQ(fake.Sockets.Sent, std::vector<std::string>{
+                                   "<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
+                                   "[cpustats$123456 cpuLoad=\"7.25%\"] Low disk space"});
+}
+
+TEST(ReportCycle, TheDatagramTravelsInTheSystemCodePage) {
+  TFakePlatform fake;
+  fake.CodePage.Latin1 = true;
+  fake.System.Name = "H\xC3\xB6st\xE2\x82\xAC";  // "Höst€": € is not in ISO 8859-1
+  TSettings settings = ServerSettings();
+  settings.BsdFormat = true;
+  SendStatusReport(settings, true, fake.Platform());
+  const std::string utf8 = "<166>Dec 14 08:28:46 H\xC3\xB6st\xE2\x82\xAC vitalcaster: Host is alive";
+  EXPECT_EQ(fake.Sockets.Sent,
+            std::vector<std::string>{"<166>Dec 14 08:28:46 H\xF6st? vitalcaster: Host is alive"});
+  // The box shows the text as composed, in memory's UTF-8.
+  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Sent to [FE80::1]:abc|" + utf8});
 }
 
 TEST(ReportCycle, AnnouncesTheOutcomeByMode) {
   struct Case {
     const char* name;
     bool interactive;
-    const char* error;
+    bool fails;
     std::vector<std::string> boxes;
     std::vector<std::string> lines;
   };
   const std::string alive = "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive";
   const Case cases[] = {
-      {"interactive success", true, "", {"Sent to [FE80::1]:abc|" + alive}, {}},
+      {"interactive success", true, false, {"Sent to [FE80::1]:abc|" + alive}, {}},
       {"interactive failure",
        true,
-       "SendTo error [10049]",
+       true,
        {"Error sending to [FE80::1]:abc|SendTo error [10049]"},
        {}},
-      {"batch success", false, "", {}, {}},
-      {"batch failure", false, "SendTo error [10049]", {}, {"Error sending to [FE80::1]:abc"}},
+      {"batch success", false, false, {}, {}},
+      {"batch failure", false, true, {}, {"Error sending to [FE80::1]:abc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeServices services;
-    services.send_error = c.error;
-    SendStatusReport(ServerSettings(), c.interactive, services);
-    EXPECT_EQ(services.boxes, c.boxes);
-    EXPECT_EQ(services.lines, c.lines);
+    TFakePlatform fake;
+    if (c.fails) {
+      fake.Sockets.SendResult = -1;
+      fake.Sockets.Error = 10049;
+    }
+    SendStatusReport(ServerSettings(), c.interactive, fake.Platform());
+    EXPECT_EQ(fake.MessageBox.Boxes, c.boxes);
+    EXPECT_EQ(fake.System.Lines, c.lines);
   }
 }
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "addressing/DNS.h"
+#include "addressing/AddressLiterals.h"
 #include "core/IntegerText.h"
-#include "report/UdpSocket.h"
 
 namespace {
 
@@ -13,15 +12,15 @@ constexpr int32_t kDefaultSyslogPort = 514;
 // Closes the socket on every way out of a send.
 class TSocketCloser {
  public:
-  TSocketCloser(TUdpSocketApi& sockets, TUdpSocketApi::THandle socket)
+  TSocketCloser(TUdpSockets& sockets, TUdpSockets::THandle socket)
       : sockets_(sockets), socket_(socket) {}
   ~TSocketCloser() { sockets_.Close(socket_); }
   TSocketCloser(const TSocketCloser&) = delete;
   TSocketCloser& operator=(const TSocketCloser&) = delete;
 
  private:
-  TUdpSocketApi& sockets_;
-  TUdpSocketApi::THandle socket_;
+  TUdpSockets& sockets_;
+  TUdpSockets::THandle socket_;
 };
 
 // 0.0.0.0 and :: name no host; Linux and Wine would deliver to the local machine instead.
@@ -40,12 +39,12 @@ uint16_t SyslogPort(std::string_view port_text) {
   return static_cast<uint16_t>(ParseIntegerText(port_text, kDefaultSyslogPort));
 }
 
-TSendTarget BuildSendTarget(const TSettings& server_settings, const THostResolver& resolve) {
+TSendTarget BuildSendTarget(const TSettings& server_settings, TDnsQuery& dns) {
   const std::string& server = server_settings.SyslogServerIp;
   TSendTarget target;
   target.Port = SyslogPort(server_settings.SyslogServerPort);
   std::optional<THostAddress> answer;
-  target.IPv6 = IsIPv6Target(server, answer, resolve);
+  target.IPv6 = IsIPv6Target(server, answer, dns);
   if (answer) {
     const size_t length = target.IPv6 ? 16 : 4;
     std::copy_n(answer->Address.begin(), length, target.Address.begin());
@@ -59,20 +58,15 @@ TSendTarget BuildSendTarget(const TSettings& server_settings, const THostResolve
 }
 
 std::string SendSyslogDatagram(const TSettings& server_settings, std::string_view datagram,
-                               const THostResolver& resolve, TUdpSocketApi& sockets) {
-  const TSendTarget target = BuildSendTarget(server_settings, resolve);
-  const std::optional<TUdpSocketApi::THandle> socket = sockets.Create(target.IPv6);
+                               TDnsQuery& dns, TUdpSockets& sockets) {
+  const TSendTarget target = BuildSendTarget(server_settings, dns);
+  const std::optional<TUdpSockets::THandle> socket = sockets.Create(target.IPv6);
   if (!socket) return ErrorText("Could not create UDP socket", sockets.LastError());
   const TSocketCloser closer(sockets, *socket);
   if (IsUnspecified(target)) return ErrorText("SendTo error", sockets.AddressNotAvailable());
-  const int64_t sent = sockets.SendTo(*socket, datagram, MakeSocketAddress(target));
+  const int64_t sent = sockets.SendTo(*socket, datagram, target);
   if (sent != static_cast<int64_t>(datagram.size())) {
     return ErrorText("SendTo error", sockets.LastError());
   }
   return std::string();
-}
-
-std::string SendSyslogDatagram(TSettings server_settings, std::string_view datagram) {
-  const THostResolver resolve = [](std::string_view name) { return ResolveHostName(name); };
-  return SendSyslogDatagram(server_settings, datagram, resolve, SystemUdpSockets());
 }

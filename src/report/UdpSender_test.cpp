@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "addressing/DNS.h"
+
+#include "FakeUdpSockets.h"
 #include "LoopbackReceiver.h"
-#include "report/UdpSocket.h"
+#include "report/SocketAddress.h"
 
 namespace {
 
@@ -17,12 +22,24 @@ TSettings Server(std::string ip, std::string port) {
   return settings;
 }
 
-THostResolver Answering(std::optional<THostAddress> answer, int* lookups = nullptr) {
-  return [answer, lookups](std::string_view) {
-    if (lookups != nullptr) ++*lookups;
-    return answer;
-  };
-}
+// A resolver that gives `answer` for every name.
+class TAnswering final : public TDnsQuery {
+ public:
+  explicit TAnswering(std::optional<THostAddress> answer) : answer_(answer) {}
+  int Lookups = 0;  // A queries, one per lookup
+
+  bool Available() const override { return true; }
+  std::optional<std::vector<TDnsRecord>> Query(std::string_view, uint16_t type) override {
+    if (type == kDnsTypeA) ++Lookups;
+    if (!answer_) return std::nullopt;
+    const bool v4 = answer_->Family == THostAddress::kIPv4;
+    if (type != (v4 ? kDnsTypeA : kDnsTypeAaaa)) return std::vector<TDnsRecord>{};
+    return std::vector<TDnsRecord>{{type, answer_->Address}};
+  }
+
+ private:
+  std::optional<THostAddress> answer_;
+};
 
 std::array<uint8_t, 16> Bytes(std::initializer_list<uint8_t> leading, uint8_t last = 0) {
   std::array<uint8_t, 16> bytes{};
@@ -67,56 +84,58 @@ TEST(BuildSendTarget, LiteralsAndHostNameAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("server \"") + c.server + "\" port \"" + c.port + "\"");
-    int lookups = 0;
-    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), Answering(c.answer, &lookups)), c.expected);
-    EXPECT_EQ(lookups, c.lookups);
+    TAnswering dns(c.answer);
+    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), dns), c.expected);
+    EXPECT_EQ(dns.Lookups, c.lookups);
   }
 }
 
-TEST(MakeSocketAddress, PublishedLayoutsZeroedThenFilled) {
+// The published layouts: sockaddr_in is family, port, address, eight zero bytes; sockaddr_in6
+// is family, port, flow information, address, scope. The platform files hand the same template
+// their own structures.
+struct TIn4 {
+  uint16_t sin_family;
+  uint16_t sin_port;
+  uint8_t sin_addr[4];
+  uint8_t sin_zero[8];
+};
+struct TIn6 {
+  uint16_t sin6_family;
+  uint16_t sin6_port;
+  uint32_t sin6_flowinfo;
+  uint8_t sin6_addr[16];
+  uint32_t sin6_scope_id;
+};
+
+TEST(FillSocketAddress, PublishedLayoutsZeroedThenFilled) {
   const TSendTarget v4{false, 514, Bytes({192, 168, 1, 1})};
   const TSendTarget v6{true, 1514, Bytes({0xfe, 0x80}, 1)};
   const TSendTarget cafe{true, 0xABCD, Bytes({0xca, 0xfe})};
   for (const TSendTarget& target : {v4, v6, cafe}) {
     SCOPED_TRACE(target.IPv6 ? "IPv6" : "IPv4");
-    const TSocketAddress raw = MakeSocketAddress(target);
-    EXPECT_EQ(raw.Length, target.IPv6 ? 28 : 16);
-    const std::optional<TDecodedSocketAddress> decoded = DecodeSocketAddress(raw);
-    ASSERT_TRUE(decoded.has_value());
-    TDecodedSocketAddress expected;
-    expected.IPv6 = target.IPv6;
-    expected.Port = target.Port;
-    expected.Address = target.Address;
-    EXPECT_EQ(*decoded, expected);
-    EXPECT_EQ(raw.Bytes[2] << 8 | raw.Bytes[3], target.Port);  // network order
+    std::array<uint8_t, 128> storage;
+    storage.fill(0xEE);
+    const int length = FillSocketAddress<TIn4, TIn6>(target, 2, 23, storage);
+    EXPECT_EQ(length, target.IPv6 ? 28 : 16);
+    EXPECT_EQ(storage[2] << 8 | storage[3], target.Port);  // network order
+    if (target.IPv6) {
+      TIn6 address;
+      std::memcpy(&address, storage.data(), sizeof address);
+      EXPECT_EQ(address.sin6_family, 23);
+      EXPECT_EQ(address.sin6_flowinfo, 0u);
+      EXPECT_EQ(address.sin6_scope_id, 0u);
+      EXPECT_TRUE(std::equal(target.Address.begin(), target.Address.end(), address.sin6_addr));
+    } else {
+      TIn4 address;
+      std::memcpy(&address, storage.data(), sizeof address);
+      EXPECT_EQ(address.sin_family, 2);
+      EXPECT_TRUE(std::equal(target.Address.begin(), target.Address.begin() + 4, address.sin_addr));
+    }
+    // Everything past the address's own bytes is zero, the padding of sockaddr_in too.
+    EXPECT_TRUE(std::all_of(storage.begin() + (target.IPv6 ? 24 : 8), storage.end(),
+                            [](uint8_t b) { return b == 0; }));
   }
 }
-
-// Records every call; fails where told to.
-class FakeSockets final : public TUdpSocketApi {
- public:
-  bool fail_create = false;
-  int64_t send_result = -2;  // -2: send everything
-  int error = 0;
-  std::vector<bool> created;  // the family of each socket, true for IPv6
-  std::vector<std::string> sent;
-  std::vector<TSocketAddress> sent_to;
-  std::vector<THandle> closed;
-
-  std::optional<THandle> Create(bool ipv6) override {
-    created.push_back(ipv6);
-    if (fail_create) return std::nullopt;
-    return 100 + created.size();
-  }
-  int64_t SendTo(THandle, std::string_view data, const TSocketAddress& to) override {
-    sent.emplace_back(data);
-    sent_to.push_back(to);
-    return send_result == -2 ? static_cast<int64_t>(data.size()) : send_result;
-  }
-  void Close(THandle socket) override { closed.push_back(socket); }
-  int LastError() const override { return error; }
-  int AddressNotAvailable() const override { return 4242; }
-};
 
 TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
   struct Case {
@@ -143,44 +162,39 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeSockets sockets;
-    sockets.fail_create = c.fail_create;
-    sockets.send_result = c.send_result;
-    sockets.error = 97;
+    TFakeUdpSockets sockets;
+    sockets.FailCreate = c.fail_create;
+    sockets.SendResult = c.send_result;
+    sockets.Error = 97;
+    TAnswering dns(c.answer);
     const std::string datagram = "<166>1 text";
-    EXPECT_EQ(SendSyslogDatagram(Server(c.server, "514"), datagram, Answering(c.answer), sockets),
-              c.expected);
-    EXPECT_EQ(sockets.created.size(), 1u);  // one fresh socket per call
-    EXPECT_EQ(sockets.closed.size(), c.fail_create ? 0u : 1u);
-    EXPECT_EQ(sockets.sent,
+    EXPECT_EQ(SendSyslogDatagram(Server(c.server, "514"), datagram, dns, sockets), c.expected);
+    EXPECT_EQ(sockets.Created.size(), 1u);  // one fresh socket per call
+    EXPECT_EQ(sockets.Closed.size(), c.fail_create ? 0u : 1u);
+    EXPECT_EQ(sockets.Sent,
               c.sends ? std::vector<std::string>{datagram} : std::vector<std::string>{});
   }
 }
 
 TEST(SendSyslogDatagram, SendsToTheBuiltAddress) {
-  FakeSockets sockets;
-  EXPECT_EQ(
-      SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", Answering(std::nullopt), sockets),
-      "");
-  ASSERT_EQ(sockets.sent_to.size(), 1u);
-  EXPECT_EQ(sockets.created, std::vector<bool>{true});
-  const TSocketAddress expected = MakeSocketAddress({true, 1514, Bytes({0xfe, 0x80}, 1)});
-  EXPECT_EQ(sockets.sent_to[0].Bytes, expected.Bytes);
-  EXPECT_EQ(sockets.sent_to[0].Length, expected.Length);
+  TFakeUdpSockets sockets;
+  TAnswering dns(std::nullopt);
+  EXPECT_EQ(SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", dns, sockets), "");
+  EXPECT_EQ(sockets.Created, std::vector<bool>{true});
+  EXPECT_EQ(sockets.SentTo, (std::vector<TSendTarget>{{true, 1514, Bytes({0xfe, 0x80}, 1)}}));
 }
 
 // Real sockets, real datagrams, loopback only.
 class LoopbackDelivery : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { StartSockets(); }
-
   // Sends with the program's sockets; host names get `answer`.
-  static std::string Send(const std::string& server, const std::string& port,
-                          std::string_view datagram,
-                          std::optional<THostAddress> answer = std::nullopt) {
-    return SendSyslogDatagram(Server(server, port), datagram, Answering(answer),
-                              SystemUdpSockets());
+  std::string Send(const std::string& server, const std::string& port, std::string_view datagram,
+                   std::optional<THostAddress> answer = std::nullopt) {
+    TAnswering dns(answer);
+    return SendSyslogDatagram(Server(server, port), datagram, dns, *sockets);
   }
+
+  std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
 };
 
 TEST_F(LoopbackDelivery, ExactBytesArrive) {
@@ -234,7 +248,7 @@ TEST_F(LoopbackDelivery, PortTextsReachTheirPort) {
 
 // Linux and Wine deliver a datagram for 0.0.0.0 or :: to the local machine: it must never go.
 TEST_F(LoopbackDelivery, UnspecifiedDestinationIsRefusedAndNothingArrives) {
-  const int not_available = SystemUdpSockets().AddressNotAvailable();
+  const int not_available = sockets->AddressNotAvailable();
   const std::string refused = "SendTo error [" + std::to_string(not_available) + "]";
   struct Case {
     bool ipv6;

@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "system/WholeFile.h"
+
 // The file services the INI document needs, behind an interface so tests can fake them and
 // inject faults. Paths are UTF-8.
-
-enum class TReadOutcome {
-  Read,     // the whole file was read
-  Missing,  // no such file, or it could not be opened (also: shared-mode refusal on Windows)
-  Failed,   // opened, but a read failed; the bytes read before the failure are kept
-};
 
 // A new file being written; removed by its owner unless it was moved into place.
 class TNewFile {
@@ -56,5 +52,5 @@ class TFileSystem {
   virtual void Remove(const std::string& path) = 0;
 };
 
-// The real file system of the platform.
-TFileSystem& SystemFileSystem();
+// The machine's file system, made once by the platform.
+std::unique_ptr<TFileSystem> MakeFileSystem();

@@ -7,33 +7,9 @@
 #include <string>
 
 #include "settings/FileSystem.h"
+#include "system/UniqueFd_linux.h"
 
 namespace {
-
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() { Close(); }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // close(2) may report a write error delayed until now (NFS, some FUSE file systems).
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -63,7 +39,7 @@ class TPosixNewFile final : public TNewFile {
 
  private:
   std::string path_;
-  TFd fd_;
+  TUniqueFd fd_;
 };
 
 class TPosixFileSystem final : public TFileSystem {
@@ -74,17 +50,7 @@ class TPosixFileSystem final : public TFileSystem {
   }
 
   TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) override {
-    bytes.clear();
-    TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) return TReadOutcome::Missing;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t done = read(fd.Get(), buffer, sizeof buffer);
-      if (done < 0 && errno == EINTR) continue;
-      if (done < 0) return TReadOutcome::Failed;
-      if (done == 0) return TReadOutcome::Read;
-      bytes.append(buffer, static_cast<size_t>(done));
-    }
+    return ::ReadWholeFile(path, bytes);
   }
 
   std::string ResolveLinks(const std::string& path) override {
@@ -104,7 +70,7 @@ class TPosixFileSystem final : public TFileSystem {
   }
 
   bool CanWriteExisting(const std::string& target) override {
-    TFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    TUniqueFd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
     return fd.Valid() || errno == ENOENT;
   }
 
@@ -116,7 +82,7 @@ class TPosixFileSystem final : public TFileSystem {
       const std::string path =
           target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
       // 0666 under the umask: a new file gets the bits a direct write would have given it.
-      TFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      TUniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (!fd.Valid() && errno == EEXIST) continue;
       if (!fd.Valid()) return nullptr;
       if (exists) {
@@ -137,7 +103,7 @@ class TPosixFileSystem final : public TFileSystem {
   bool MoveIntoPlace(const std::string& temp, const std::string& target) override {
     if (rename(temp.c_str(), target.c_str()) != 0) return false;
     // Make the rename itself durable (fsync(2): syncing a file does not sync its entry).
-    TFd folder(open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TUniqueFd folder(open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Valid()) fsync(folder.Get());
     return true;
   }
@@ -147,7 +113,4 @@ class TPosixFileSystem final : public TFileSystem {
 
 }  // namespace
 
-TFileSystem& SystemFileSystem() {
-  static TPosixFileSystem files;
-  return files;
-}
+std::unique_ptr<TFileSystem> MakeFileSystem() { return std::make_unique<TPosixFileSystem>(); }

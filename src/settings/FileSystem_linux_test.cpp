@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "BoxRecorder.h"
+#include "SettingsFolderTest.h"
 #include "TempFolder.h"
-#include "settings/SettingsStoreAt.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(PosixFiles, SaveKeepsPermissionBits) {
     const std::string path = folder.File("prog.ini");
     ASSERT_TRUE(WriteBytes(path, kOld));
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    ASSERT_TRUE(SaveSettingsTo(path, TSettings{}));
+    ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
     EXPECT_EQ(ModeOf(path), mode);
     EXPECT_NE(ReadBytes(path), kOld);
   }
@@ -38,7 +38,7 @@ TEST_F(PosixFiles, SaveKeepsPermissionBits) {
 TEST_F(PosixFiles, NewFileGetsTheUmaskBits) {
   const mode_t old_mask = umask(027);
   const std::string path = folder.File("prog.ini");
-  const bool saved = SaveSettingsTo(path, TSettings{});
+  const bool saved = SaveSettings(TSettings{}, SettingsAt(path));
   umask(old_mask);
   ASSERT_TRUE(saved);
   EXPECT_EQ(ModeOf(path), 0640u);
@@ -68,7 +68,7 @@ TEST_F(PosixFiles, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
     TSettings settings;
     settings.SyslogServerIp = "new";
-    ASSERT_TRUE(SaveSettingsTo(link, settings));
+    ASSERT_TRUE(SaveSettings(settings, SettingsAt(link)));
     EXPECT_TRUE(IsLink(link));
     EXPECT_NE(ReadBytes(real).find("=new"), std::string::npos);
     EXPECT_EQ(CountFiles(folder.Path()), 2u);
@@ -80,7 +80,7 @@ TEST_F(PosixFiles, LinkLoopFailsTheSave) {
   const std::string b = folder.File("b.ini");
   ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
   ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
-  EXPECT_FALSE(SaveSettingsTo(a, TSettings{}));
+  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(a)));
   EXPECT_TRUE(IsLink(a));
 }
 
@@ -92,8 +92,8 @@ TEST_F(PosixFiles, UnreadableFileIsNeverReplaced) {
   ASSERT_TRUE(WriteBytes(path, kOld));
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
   TSettings settings;
-  EXPECT_FALSE(LoadSettingsFrom(path, settings));
-  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_FALSE(LoadSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   EXPECT_EQ(ReadBytes(path), kOld);
 }
@@ -104,7 +104,7 @@ TEST_F(PosixFiles, ReadOnlyFolderFailsTheSave) {
   const std::string path = folder.File("prog.ini");
   ASSERT_TRUE(WriteBytes(path, kOld));
   ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
-  const bool saved = SaveSettingsTo(path, TSettings{});
+  const bool saved = SaveSettings(TSettings{}, SettingsAt(path));
   ASSERT_EQ(chmod(folder.Path().c_str(), 0700), 0);
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(path), kOld);

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "BoxRecorder.h"
+#include "SettingsFolderTest.h"
 #include "TempFolder.h"
 #include "settings/AtomicReplace.h"
-#include "settings/SettingsStoreAt.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -46,37 +46,36 @@ class THalfWrites final : public TFileSystem {
   void Remove(const std::string& p) override { Real().Remove(p); }
 
  private:
-  static TFileSystem& Real() { return SystemFileSystem(); }
+  TFileSystem& Real() { return *real_; }
+
+  std::unique_ptr<TFileSystem> real_ = MakeFileSystem();
 };
 
-class RealFiles : public TempFolderTest {
- protected:
-  TFileSystem& files = SystemFileSystem();
-};
+using RealFiles = TempFolderTest;
 
 TEST_F(RealFiles, ReadsWholeFilesByteForByte) {
   const std::string path = folder.File("prog.ini");
   const std::string bytes = std::string("a\0b\r\n\x1A\xFF", 7) + std::string(200000, 'x');
   ASSERT_TRUE(WriteBytes(path, bytes));
   std::string read;
-  EXPECT_TRUE(files.IsFile(path));
-  EXPECT_EQ(files.ReadWholeFile(path, read), TReadOutcome::Read);
+  EXPECT_TRUE(files->IsFile(path));
+  EXPECT_EQ(files->ReadWholeFile(path, read), TReadOutcome::Read);
   EXPECT_EQ(read, bytes);
-  EXPECT_FALSE(files.IsFile(folder.Path()));
-  EXPECT_FALSE(files.IsFile(folder.File("missing.ini")));
-  EXPECT_EQ(files.ReadWholeFile(folder.File("missing.ini"), read), TReadOutcome::Missing);
+  EXPECT_FALSE(files->IsFile(folder.Path()));
+  EXPECT_FALSE(files->IsFile(folder.File("missing.ini")));
+  EXPECT_EQ(files->ReadWholeFile(folder.File("missing.ini"), read), TReadOutcome::Missing);
 }
 
 TEST_F(RealFiles, ReplaceCreatesAndReplacesWithoutLeftovers) {
   const std::string path = folder.File("prog.ini");
-  EXPECT_TRUE(ReplaceFileContents(files, path, "first"));
+  EXPECT_TRUE(ReplaceFileContents(*files, path, "first"));
   EXPECT_EQ(ReadBytes(path), "first");
-  EXPECT_TRUE(ReplaceFileContents(files, path, std::string(100000, 'z')));
+  EXPECT_TRUE(ReplaceFileContents(*files, path, std::string(100000, 'z')));
   EXPECT_EQ(ReadBytes(path), std::string(100000, 'z'));
-  EXPECT_TRUE(ReplaceFileContents(files, path, ""));
+  EXPECT_TRUE(ReplaceFileContents(*files, path, ""));
   EXPECT_EQ(ReadBytes(path), "");
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
-  EXPECT_FALSE(ReplaceFileContents(files, folder.File("no folder/prog.ini"), "x"));
+  EXPECT_FALSE(ReplaceFileContents(*files, folder.File("no folder/prog.ini"), "x"));
 }
 
 TEST_F(RealFiles, SaveThatFailsPartWayKeepsTheOldFile) {
@@ -85,8 +84,8 @@ TEST_F(RealFiles, SaveThatFailsPartWayKeepsTheOldFile) {
   THalfWrites half;
   TSettings settings;
   settings.SyslogServerIp = "new";
-  EXPECT_FALSE(SaveSettingsTo(path, settings, half));
-  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path, &half)));
+  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
@@ -98,9 +97,9 @@ TEST_F(RealFiles, SettingsRoundTripThroughTheFile) {
   settings.SyslogServerPort = "1514";
   settings.SendSpaceAlert = true;
   settings.MinFreeSpacePct = -3;
-  ASSERT_TRUE(SaveSettingsTo(path, settings));
+  ASSERT_TRUE(SaveSettings(settings, SettingsAt(path)));
   TSettings back;
-  ASSERT_TRUE(LoadSettingsFrom(path, back));
+  ASSERT_TRUE(LoadSettings(back, SettingsAt(path)));
   EXPECT_EQ(back.SyslogServerPort, "1514");
   EXPECT_EQ(back.SendSpaceAlert, true);
   EXPECT_EQ(back.MinFreeSpacePct, -3);
@@ -115,7 +114,7 @@ TEST_F(RealFiles, ReadOnlyFileIsLeftAlone) {
     GTEST_SKIP() << "the file stays writable for this user (root on Linux: the e2e script "
                     "runs this unprivileged; Windows: WindowsSharing covers the attribute)";
   }
-  EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
+  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(path)));
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
@@ -127,7 +126,7 @@ std::string PreparedFile(const char* variable) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-using PreparedDisk = BoxRecordingTest;
+using PreparedDisk = TempFolderTest;
 
 TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
   const std::string path = PreparedFile("VC_FULL_DISK_FILE");
@@ -136,7 +135,7 @@ TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
   ASSERT_FALSE(before.empty());
   TSettings settings;
   settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
-  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
   EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -145,9 +144,9 @@ TEST_F(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {
   if (path.empty()) GTEST_SKIP() << "VC_READONLY_FILE not set (tests/e2e/settings_disk_test.sh)";
   const std::string before = ReadBytes(path);
   TSettings settings;
-  ASSERT_TRUE(LoadSettingsFrom(path, settings));
+  ASSERT_TRUE(LoadSettings(settings, SettingsAt(path)));
   settings.MinFreeSpacePct += 1;
-  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
   EXPECT_EQ(ReadBytes(path), before);
 }
 

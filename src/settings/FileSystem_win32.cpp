@@ -4,28 +4,10 @@
 #include <string>
 
 #include "settings/FileSystem.h"
+#include "system/UniqueHandle_win32.h"
 #include "system/WideText.h"
 
 namespace {
-
-class THandle {
- public:
-  explicit THandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~THandle() { Close(); }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    if (!Valid()) return true;
-    const BOOL closed = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 class TWin32NewFile final : public TNewFile {
  public:
@@ -51,7 +33,7 @@ class TWin32NewFile final : public TNewFile {
 
  private:
   std::string path_;
-  THandle handle_;
+  TUniqueHandle handle_;
 };
 
 class TWin32FileSystem final : public TFileSystem {
@@ -62,26 +44,13 @@ class TWin32FileSystem final : public TFileSystem {
   }
 
   TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) override {
-    bytes.clear();
-    // Other readers may share the file; a writer may not, and while one writes, this fails.
-    THandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return TReadOutcome::Missing;
-    char buffer[65536];
-    for (;;) {
-      DWORD done = 0;
-      if (!ReadFile(file.Get(), buffer, sizeof buffer, &done, nullptr)) {
-        return TReadOutcome::Failed;
-      }
-      if (done == 0) return TReadOutcome::Read;
-      bytes.append(buffer, done);
-    }
+    return ::ReadWholeFile(path, bytes);
   }
 
   std::string ResolveLinks(const std::string& path) override {
     // A symbolic link is replaced through its final target, as a direct write would have
     // written through it. Without a file there is nothing to follow.
-    THandle file(CreateFileW(Utf8ToWide(path).c_str(), 0,
+    TUniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() || !IsSymbolicLink(path)) return path;
@@ -94,7 +63,7 @@ class TWin32FileSystem final : public TFileSystem {
   }
 
   bool CanWriteExisting(const std::string& target) override {
-    THandle file(CreateFileW(Utf8ToWide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    TUniqueHandle file(CreateFileW(Utf8ToWide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) return true;
     const DWORD error = GetLastError();
@@ -139,7 +108,4 @@ class TWin32FileSystem final : public TFileSystem {
 
 }  // namespace
 
-TFileSystem& SystemFileSystem() {
-  static TWin32FileSystem files;
-  return files;
-}
+std::unique_ptr<TFileSystem> MakeFileSystem() { return std::make_unique<TWin32FileSystem>(); }

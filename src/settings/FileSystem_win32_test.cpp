@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "BoxRecorder.h"
+#include "SettingsFolderTest.h"
 #include "TempFolder.h"
-#include "settings/SettingsStoreAt.h"
+#include "settings/SettingsStore.h"
 #include "system/WideText.h"
 
 namespace {
@@ -28,11 +28,11 @@ TEST_F(WindowsSharing, FileOpenForWritingElsewhereIsNeitherLoadedNorReplaced) {
   HANDLE writer = Open(GENERIC_WRITE, 0);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   TSettings settings;
-  EXPECT_FALSE(LoadSettingsFrom(path, settings));
-  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_FALSE(LoadSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
   CloseHandle(writer);
   EXPECT_EQ(ReadBytes(path), kOld);
-  EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
 
@@ -40,20 +40,20 @@ TEST_F(WindowsSharing, LoadsOverlapButASaveWaitsForNoReader) {
   HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ);  // another process's load
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   TSettings settings;
-  EXPECT_TRUE(LoadSettingsFrom(path, settings));
+  EXPECT_TRUE(LoadSettings(settings, SettingsAt(path)));
   EXPECT_EQ(settings.SyslogServerIp, "old");
   settings.SyslogServerIp = "new";
-  EXPECT_FALSE(SaveSettingsTo(path, settings));
+  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
   CloseHandle(reader);
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
-  EXPECT_TRUE(SaveSettingsTo(path, settings));
+  EXPECT_TRUE(SaveSettings(settings, SettingsAt(path)));
   EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
 }
 
 TEST_F(WindowsSharing, ReadOnlyAttributeFailsTheSave) {
   ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(SaveSettingsTo(path, TSettings{}));
+  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(path)));
   SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
@@ -76,7 +76,7 @@ TEST_F(WindowsSharing, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   }
   TSettings settings;
   settings.SyslogServerIp = "new";
-  ASSERT_TRUE(SaveSettingsTo(link, settings));
+  ASSERT_TRUE(SaveSettings(settings, SettingsAt(link)));
   EXPECT_TRUE(is_link());
   EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
   EXPECT_EQ(CountFiles(folder.Path()), 2u);

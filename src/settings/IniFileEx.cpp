@@ -36,8 +36,8 @@ bool IsHeader(std::string_view line) {
 
 }  // namespace
 
-TIniFileEx::TIniFileEx(std::string_view file_name, TFileSystem& files)
-    : Files(files), FileNameValue(file_name) {
+TIniFileEx::TIniFileEx(std::string_view file_name, TFileSystem& files, TCodePage& code_page)
+    : files_(files), code_page_(code_page), FileNameValue(file_name) {
   Loaded = Load(file_name);
 }
 
@@ -49,9 +49,9 @@ void TIniFileEx::Clear() {
 
 bool TIniFileEx::Load(std::string_view file_name) {
   FileNameValue = file_name;
-  if (!Files.IsFile(FileNameValue)) return false;
+  if (!files_.IsFile(FileNameValue)) return false;
   std::string bytes;
-  const TReadOutcome outcome = Files.ReadWholeFile(FileNameValue, bytes);
+  const TReadOutcome outcome = files_.ReadWholeFile(FileNameValue, bytes);
   if (outcome == TReadOutcome::Missing) return false;
   LoadFromText(bytes, outcome == TReadOutcome::Read);
   return outcome == TReadOutcome::Read;
@@ -63,7 +63,7 @@ void TIniFileEx::LoadFromText(std::string_view text, bool complete) {
     if (current && current->Count() > 0) Sections.push_back(std::move(current));
     current.reset();
   };
-  for (const std::string& raw : SplitLines(AnsiToUtf8(text), complete)) {
+  for (const std::string& raw : SplitLines(code_page_.AnsiToUtf8(text), complete)) {
     const std::string_view line = Trim(raw);
     if (TextLength(line) < 2 || line.front() == '#') continue;
     if (IsHeader(line)) {
@@ -93,13 +93,13 @@ std::string TIniFileEx::SaveToText() const {
       text += "\r\n";
     }
   }
-  return Utf8ToAnsi(text);
+  return code_page_.Utf8ToAnsi(text);
 }
 
 bool TIniFileEx::Save(std::string_view file_name, bool fail_if_exists) {
   FileNameValue = file_name;
-  if (fail_if_exists && Files.IsFile(FileNameValue)) return false;
-  return ReplaceFileContents(Files, FileNameValue, SaveToText());
+  if (fail_if_exists && files_.IsFile(FileNameValue)) return false;
+  return ReplaceFileContents(files_, FileNameValue, SaveToText());
 }
 
 TIniSection& TIniFileEx::AddSection(std::unique_ptr<TIniSection> section) {

@@ -10,6 +10,8 @@
 #include "core/DateTime.h"
 #include "settings/FileSystem.h"
 
+class TCodePage;
+
 // An INI file in memory, in the program's own dialect: sections and values stay in file order,
 // names may repeat and every repetition survives a load and a save, lookups ignore the case of
 // ASCII letters and take the first match, and looking up a missing value creates it. Comments,
@@ -103,9 +105,10 @@ class TIniSections {
 // The document: the sections of one INI file in file order.
 class TIniFileEx {
  public:
-  // Loads `file_name`; a missing or unreadable file gives an empty (or partial) document with
-  // Loaded false. Never fails.
-  explicit TIniFileEx(std::string_view file_name, TFileSystem& files = SystemFileSystem());
+  // Loads `file_name` from `files`, whose bytes are text in `code_page`; a missing or unreadable
+  // file gives an empty (or partial) document with Loaded false. Never fails. Both services
+  // must outlive the document.
+  TIniFileEx(std::string_view file_name, TFileSystem& files, TCodePage& code_page);
   TIniFileEx(const TIniFileEx&) = delete;
   TIniFileEx& operator=(const TIniFileEx&) = delete;
   virtual ~TIniFileEx() = default;
@@ -142,7 +145,8 @@ class TIniFileEx {
   TIniValue& GetIniValue(std::string_view section_name, std::string_view value_name);
 
  private:
-  TFileSystem& Files;
+  TFileSystem& files_;
+  TCodePage& code_page_;
   std::string FileNameValue;
   TIniValue DummyValue{"Dummy", std::string_view()};
   std::vector<std::unique_ptr<TIniSection>> Sections;

@@ -9,11 +9,17 @@ namespace {
 
 const char kPath[] = "C:\\prog.ini";
 
+// The system's own code page, as the program uses it.
+TCodePage& SystemCodePage() {
+  static const std::unique_ptr<TCodePage> code_page = MakeCodePage();
+  return *code_page;
+}
+
 // The document `file` loads to, written back as Save writes it.
 std::string Normalised(const std::string& file) {
   TFakeFileSystem files;
   files.Files[kPath] = file;
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   EXPECT_TRUE(ini.Loaded);
   EXPECT_TRUE(ini.Save(kPath, false));
   return files.Files[kPath];
@@ -24,7 +30,7 @@ TEST(IniFileEx, ExampleFileLoadsToItsSectionsAndSavesAsNineLines) {
   files.Files[kPath] =
       "\r\n# written by hand\r\nMode = fast\r\n[Config]\r\nSyslogServerIp = 127.0.0.1\r\n"
       ";SyslogServerPort=514\r\n[ Old ]\r\n[config]\r\nx\r\nSendCpuPct=TRUE\r\n";
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   ASSERT_TRUE(ini.Loaded);
   ASSERT_EQ(ini.Count(), 3);
   EXPECT_EQ(ini.GetSectionByIndex(0)->Name, "__Default_Section__");
@@ -83,7 +89,7 @@ TEST(IniFileEx, ReaderEdgesAsWrittenBack) {
 
 TEST(IniFileEx, LineLengthsCountCharactersNotBytes) {
   // "\xC3\xA9" is one character in two bytes: too short for a line, like "x".
-  EXPECT_EQ(Normalised(Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(Normalised(SystemCodePage().Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")), "[s]\r\nk=v\r\n");
   // A byte that is no character in UTF-8 still counts as one: "=\x94" is a line of two, and
   // stays one through the next load.
   EXPECT_EQ(Normalised("[s]\r\n=\x01\x94"), "[s]\r\n=\x94\r\n");
@@ -100,10 +106,10 @@ TEST(IniFileEx, FileInNormalFormRoundTripsByteForByte) {
 
 TEST(IniFileEx, LookupsMatchAsciiCaseOnlyAndTakeTheFirst) {
   TFakeFileSystem files;
-  TIniFileEx ini("", files);
+  TIniFileEx ini("", files, SystemCodePage());
   // File bytes are in the system's code page; the names in memory are UTF-8.
   ini.LoadFromText(
-      Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
+      SystemCodePage().Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
   for (const char* name : {"Config", "CONFIG", "config"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ini.GetSectionByName(name), ini.GetSectionByIndex(0));
@@ -119,7 +125,7 @@ TEST(IniFileEx, LookupsMatchAsciiCaseOnlyAndTakeTheFirst) {
 
 TEST(IniFileEx, GetValueCreatesMissingKeysInUpperCase) {
   TFakeFileSystem files;
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   EXPECT_FALSE(ini.Loaded);
   TIniSection& section = ini.AddSection(std::make_unique<TIniSection>("Config"));
   EXPECT_EQ(section.GetValue("SyslogServerIp").AsString(), "");
@@ -127,14 +133,14 @@ TEST(IniFileEx, GetValueCreatesMissingKeysInUpperCase) {
   EXPECT_EQ(ini.GetIniValue("config", "syslogserverip").Name, "SYSLOGSERVERIP");
   ASSERT_TRUE(ini.Save(kPath, false));
   EXPECT_EQ(files.Files[kPath],
-            Utf8ToAnsi("[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n"));
-  TIniFileEx again(kPath, files);
+            SystemCodePage().Utf8ToAnsi("[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n"));
+  TIniFileEx again(kPath, files, SystemCodePage());
   EXPECT_EQ(again.GetIniValue("Config", "MIXED\xC3\xA4Z").AsString(), "padded");
 }
 
 TEST(IniFileEx, GetIniValueFallsBackToTheDummyWithoutCreatingSections) {
   TFakeFileSystem files;
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   TIniValue& dummy = ini.GetIniValue("Missing", "Key");
   EXPECT_EQ(dummy.Name, "Dummy");
   EXPECT_EQ(dummy.AsString(), "");
@@ -173,7 +179,7 @@ TEST(IniFileEx, SectionCopiesAndAssign) {
 
 TEST(IniFileEx, SectionsByNameAreCopiesGroupedBySortedItem) {
   TFakeFileSystem files;
-  TIniFileEx ini("", files);
+  TIniFileEx ini("", files, SystemCodePage());
   ini.LoadFromText("[b]\r\nv=b1\r\n[A]\r\nv=a1\r\n[c]\r\nv=c1\r\n[a]\r\nv=a2\r\n[b]\r\nv=b2");
   struct Case {
     const char* names;
@@ -204,7 +210,7 @@ TEST(IniFileEx, LoadAppendsAndSaveHonoursFailIfExists) {
   TFakeFileSystem files;
   files.Files["one.ini"] = "[a]\r\nk=1\r\n";
   files.Files["two.ini"] = "[b]\r\nk=2\r\n";
-  TIniFileEx ini("one.ini", files);
+  TIniFileEx ini("one.ini", files, SystemCodePage());
   EXPECT_TRUE(ini.Load("two.ini"));
   EXPECT_EQ(ini.FileName(), "two.ini");
   EXPECT_FALSE(ini.Save("one.ini", true));
@@ -223,14 +229,14 @@ TEST(IniFileEx, ReadErrorKeepsTheSectionsCompletedBeforeIt) {
   files.Files[kPath] = file;
   files.UnreadableFiles.insert(kPath);
   files.ReadFailsAfter = file.find("z=");
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   EXPECT_FALSE(ini.Loaded);
   EXPECT_EQ(ini.SaveToText(), "[a]\r\nx=1\r\n");
 }
 
 TEST(IniFileEx, MissingFileGivesAnEmptyDocument) {
   TFakeFileSystem files;
-  TIniFileEx ini(kPath, files);
+  TIniFileEx ini(kPath, files, SystemCodePage());
   EXPECT_FALSE(ini.Loaded);
   EXPECT_EQ(ini.Count(), 0);
   EXPECT_EQ(ini.FileName(), kPath);

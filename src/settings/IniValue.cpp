@@ -65,7 +65,7 @@ std::optional<TDateTime> TIniValue::AsDate() const {
   // Seventeen characters, read at their character positions: a field holding a character outside
   // ASCII is no number.
   const std::string text = CodeUnitsAsAscii(StringValue);
-  if (text.size() != 17) return ReadLocalClock().LocalTime;
+  if (text.size() != 17) return LocalClockNow().LocalTime;
   const auto field = [&](size_t at, size_t length) {
     return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
   };

@@ -2,9 +2,8 @@
 
 #include "settings/IniFileEx.h"
 #include "settings/SettingsPath.h"
-#include "settings/SettingsStoreAt.h"
 #include "system/MessageBox.h"
-#include "system/ModulePath.h"
+#include "system/System.h"
 
 namespace {
 
@@ -32,12 +31,12 @@ void WriteFields(TIniSection& section, const TSettings& settings) {
   section.GetValue("MinFreeSpacePct").SetAsInteger(settings.MinFreeSpacePct);
 }
 
-bool SaveDocument(const std::string& path, const TSettings& settings, TFileSystem& files) {
+bool SaveDocument(const std::string& path, const TSettings& settings, const TPlatform& platform) {
   if (path.empty()) return false;
-  TIniFileEx document(path, files);
+  TIniFileEx document(path, platform.Files, platform.CodePage);
   // A file that exists but was not read completely would be replaced by the little that was
   // read: refuse instead and leave it alone.
-  if (!document.Loaded && files.IsFile(path)) return false;
+  if (!document.Loaded && platform.Files.IsFile(path)) return false;
   TIniSection* section = document.GetSectionByName(kSection);
   if (section == nullptr) section = &document.AddSection(std::make_unique<TIniSection>(kSection));
   WriteFields(*section, settings);
@@ -46,9 +45,10 @@ bool SaveDocument(const std::string& path, const TSettings& settings, TFileSyste
 
 }  // namespace
 
-bool LoadSettingsFrom(const std::string& path, TSettings& settings, TFileSystem& files) {
+bool LoadSettings(TSettings& settings, const TPlatform& platform) {
+  const std::string path = SettingsPathFor(platform.System.ModulePath());
   if (path.empty()) return false;
-  TIniFileEx document(path, files);
+  TIniFileEx document(path, platform.Files, platform.CodePage);
   if (!document.Loaded) return false;
   TIniSection* section = document.GetSectionByName(kSection);
   if (section == nullptr) return false;
@@ -56,16 +56,9 @@ bool LoadSettingsFrom(const std::string& path, TSettings& settings, TFileSystem&
   return true;
 }
 
-bool SaveSettingsTo(const std::string& path, const TSettings& settings, TFileSystem& files) {
-  if (SaveDocument(path, settings, files)) return true;
-  ShowMessageBox("Error saving settings", "Error!");
+bool SaveSettings(TSettings settings, const TPlatform& platform) {
+  const std::string path = SettingsPathFor(platform.System.ModulePath());
+  if (SaveDocument(path, settings, platform)) return true;
+  platform.MessageBox.Show("Error saving settings", "Error!");
   return false;
-}
-
-bool LoadSettings(TSettings& settings) {
-  return LoadSettingsFrom(SettingsPathFor(ModulePath()), settings);
-}
-
-bool SaveSettings(TSettings settings) {
-  return SaveSettingsTo(SettingsPathFor(ModulePath()), settings);
 }

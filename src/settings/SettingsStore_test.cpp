@@ -4,16 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "BoxRecorder.h"
-#include "FakeFileSystem.h"
+#include "FakePlatform.h"
 #include "core/AsciiText.h"
-#include "settings/SettingsStoreAt.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
 const char kPath[] = "C:\\Tools\\prog.ini";
-
-using SettingsStore = BoxRecordingTest;
 
 TSettings Sample() {
   TSettings s;
@@ -31,7 +28,7 @@ const char kNineLines[] =
     "SENDCPUPCT=1\r\nSENDDISKSTATS=1\r\nSENDDISKPCT=1\r\nSENDSPACEALERT=0\r\n"
     "MINFREESPACEPCT=10\r\n";
 
-TEST_F(SettingsStore, LoadReadsSectionConfig) {
+TEST(SettingsStore, LoadReadsSectionConfig) {
   TSettings untouched;
   untouched.SyslogServerIp = "caller's";
   untouched.MinFreeSpacePct = 77;
@@ -68,16 +65,17 @@ TEST_F(SettingsStore, LoadReadsSectionConfig) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFakeFileSystem files;
+    TFakePlatform fake;
+    TFakeFileSystem& files = fake.Files;
     if (c.file) files.Files[kPath] = *c.file;
     TSettings settings = untouched;
-    EXPECT_EQ(LoadSettingsFrom(kPath, settings, files), c.loaded.has_value());
+    EXPECT_EQ(LoadSettings(settings, fake.Platform()), c.loaded.has_value());
     EXPECT_EQ(settings, c.loaded.value_or(untouched));
     EXPECT_EQ(files.Files.count(kPath) > 0, c.file.has_value());  // a load never writes
   }
 }
 
-TEST_F(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
+TEST(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
   struct Case {
     const char* text;
     bool set;
@@ -86,17 +84,18 @@ TEST_F(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
                         {"-1", false},  {"on", false},  {"", false}, {"0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TFakeFileSystem files;
+    TFakePlatform fake;
+    TFakeFileSystem& files = fake.Files;
     files.Files[kPath] =
         std::string("[Config]\r\nBsdFormat=") + c.text + "\r\nSendDiskPct=" + c.text + "\r\n";
     TSettings settings;
-    ASSERT_TRUE(LoadSettingsFrom(kPath, settings, files));
+    ASSERT_TRUE(LoadSettings(settings, fake.Platform()));
     EXPECT_EQ(settings.BsdFormat, c.set);
     EXPECT_EQ(settings.SendDiskPct, c.set);
   }
 }
 
-TEST_F(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
+TEST(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
   struct Case {
     const char* name;
     std::optional<std::string> before;
@@ -130,20 +129,21 @@ TEST_F(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFakeFileSystem files;
+    TFakePlatform fake;
+    TFakeFileSystem& files = fake.Files;
     if (c.before) files.Files[kPath] = *c.before;
-    EXPECT_TRUE(SaveSettingsTo(kPath, c.settings, files));
+    EXPECT_TRUE(SaveSettings(c.settings, fake.Platform()));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, c.after}}));
     TSettings back;
-    ASSERT_TRUE(LoadSettingsFrom(kPath, back, files));
+    ASSERT_TRUE(LoadSettings(back, fake.Platform()));
     TSettings expected = c.settings;
     expected.SyslogServerIp = std::string(Trim(expected.SyslogServerIp));
     EXPECT_EQ(back, expected);
+    EXPECT_TRUE(fake.MessageBox.Boxes.empty());
   }
-  EXPECT_TRUE(RecordedBoxes().empty());
 }
 
-TEST_F(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
+TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
   const char kOld[] = "[Config]\r\nSyslogServerIp=old\r\n";
   struct Case {
     const char* name;
@@ -159,25 +159,26 @@ TEST_F(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordedBoxes().clear();
-    TFakeFileSystem files;
+    TFakePlatform fake;
+    TFakeFileSystem& files = fake.Files;
     files.Files[kPath] = kOld;
     c.fault(files);
-    EXPECT_FALSE(SaveSettingsTo(kPath, Sample(), files));
+    EXPECT_FALSE(SaveSettings(Sample(), fake.Platform()));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, kOld}}));
-    EXPECT_EQ(RecordedBoxes(), std::vector<std::string>{"Error!|Error saving settings"});
+    EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
   }
 }
 
-TEST_F(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
-  TFakeFileSystem files;
+TEST(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
+  TFakePlatform fake;
+    TFakeFileSystem& files = fake.Files;
   files.Files[kPath] = "[Config]\r\nSyslogServerIp=x\r\n";
   files.UnreadableFiles.insert(kPath);
   files.ReadFailsAfter = 1000;  // all bytes arrive, then the read reports an error
   TSettings settings;
-  EXPECT_FALSE(LoadSettingsFrom(kPath, settings, files));
+  EXPECT_FALSE(LoadSettings(settings, fake.Platform()));
   EXPECT_EQ(settings, TSettings{});
-  EXPECT_TRUE(RecordedBoxes().empty());
+  EXPECT_TRUE(fake.MessageBox.Boxes.empty());
 }
 
 }  // namespace

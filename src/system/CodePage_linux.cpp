@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstring>
 
-#include "system/CodePage.h"
 
 namespace {
 
@@ -63,14 +62,6 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-const char* LocaleCodeset() {
-  static const std::string codeset = [] {
-    std::setlocale(LC_CTYPE, "");
-    return std::string(nl_langinfo(CODESET));
-  }();
-  return codeset.c_str();
-}
-
 std::string ConvertFromCodeset(std::string_view text, const char* codeset) {
   if (PassesUnchanged(codeset)) return std::string(text);
   TIconv converter("UTF-8", codeset);
@@ -86,14 +77,22 @@ std::string ConvertToCodeset(std::string_view utf8, const char* codeset) {
   return converter.Convert(utf8, "?");
 }
 
-// Every locale character set is a superset of ASCII, so ASCII text needs no character set at
-// all: a batch run with ASCII settings never loads the locale's character tables.
-std::string AnsiToUtf8(std::string_view ansi) {
-  if (IsAscii(ansi)) return std::string(ansi);
-  return ConvertFromCodeset(ansi, LocaleCodeset());
+const char* TLocaleCodePage::Codeset() {
+  if (!codeset_) {
+    std::setlocale(LC_CTYPE, "");
+    codeset_ = nl_langinfo(CODESET);
+  }
+  return codeset_->c_str();
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
-  return ConvertToCodeset(utf8, LocaleCodeset());
+std::string TLocaleCodePage::AnsiToUtf8(std::string_view ansi) {
+  if (IsAscii(ansi)) return std::string(ansi);
+  return ConvertFromCodeset(ansi, Codeset());
 }
+
+std::string TLocaleCodePage::Utf8ToAnsi(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return ConvertToCodeset(utf8, Codeset());
+}
+
+std::unique_ptr<TCodePage> MakeCodePage() { return std::make_unique<TLocaleCodePage>(); }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "system/CodePage.h"
 
 namespace {
 
@@ -45,8 +44,9 @@ TEST(CodePageLinux, ReplacesWhatCannotBeConverted) {
 
 TEST(CodePageLinux, TheCLocalePassesBytesUnchanged) {
   // The test's locale is C (ASCII) or a UTF-8 one: bytes pass unchanged in both.
-  EXPECT_EQ(AnsiToUtf8("\xEF\xBB\xBF[Config]\xE9"), "\xEF\xBB\xBF[Config]\xE9");
-  EXPECT_EQ(Utf8ToAnsi("\xC3\xA9"), "\xC3\xA9");
+  TLocaleCodePage code_page;
+  EXPECT_EQ(code_page.AnsiToUtf8("\xEF\xBB\xBF[Config]\xE9"), "\xEF\xBB\xBF[Config]\xE9");
+  EXPECT_EQ(code_page.Utf8ToAnsi("\xC3\xA9"), "\xC3\xA9");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ struct TClockReading {
   int64_t UtcOffsetSeconds = 0;  // local time minus UTC, positive east of Greenwich
 };
 
-TClockReading ReadLocalClock();
-
 // The local time and offset at an instant given as milliseconds since 1970-01-01 UTC.
 TClockReading LocalClockAt(int64_t utc_milliseconds);
+
+// The local time and offset now.
+TClockReading LocalClockNow();

@@ -17,9 +17,3 @@ TClockReading LocalClockAt(int64_t utc_milliseconds) {
   reading.UtcOffsetSeconds = local.tm_gmtoff;
   return reading;
 }
-
-TClockReading ReadLocalClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return LocalClockAt(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000);
-}

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(LocalClock, LocalTimeMinusOffsetIsTheUtcClock) {
-  const TClockReading reading = ReadLocalClock();
+  const TClockReading reading = LocalClockNow();
   const int64_t utc_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();

@@ -34,12 +34,3 @@ TClockReading LocalClockAt(int64_t utc_milliseconds) {
   reading.UtcOffsetSeconds = (FileTimeMilliseconds(local) - FileTimeMilliseconds(utc)) / 1000;
   return reading;
 }
-
-TClockReading ReadLocalClock() {
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER value{};
-  value.LowPart = now.dwLowDateTime;
-  value.HighPart = now.dwHighDateTime;
-  return LocalClockAt(static_cast<int64_t>(value.QuadPart / 10'000) - kUnixEpochAsFileTimeMs);
-}

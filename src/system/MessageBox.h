@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
-// A message box with one OK button and no owner window; returns when it is closed. UTF-8 texts.
-// An installed handler takes every box on both platforms (the Linux window module installs one
-// that shows a GTK dialog; tests install one that records the box). Without a handler: Windows
-// shows MessageBoxW with MB_OK; Linux writes "caption: text" to standard error.
-void ShowMessageBox(std::string_view text, std::string_view caption);
+// A message box with one OK button and no owner window; returns when it is closed, and the
+// settings window stays usable meanwhile. UTF-8 texts.
+class TMessageBox {
+ public:
+  virtual ~TMessageBox() = default;
+  virtual void Show(std::string_view text, std::string_view caption) = 0;
+};
 
-// Installs `handler` (nullptr restores the system's own box).
-using MessageBoxHandler = void (*)(std::string_view text, std::string_view caption);
-void SetMessageBoxHandler(MessageBoxHandler handler);
+// The system's own box: Windows MessageBoxW with MB_OK; Linux, where boxes belong to the
+// settings window's module, "caption: text" on standard error.
+std::unique_ptr<TMessageBox> MakeMessageBox();

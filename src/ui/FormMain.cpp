@@ -3,6 +3,9 @@
 #include "core/AsciiText.h"
 #include "core/DecimalText.h"
 #include "core/IntegerText.h"
+#include "metrics/CpuUsage.h"
+#include "report/ReportCycle.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -26,51 +29,53 @@ std::string CaptionWithCpuLoad(double load) {
 
 void TfrmMain::FormShow() {
   TSettings settings{};
-  if (!Services.LoadSettings(settings)) return;
-  View.SetText(TControlId::edSyslogServerIp, settings.SyslogServerIp);
-  View.SetText(TControlId::edSyslogServerPort, settings.SyslogServerPort);
-  View.SetChecked(TControlId::cbBsdFormat, settings.BsdFormat);
-  View.SetChecked(TControlId::cbSendCpuStats, settings.SendCpuPct);
+  if (!LoadSettings(settings, platform_)) return;
+  view_.SetText(TControlId::edSyslogServerIp, settings.SyslogServerIp);
+  view_.SetText(TControlId::edSyslogServerPort, settings.SyslogServerPort);
+  view_.SetChecked(TControlId::cbBsdFormat, settings.BsdFormat);
+  view_.SetChecked(TControlId::cbSendCpuStats, settings.SendCpuPct);
   SetCheckBox(TControlId::cbSendDiskStats, settings.SendDiskStats);
-  View.SetChecked(settings.SendDiskPct ? TControlId::rbDiskStatsPct : TControlId::rbDiskStatsValue,
+  view_.SetChecked(settings.SendDiskPct ? TControlId::rbDiskStatsPct : TControlId::rbDiskStatsValue,
                   true);
   SetCheckBox(TControlId::cbFreeSpaceAlert, settings.SendSpaceAlert);
-  View.SetText(TControlId::edFreeSpaceAlert, ThresholdToText(settings.MinFreeSpacePct));
+  view_.SetText(TControlId::edFreeSpaceAlert, ThresholdToText(settings.MinFreeSpacePct));
 }
 
 // A change of these two check boxes from code runs their click handler, as a user's click does.
 void TfrmMain::SetCheckBox(TControlId control, bool checked) {
-  if (View.GetChecked(control) == checked) return;
-  View.SetChecked(control, checked);
+  if (view_.GetChecked(control) == checked) return;
+  view_.SetChecked(control, checked);
   cbSendDiskStatsClick();
 }
 
 void TfrmMain::cbSendDiskStatsClick() {
-  const bool volumes = View.GetChecked(TControlId::cbSendDiskStats);
-  View.SetEnabled(TControlId::rbDiskStatsPct, volumes);
-  View.SetEnabled(TControlId::rbDiskStatsValue, volumes);
+  const bool volumes = view_.GetChecked(TControlId::cbSendDiskStats);
+  view_.SetEnabled(TControlId::rbDiskStatsPct, volumes);
+  view_.SetEnabled(TControlId::rbDiskStatsValue, volumes);
 }
 
 TSettings TfrmMain::SettingsFromControls() {
   TSettings settings{};
-  settings.SyslogServerIp = View.GetText(TControlId::edSyslogServerIp);
-  settings.SyslogServerPort = View.GetText(TControlId::edSyslogServerPort);
-  settings.BsdFormat = View.GetChecked(TControlId::cbBsdFormat);
-  settings.SendCpuPct = View.GetChecked(TControlId::cbSendCpuStats);
-  settings.SendDiskStats = View.GetChecked(TControlId::cbSendDiskStats);
-  settings.SendDiskPct = View.GetChecked(TControlId::rbDiskStatsPct);
-  settings.SendSpaceAlert = View.GetChecked(TControlId::cbFreeSpaceAlert);
-  settings.MinFreeSpacePct = ThresholdFromText(View.GetText(TControlId::edFreeSpaceAlert));
+  settings.SyslogServerIp = view_.GetText(TControlId::edSyslogServerIp);
+  settings.SyslogServerPort = view_.GetText(TControlId::edSyslogServerPort);
+  settings.BsdFormat = view_.GetChecked(TControlId::cbBsdFormat);
+  settings.SendCpuPct = view_.GetChecked(TControlId::cbSendCpuStats);
+  settings.SendDiskStats = view_.GetChecked(TControlId::cbSendDiskStats);
+  settings.SendDiskPct = view_.GetChecked(TControlId::rbDiskStatsPct);
+  settings.SendSpaceAlert = view_.GetChecked(TControlId::cbFreeSpaceAlert);
+  settings.MinFreeSpacePct = ThresholdFromText(view_.GetText(TControlId::edFreeSpaceAlert));
   return settings;
 }
 
-void TfrmMain::btSaveClick() { Services.SaveSettings(SettingsFromControls()); }
+void TfrmMain::btSaveClick() { SaveSettings(SettingsFromControls(), platform_); }
 
-void TfrmMain::btTestClick() { Services.SendStatusReport(SettingsFromControls(), true); }
+void TfrmMain::btTestClick() { SendStatusReport(SettingsFromControls(), true, platform_); }
 
-void TfrmMain::btCloseClick() { View.Close(); }
+void TfrmMain::btCloseClick() { view_.Close(); }
 
-void TfrmMain::Timer1Timer() { View.SetCaption(CaptionWithCpuLoad(Services.GetTotalCpuUsage())); }
+void TfrmMain::Timer1Timer() {
+  view_.SetCaption(CaptionWithCpuLoad(platform_.CpuUsage.GetTotalCpuUsage()));
+}
 
 void TfrmMain::Click(TControlId control) {
   switch (control) {

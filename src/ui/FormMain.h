@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "core/Settings.h"
-#include "ui/FormServices.h"
+#include "system/Platform.h"
 #include "ui/FormView.h"
 
 // The settings window's behaviour, whatever toolkit draws it. The view calls the handlers;
-// every handler that needs settings builds a fresh TSettings from the controls.
+// every handler that needs settings builds a fresh TSettings from the controls. The settings
+// file, the reports and the CPU load come from `platform`, whose message boxes are the window's.
 class TfrmMain {
  public:
-  TfrmMain(TFormView& view, TFormServices& services) : View(view), Services(services) {}
+  TfrmMain(TFormView& view, const TPlatform& platform) : view_(view), platform_(platform) {}
 
   // Fills the controls from the settings file; leaves them as designed when it cannot be read.
   void FormShow();
@@ -33,8 +34,8 @@ class TfrmMain {
  private:
   void SetCheckBox(TControlId control, bool checked);
 
-  TFormView& View;
-  TFormServices& Services;
+  TFormView& view_;
+  TPlatform platform_;
 };
 
 // The threshold text of the window: trimmed, read as integer text, 10 when it is no number.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "DecimalSeparatorGuard.h"
+#include "FakePlatform.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -56,35 +58,24 @@ class TFakeView final : public TFormView {
   int Closes = 0;
 };
 
-class TFakeServices final : public TFormServices {
- public:
-  bool LoadSettings(TSettings& settings) override {
-    if (!Stored) return false;
-    settings = *Stored;
-    return true;
-  }
-  bool SaveSettings(TSettings settings) override {
-    Saved.push_back(settings);
-    return true;
-  }
-  void SendStatusReport(TSettings settings, bool interactive) override {
-    Sent.push_back(settings);
-    SentInteractive.push_back(interactive);
-  }
-  double GetTotalCpuUsage() override { return Load; }
-
-  std::optional<TSettings> Stored;
-  std::vector<TSettings> Saved;
-  std::vector<TSettings> Sent;
-  std::vector<bool> SentInteractive;
-  double Load = 0;
-};
-
+// The form over a fake machine: what it saves lands in the fake settings file, what it sends
+// in the fake sockets.
 class FormMainTest : public ::testing::Test {
  protected:
+  // Makes `settings` what the settings file holds.
+  void Store(const TSettings& settings) { ASSERT_TRUE(SaveSettings(settings, fake.Platform())); }
+
+  // The settings file as LoadSettings reads it, and how many saves wrote it.
+  TSettings Saved() {
+    TSettings settings;
+    EXPECT_TRUE(LoadSettings(settings, fake.Platform()));
+    return settings;
+  }
+  int Saves() const { return fake.Files.TempFilesCreated; }
+
+  TFakePlatform fake;
   TFakeView View;
-  TFakeServices Services;
-  TfrmMain Form{View, Services};
+  TfrmMain Form{View, fake.Platform()};
 };
 
 TSettings MakeSettings(bool diskStats, bool diskPct, int32_t threshold) {
@@ -116,8 +107,8 @@ TEST_F(FormMainTest, NoSettingsFileKeepsTheDesignedControls) {
   expected.SyslogServerPort = "514";
   expected.SendDiskPct = true;
   expected.MinFreeSpacePct = 10;
-  ASSERT_EQ(Services.Saved.size(), 1u);
-  EXPECT_EQ(Services.Saved[0], expected);
+  ASSERT_EQ(Saves(), 1);
+  EXPECT_EQ(Saved(), expected);
 }
 
 TEST_F(FormMainTest, ShowsStoredSettingsWithRadioEnablingAndThresholdRule) {
@@ -135,8 +126,8 @@ TEST_F(FormMainTest, ShowsStoredSettingsWithRadioEnablingAndThresholdRule) {
     SCOPED_TRACE(::testing::Message()
                  << "disk " << c.DiskStats << " pct " << c.DiskPct << " threshold " << c.Threshold);
     TFakeView view;
-    TfrmMain form(view, Services);
-    Services.Stored = MakeSettings(c.DiskStats, c.DiskPct, c.Threshold);
+    TfrmMain form(view, fake.Platform());
+    Store(MakeSettings(c.DiskStats, c.DiskPct, c.Threshold));
     form.FormShow();
     EXPECT_EQ(view.GetText(TControlId::edSyslogServerIp), "[::1]");
     EXPECT_EQ(view.GetText(TControlId::edSyslogServerPort), "5514");
@@ -158,13 +149,13 @@ TEST_F(FormMainTest, StoredSettingsInRangeSaveBackUnchanged) {
   for (const TSettings& stored : {MakeSettings(true, false, 1), MakeSettings(false, true, 98)}) {
     SCOPED_TRACE(stored.MinFreeSpacePct);
     TFakeView view;
-    TfrmMain form(view, Services);
-    Services.Stored = stored;
-    Services.Saved.clear();
+    TfrmMain form(view, fake.Platform());
+    Store(stored);
+    const int saves = Saves();
     form.FormShow();
     form.btSaveClick();
-    ASSERT_EQ(Services.Saved.size(), 1u);
-    EXPECT_EQ(Services.Saved[0], stored);
+    ASSERT_EQ(Saves(), saves + 1);
+    EXPECT_EQ(Saved(), stored);
   }
 }
 
@@ -179,16 +170,20 @@ TEST_F(FormMainTest, ThresholdTextIsTrimmedAndReadAsIntegerText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text \"" << c.Text << "\"");
-    Services.Saved.clear();
+    const int saves = Saves();
     View.SetText(TControlId::edFreeSpaceAlert, c.Text);
     Form.btSaveClick();
-    ASSERT_EQ(Services.Saved.size(), 1u);
-    EXPECT_EQ(Services.Saved[0].MinFreeSpacePct, c.Saved);
+    ASSERT_EQ(Saves(), saves + 1);
+    EXPECT_EQ(Saved().MinFreeSpacePct, c.Saved);
   }
 }
 
 TEST_F(FormMainTest, TestSendsWhatTheControlsShowAndSavesNothing) {
-  Services.Stored = MakeSettings(true, true, 20);
+  Store(MakeSettings(true, true, 20));
+  const std::string stored = fake.Files.Files["C:\\Tools\\prog.ini"];
+  fake.Volumes.Mask = 1u << 2;
+  fake.Volumes.Removable['C'] = TRemovableMedia::No;
+  fake.Volumes.Spaces['C'] = {uint64_t{100} << 30, uint64_t{5} << 30};  // 5 % free
   Form.FormShow();
   View.SetText(TControlId::edSyslogServerIp, "127.0.0.2");
   View.UserToggles(Form, TControlId::cbSendCpuStats);
@@ -196,13 +191,14 @@ TEST_F(FormMainTest, TestSendsWhatTheControlsShowAndSavesNothing) {
   View.SetText(TControlId::edFreeSpaceAlert, " 7 ");
   Form.Click(TControlId::btTest);
 
-  TSettings expected = MakeSettings(true, false, 7);
-  expected.SyslogServerIp = "127.0.0.2";
-  expected.SendCpuPct = true;
-  ASSERT_EQ(Services.Sent.size(), 1u);
-  EXPECT_EQ(Services.Sent[0], expected);
-  EXPECT_TRUE(Services.SentInteractive[0]);
-  EXPECT_TRUE(Services.Saved.empty());
+  // BSD form, the CPU load, volumes in GB and the alert at 7 %, to 127.0.0.2 port 5514.
+  const std::string datagram =
+      "<161>Dec 14 08:28:46 PC01 vitalcaster:"
+      "{\"cpuLoad\":\"0.00%\",\"drv_C\":\"5/100\",\"alert\":\"Low disk space\"}";
+  ASSERT_EQ(fake.Sockets.Sent, std::vector<std::string>{datagram});
+  EXPECT_EQ(fake.Sockets.SentTo[0], (TSendTarget{false, 5514, {127, 0, 0, 2}}));
+  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Sent to 127.0.0.2:5514|" + datagram});
+  EXPECT_EQ(fake.Files.Files["C:\\Tools\\prog.ini"], stored);
 }
 
 TEST_F(FormMainTest, EitherCheckBoxClickFollowsTheVolumesCheckBox) {
@@ -223,13 +219,13 @@ TEST_F(FormMainTest, ButtonsReachTheirHandlersAndOtherClicksNothing) {
     Form.Click(other);
   }
   EXPECT_EQ(View.Closes, 0);
-  EXPECT_TRUE(Services.Saved.empty());
-  EXPECT_TRUE(Services.Sent.empty());
+  EXPECT_EQ(Saves(), 0);
+  EXPECT_TRUE(fake.Sockets.Sent.empty());
 
   Form.Click(TControlId::btSave);
   Form.Click(TControlId::btClose);
-  EXPECT_EQ(Services.Saved.size(), 1u);
-  EXPECT_TRUE(Services.Sent.empty());
+  EXPECT_EQ(Saves(), 1);
+  EXPECT_TRUE(fake.Sockets.Sent.empty());
   EXPECT_EQ(View.Closes, 1);
 }
 
@@ -247,7 +243,9 @@ TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
     const DecimalSeparatorGuard separator(c.Separator);
-    Services.Load = c.Load;
+    // One process's share of the system time since the previous tick is the load.
+    fake.ProcessTimes.SystemKernel += 1'000'000;
+    fake.ProcessTimes.Processes[7].Kernel += static_cast<uint64_t>(c.Load * 10'000);
     Form.Timer1Timer();
     EXPECT_EQ(View.Caption, c.Caption);
   }

@@ -1,78 +1,65 @@
 #include "ui/GtkWindowView_linux.h"
 
-#include "system/MessageBox.h"
-
-namespace {
-
-// The module's box, for ShowMessageBox; set while a window module is in use.
-const VcGtkViewOps* BoxOps = nullptr;
-
-void ShowModuleMessageBox(std::string_view text, std::string_view caption) {
-  BoxOps->ShowMessageBox(std::string(text).c_str(), std::string(caption).c_str());
-}
-
-}  // namespace
-
 std::string TGtkWindowView::GetText(TControlId control) {
-  const char* text = View != nullptr ? Ops.GetText(View, static_cast<int>(control)) : nullptr;
+  const char* text = view_ != nullptr ? ops_.GetText(view_, static_cast<int>(control)) : nullptr;
   return text != nullptr ? text : "";
 }
 
 void TGtkWindowView::SetText(TControlId control, std::string_view text) {
-  if (View != nullptr) Ops.SetText(View, static_cast<int>(control), std::string(text).c_str());
+  if (view_ != nullptr) ops_.SetText(view_, static_cast<int>(control), std::string(text).c_str());
 }
 
 bool TGtkWindowView::GetChecked(TControlId control) {
-  return View != nullptr && Ops.GetChecked(View, static_cast<int>(control)) != 0;
+  return view_ != nullptr && ops_.GetChecked(view_, static_cast<int>(control)) != 0;
 }
 
 void TGtkWindowView::SetChecked(TControlId control, bool checked) {
-  if (View != nullptr) Ops.SetChecked(View, static_cast<int>(control), checked ? 1 : 0);
+  if (view_ != nullptr) ops_.SetChecked(view_, static_cast<int>(control), checked ? 1 : 0);
 }
 
 void TGtkWindowView::SetEnabled(TControlId control, bool enabled) {
-  if (View != nullptr) Ops.SetEnabled(View, static_cast<int>(control), enabled ? 1 : 0);
+  if (view_ != nullptr) ops_.SetEnabled(view_, static_cast<int>(control), enabled ? 1 : 0);
 }
 
 void TGtkWindowView::SetCaption(std::string_view caption) {
-  if (View != nullptr) Ops.SetCaption(View, std::string(caption).c_str());
+  if (view_ != nullptr) ops_.SetCaption(view_, std::string(caption).c_str());
 }
 
 void TGtkWindowView::Close() {
-  if (View != nullptr) Ops.Close(View);
+  if (view_ != nullptr) ops_.Close(view_);
 }
 
-TGtkWindowSession::TGtkWindowSession(TFormServices& services)
-    : Services(services), HostTable{this, Attach, Show, Click, Tick, Detach} {}
+void TGtkMessageBox::Show(std::string_view text, std::string_view caption) {
+  if (ops_ != nullptr) ops_->ShowMessageBox(std::string(text).c_str(), std::string(caption).c_str());
+}
 
 void TGtkWindowSession::Attach(void* context, VcGtkView* view, const VcGtkViewOps* ops) {
   auto* session = static_cast<TGtkWindowSession*>(context);
-  session->View.emplace(view, *ops);
-  session->Form.emplace(*session->View, session->Services);
-  BoxOps = ops;
-  SetMessageBoxHandler(ShowModuleMessageBox);
+  session->message_box_.Attach(*ops);
+  session->view_.emplace(view, *ops);
+  session->form_.emplace(*session->view_, session->platform_);
 }
 
 void TGtkWindowSession::Show(void* context) {
   auto* session = static_cast<TGtkWindowSession*>(context);
-  if (session->Form) session->Form->FormShow();
+  if (session->form_) session->form_->FormShow();
 }
 
 void TGtkWindowSession::Click(void* context, int control) {
   auto* session = static_cast<TGtkWindowSession*>(context);
-  if (session->Form && control >= 0 && control < kControlCount) {
-    session->Form->Click(static_cast<TControlId>(control));
+  if (session->form_ && control >= 0 && control < kControlCount) {
+    session->form_->Click(static_cast<TControlId>(control));
   }
 }
 
 void TGtkWindowSession::Tick(void* context) {
   auto* session = static_cast<TGtkWindowSession*>(context);
-  if (session->Form) session->Form->Timer1Timer();
+  if (session->form_) session->form_->Timer1Timer();
 }
 
 // The form may still be running a handler (Close destroys the window from btCloseClick), so
 // it stays alive; only the view stops reaching the module.
 void TGtkWindowSession::Detach(void* context) {
   auto* session = static_cast<TGtkWindowSession*>(context);
-  if (session->View) session->View->Detach();
+  if (session->view_) session->view_->Detach();
 }

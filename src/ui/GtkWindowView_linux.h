@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "system/MessageBox.h"
 #include "ui/FormMain.h"
 #include "ui/GtkModuleApi.h"
 
@@ -10,8 +11,8 @@
 // call does nothing and reads empty.
 class TGtkWindowView final : public TFormView {
  public:
-  TGtkWindowView(VcGtkView* view, const VcGtkViewOps& ops) : View(view), Ops(ops) {}
-  void Detach() { View = nullptr; }
+  TGtkWindowView(VcGtkView* view, const VcGtkViewOps& ops) : view_(view), ops_(ops) {}
+  void Detach() { view_ = nullptr; }
 
   std::string GetText(TControlId control) override;
   void SetText(TControlId control, std::string_view text) override;
@@ -22,16 +23,28 @@ class TGtkWindowView final : public TFormView {
   void Close() override;
 
  private:
-  VcGtkView* View;
-  const VcGtkViewOps& Ops;
+  VcGtkView* view_;
+  const VcGtkViewOps& ops_;
 };
 
-// One interactive run: answers the module's callbacks with the form's handlers, and routes
-// the program's message boxes to the module while the window exists.
+// The module's dialogs, once the window is built.
+class TGtkMessageBox final : public TMessageBox {
+ public:
+  void Attach(const VcGtkViewOps& ops) { ops_ = &ops; }
+  void Show(std::string_view text, std::string_view caption) override;
+
+ private:
+  const VcGtkViewOps* ops_ = nullptr;
+};
+
+// One interactive run: answers the module's callbacks with the form's handlers, whose message
+// boxes are the module's dialogs.
 class TGtkWindowSession {
  public:
-  explicit TGtkWindowSession(TFormServices& services);
-  const VcGtkHost& Host() const { return HostTable; }
+  explicit TGtkWindowSession(const TPlatform& platform)
+      : platform_(platform.WithMessageBox(message_box_)),
+        host_{this, Attach, Show, Click, Tick, Detach} {}
+  const VcGtkHost& Host() const { return host_; }
 
  private:
   static void Attach(void* context, VcGtkView* view, const VcGtkViewOps* ops);
@@ -40,8 +53,9 @@ class TGtkWindowSession {
   static void Tick(void* context);
   static void Detach(void* context);
 
-  TFormServices& Services;
-  VcGtkHost HostTable;
-  std::optional<TGtkWindowView> View;
-  std::optional<TfrmMain> Form;
+  TGtkMessageBox message_box_;
+  TPlatform platform_;
+  VcGtkHost host_;
+  std::optional<TGtkWindowView> view_;
+  std::optional<TfrmMain> form_;
 };

@@ -1,24 +1,23 @@
 #include <dlfcn.h>
 
+#include <clocale>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "app/InteractiveRun.h"
-#include "system/CodePage_linux.h"
-#include "system/MessageBox.h"
-#include "system/ModulePath.h"
+#include "system/System.h"
 #include "ui/FormMain.h"
 #include "ui/GtkModuleApi.h"
 #include "ui/GtkWindowView_linux.h"
+#include "ui/InteractiveRun.h"
 
 namespace {
 
 constexpr char kModuleName[] = "vitalcaster-gtk.so";
 
 // The folder of the running program, where the module is installed beside it.
-std::string ProgramFolder() {
-  const std::string path = ModulePath();
+std::string ProgramFolder(TSystem& system) {
+  const std::string path = system.ModulePath();
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
@@ -27,26 +26,26 @@ std::string ProgramFolder() {
 class TWindowModule {
  public:
   explicit TWindowModule(const std::string& path)
-      : Handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
+      : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
   ~TWindowModule() {
-    if (Handle != nullptr) dlclose(Handle);
+    if (handle_ != nullptr) dlclose(handle_);
   }
   TWindowModule(const TWindowModule&) = delete;
   TWindowModule& operator=(const TWindowModule&) = delete;
 
   // Empty error text on success.
   VcGtkRunWindow Entry(std::string& error) const {
-    if (Handle == nullptr) {
+    if (handle_ == nullptr) {
       error = dlerror();
       return nullptr;
     }
-    void* symbol = dlsym(Handle, VC_GTK_RUN_WINDOW);
+    void* symbol = dlsym(handle_, VC_GTK_RUN_WINDOW);
     if (symbol == nullptr) error = dlerror();
     return reinterpret_cast<VcGtkRunWindow>(symbol);
   }
 
  private:
-  void* Handle;
+  void* handle_;
 };
 
 void Fail(const std::string& why) {
@@ -55,18 +54,18 @@ void Fail(const std::string& why) {
 
 }  // namespace
 
-int RunInteractive() {
-  LocaleCodeset();  // GTK needs the locale's character set, and leaves the locale to the program
-  const TWindowModule module(ProgramFolder() + "/" + kModuleName);
+int RunInteractive(const TPlatform& platform) {
+  // GTK needs the locale's character set, and leaves the locale to the program.
+  std::setlocale(LC_CTYPE, "");
+  const TWindowModule module(ProgramFolder(platform.System) + "/" + kModuleName);
   std::string error;
-  const VcGtkRunWindow runWindow = module.Entry(error);
-  if (runWindow == nullptr) {
+  const VcGtkRunWindow run_window = module.Entry(error);
+  if (run_window == nullptr) {
     Fail(error);
     return 1;
   }
-  TGtkWindowSession session(SystemFormServices());
-  const int result = runWindow(&session.Host());
-  SetMessageBoxHandler(nullptr);
+  TGtkWindowSession session(platform);
+  const int result = run_window(&session.Host());
   if (result == kVcGtkNoDisplay) {
     Fail("no display (DISPLAY is unset or its X server cannot be reached)");
     return 1;

@@ -2,15 +2,14 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
-#include "app/InteractiveRun.h"
-#include "ui/FormServices.h"
+#include "ui/InteractiveRun.h"
 #include "ui/win32/MainWindow.h"
 
-int RunInteractive() {
+int RunInteractive(const TPlatform& platform) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   // A top-level window without an owner has its own task-bar button.
-  TMainWindow window(SystemFormServices());
+  TMainWindow window(platform);
   if (!window.Create()) return 1;
   window.Show(SW_SHOWDEFAULT);
   MSG message;

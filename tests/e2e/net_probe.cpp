@@ -8,6 +8,7 @@
 #include "addressing/DNS.h"
 #include "core/Settings.h"
 #include "report/UdpSender.h"
+#include "report/UdpSockets.h"
 
 namespace {
 
@@ -32,21 +33,20 @@ std::string Describe(const std::optional<THostAddress>& answer) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  StartDns();
-  StartSockets();
+  const std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
+  const std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
   int status = 0;
   if (command == "resolve" && argc == 3) {
-    std::printf("%s\n", Describe(ResolveHostName(argv[2])).c_str());
+    std::printf("%s\n", Describe(ResolveHostName(*dns, argv[2])).c_str());
   } else if (command == "send" && argc == 5) {
     TSettings settings;
     settings.SyslogServerIp = argv[2];
     settings.SyslogServerPort = argv[3];
-    const std::string error = SendSyslogDatagram(settings, argv[4]);
+    const std::string error = SendSyslogDatagram(settings, argv[4], *dns, *sockets);
     std::printf("%s\n", error.empty() ? "sent" : error.c_str());
   } else {
     std::fprintf(stderr, "usage: net_probe resolve NAME | send SERVER PORT TEXT\n");
     status = 2;
   }
-  StopDns();
   return status;
 }

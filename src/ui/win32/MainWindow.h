@@ -27,7 +27,7 @@ class TFont {
 // them to the monitor's dpi and forwards their events to the form.
 class TMainWindow final : public TFormView {
  public:
-  explicit TMainWindow(TFormServices& services) : Form(*this, services) {}
+  explicit TMainWindow(const TPlatform& platform) : Form(*this, platform) {}
   ~TMainWindow() override;
   TMainWindow(const TMainWindow&) = delete;
   TMainWindow& operator=(const TMainWindow&) = delete;

@@ -1,0 +1,34 @@
+#include "app/Platform.h"
+
+#include <chrono>
+
+#include "addressing/DNS.h"
+#include "core/FormatSettings.h"
+#include "metrics/CpuUsage.h"
+#include "metrics/VolumeService.h"
+#include "report/UdpSockets.h"
+#include "settings/FileSystem.h"
+#include "system/CodePage.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
+
+TSystemPlatform::TSystemPlatform(bool batch) {
+  LoadFormatSettings();
+  if (batch) PrepareStandardOutput();  // before anything opens a file
+  code_page_ = MakeCodePage();
+  files_ = MakeFileSystem();
+  message_box_ = MakeMessageBox();
+  volumes_ = MakeVolumeService();
+  process_times_ = MakeProcessTimes();
+  cpu_usage_ = std::make_unique<TCpuUsageSampler>(*process_times_);
+  cpu_usage_->TakeStartupSample();
+  system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
+  dns_ = MakeDnsQuery();
+  sockets_ = MakeUdpSockets();
+}
+
+TSystemPlatform::~TSystemPlatform() = default;
+
+TPlatform TSystemPlatform::Services() const {
+  return {*cpu_usage_, *volumes_, *dns_, *sockets_, *files_, *code_page_, *message_box_, *system_};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+// Where one datagram goes.
+struct TSendTarget {
+  bool IPv6 = false;
+  uint16_t Port = 0;                  // host order
+  std::array<uint8_t, 16> Address{};  // network order; IPv4 fills the first four
+
+  bool operator==(const TSendTarget&) const = default;
+};
+
+// The few socket calls one send needs.
+class TUdpSockets {
+ public:
+  using THandle = uintptr_t;
+
+  virtual ~TUdpSockets() = default;
+
+  // A new unbound UDP socket of the family; nullopt on failure (LastError tells why).
+  virtual std::optional<THandle> Create(bool ipv6) = 0;
+  // Sends `data` as one datagram to `to`. The number of bytes sent, or -1 on failure
+  // (LastError tells why).
+  virtual int64_t SendTo(THandle socket, std::string_view data, const TSendTarget& to) = 0;
+  virtual void Close(THandle socket) = 0;
+  // The error number of the last failed call (errno, WSAGetLastError).
+  virtual int LastError() const = 0;
+  // The platform's "address not available" number (EADDRNOTAVAIL, WSAEADDRNOTAVAIL).
+  virtual int AddressNotAvailable() const = 0;
+};
+
+// The machine's sockets, made once by the platform at start-up (Windows: starts Windows
+// Sockets 2.2, which stays up until the process ends).
+std::unique_ptr<TUdpSockets> MakeUdpSockets();
