@@ -39,13 +39,13 @@ class TSleepers {
   ~TSleepers() { Resize(0); }
 
   void Resize(size_t count) {
-    while (Pids.size() > count) {
-      kill(Pids.back(), SIGKILL);
-      waitpid(Pids.back(), nullptr, 0);
-      Pids.pop_back();
+    while (pids_.size() > count) {
+      kill(pids_.back(), SIGKILL);
+      waitpid(pids_.back(), nullptr, 0);
+      pids_.pop_back();
     }
     const pid_t parent = getpid();
-    while (Pids.size() < count) {
+    while (pids_.size() < count) {
       const pid_t pid = fork();
       if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -53,15 +53,15 @@ class TSleepers {
         for (;;) pause();
       }
       if (pid < 0) break;
-      Pids.push_back(pid);
+      pids_.push_back(pid);
     }
   }
 
  private:
-  std::vector<pid_t> Pids;
+  std::vector<pid_t> pids_;
 };
 
-TSleepers Sleepers;
+TSleepers sleepers;
 
 bool IsProcessName(const char* name) {
   uint32_t id = 0;
@@ -88,8 +88,8 @@ double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
 }
 
-template <typename Sweep>
-double InThisThread(Sweep sweep) {
+template <typename TSweep>
+double InThisThread(TSweep sweep) {
   const double start = ThreadSeconds();
   sweep();
   return ThreadSeconds() - start;
@@ -147,51 +147,51 @@ for _ in sys.stdin:
 class TPsutilSweeper {
  public:
   TPsutilSweeper() {
-    int toPython[2], fromPython[2];
-    if (pipe2(toPython, O_CLOEXEC) != 0) return;
-    if (pipe2(fromPython, O_CLOEXEC) != 0) {
-      close(toPython[0]);
-      close(toPython[1]);
+    int to_python[2], from_python[2];
+    if (pipe2(to_python, O_CLOEXEC) != 0) return;
+    if (pipe2(from_python, O_CLOEXEC) != 0) {
+      close(to_python[0]);
+      close(to_python[1]);
       return;
     }
-    Pid = fork();
-    if (Pid == 0) {
-      dup2(toPython[0], 0);  // without close-on-exec
-      dup2(fromPython[1], 1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_python[0], 0);  // without close-on-exec
+      dup2(from_python[1], 1);
       execl("/usr/bin/python3", "python3", "-c", kPsutilSweeper, nullptr);
       _exit(127);
     }
-    close(toPython[0]);
-    close(fromPython[1]);
-    ToPython = toPython[1];
-    FromPython = fromPython[0];
+    close(to_python[0]);
+    close(from_python[1]);
+    to_python_ = to_python[1];
+    from_python_ = from_python[0];
   }
   TPsutilSweeper(const TPsutilSweeper&) = delete;
   TPsutilSweeper& operator=(const TPsutilSweeper&) = delete;
   ~TPsutilSweeper() {
-    if (ToPython >= 0) close(ToPython);  // python3 sees the end of its input and ends
-    if (Pid > 0) waitpid(Pid, nullptr, 0);
-    if (FromPython >= 0) close(FromPython);
+    if (to_python_ >= 0) close(to_python_);  // python3 sees the end of its input and ends
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (from_python_ >= 0) close(from_python_);
   }
 
   // Seconds of processor time of one sweep; negative when python3 or psutil fails.
   double Sweep() {
     char reply[64] = {};
-    if (Pid <= 0 || write(ToPython, "\n", 1) != 1 ||
-        read(FromPython, reply, sizeof reply - 1) <= 0) {
+    if (pid_ <= 0 || write(to_python_, "\n", 1) != 1 ||
+        read(from_python_, reply, sizeof reply - 1) <= 0) {
       return -1;
     }
     return std::strtod(reply, nullptr);
   }
 
  private:
-  pid_t Pid = -1;
-  int ToPython = -1;
-  int FromPython = -1;
+  pid_t pid_ = -1;
+  int to_python_ = -1;
+  int from_python_ = -1;
 };
 
-void BM_ProcessSweeps(benchmark::State& state) {
-  Sleepers.Resize(static_cast<size_t>(state.range(0)));
+void BmProcessSweeps(benchmark::State& state) {
+  sleepers.Resize(static_cast<size_t>(state.range(0)));
   const size_t processes = CountProcesses();
   const std::unique_ptr<TProcessTimes> times = MakeProcessTimes();
   TCpuUsageSampler sampler(*times);
@@ -235,8 +235,8 @@ void BM_ProcessSweeps(benchmark::State& state) {
     state.SetIterationTime(spent[kSampler]);
   }
   if (round == 0) return;
-  const double perProcess = 1e6 / static_cast<double>(round) / static_cast<double>(processes);
-  for (size_t i = 0; i < kSweeps; ++i) state.counters[names[i]] = totals[i] * perProcess;
+  const double per_process = 1e6 / static_cast<double>(round) / static_cast<double>(processes);
+  for (size_t i = 0; i < kSweeps; ++i) state.counters[names[i]] = totals[i] * per_process;
   state.counters["processes"] = static_cast<double>(processes);
   state.counters["sampler_vs_bare"] = totals[kSampler] / totals[kBare];
   state.counters["psutil_vs_sampler"] = totals[kPsutil] / totals[kSampler];
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   // Every round runs all four sweeps; 24 rounds go through every order once.
   const std::pair<int, int> runs[] = {{0, 48}, {500, 24}, {2000, 24}};
   for (const auto& [extra, rounds] : runs) {
-    benchmark::RegisterBenchmark("ProcessSweeps", BM_ProcessSweeps)
+    benchmark::RegisterBenchmark("ProcessSweeps", BmProcessSweeps)
         ->ArgName("extra")
         ->Arg(extra)
         ->Iterations(rounds)
@@ -258,6 +258,6 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Sleepers.Resize(0);
+  sleepers.Resize(0);
   return 0;
 }

@@ -18,9 +18,9 @@ namespace {
 // The machine's own services; the settings file lies beside this program, as the program's
 // beside it.
 const TPlatform& Platform() {
-  static const TSystemPlatform system_platform(false);
-  static const TPlatform platform = system_platform.Services();
-  return platform;
+  static const TSystemPlatform kSystemPlatform(false);
+  static const TPlatform kPlatform = kSystemPlatform.Services();
+  return kPlatform;
 }
 
 std::string SettingsFile() { return SettingsPathFor(Platform().System.ModulePath()); }
@@ -34,16 +34,16 @@ TSettings Sample() {
   return s;
 }
 
-void BM_LoadSettings(benchmark::State& state) {
+void BmLoadSettings(benchmark::State& state) {
   SaveSettings(Sample(), Platform());
   for (auto _ : state) {
     TSettings settings;
     benchmark::DoNotOptimize(LoadSettings(settings, Platform()));
   }
 }
-BENCHMARK(BM_LoadSettings);
+BENCHMARK(BmLoadSettings);
 
-void BM_SaveSettings(benchmark::State& state) {
+void BmSaveSettings(benchmark::State& state) {
   TSettings settings = Sample();
   for (auto _ : state) {
     ++settings.MinFreeSpacePct;
@@ -51,10 +51,10 @@ void BM_SaveSettings(benchmark::State& state) {
   }
   std::remove(SettingsFile().c_str());
 }
-BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BmSaveSettings)->Unit(benchmark::kMicrosecond);
 
 // The reader and writer alone, on a file of `range(0)` sections of ten values.
-void BM_ParseAndWrite(benchmark::State& state) {
+void BmParseAndWrite(benchmark::State& state) {
   std::string file;
   for (int s = 0; s < state.range(0); ++s) {
     file += "[Section" + std::to_string(s) + "]\r\n";
@@ -67,7 +67,7 @@ void BM_ParseAndWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
-BENCHMARK(BM_ParseAndWrite)->Arg(1)->Arg(100);
+BENCHMARK(BmParseAndWrite)->Arg(1)->Arg(100);
 
 }  // namespace
 

@@ -14,9 +14,9 @@ constexpr int kSignificantDigits = 18;
 constexpr uint32_t kLimbBase = 1'000'000'000;
 
 // A non-negative integer in base 10^9 limbs, least significant first.
-using BigDecimal = std::vector<uint32_t>;
+using TBigDecimal = std::vector<uint32_t>;
 
-void MultiplySmall(BigDecimal& number, uint32_t factor) {
+void MultiplySmall(TBigDecimal& number, uint32_t factor) {
   uint64_t carry = 0;
   for (uint32_t& limb : number) {
     const uint64_t product = uint64_t{limb} * factor + carry;
@@ -26,7 +26,7 @@ void MultiplySmall(BigDecimal& number, uint32_t factor) {
   for (; carry != 0; carry /= kLimbBase) number.push_back(static_cast<uint32_t>(carry % kLimbBase));
 }
 
-void MultiplyByPower(BigDecimal& number, uint32_t base, uint32_t chunk_factor, int chunk_power,
+void MultiplyByPower(TBigDecimal& number, uint32_t base, uint32_t chunk_factor, int chunk_power,
                      int power) {
   for (; power >= chunk_power; power -= chunk_power) MultiplySmall(number, chunk_factor);
   uint32_t rest = 1;
@@ -34,7 +34,7 @@ void MultiplyByPower(BigDecimal& number, uint32_t base, uint32_t chunk_factor, i
   MultiplySmall(number, rest);
 }
 
-std::string ToDigits(const BigDecimal& number) {
+std::string ToDigits(const TBigDecimal& number) {
   std::string digits = std::to_string(number.back());
   for (size_t i = number.size() - 1; i-- > 0;) {
     const std::string limb = std::to_string(number[i]);
@@ -46,7 +46,7 @@ std::string ToDigits(const BigDecimal& number) {
 
 // A decimal number as significant digits and the position of the decimal point within them
 // (the count of integer digits; zero or negative for a value below 1). No digits means zero.
-struct DecimalDigits {
+struct TDecimalDigits {
   std::string Digits;
   int Point = 0;
 };
@@ -57,7 +57,7 @@ struct DecimalDigits {
 static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended precision expected");
 
 // The exact expansion of a finite positive value m * 2^e: for e < 0 that is m * 5^-e / 10^-e.
-DecimalDigits ExactExpansion(long double value) {
+TDecimalDigits ExactExpansion(long double value) {
   uint64_t mantissa = 0;
   uint16_t sign_and_exponent = 0;
   std::memcpy(&mantissa, &value, sizeof mantissa);
@@ -65,11 +65,11 @@ DecimalDigits ExactExpansion(long double value) {
   const int biased = sign_and_exponent & 0x7FFF;
   // A denormal's exponent reads as 1 - 16383, like the smallest normal one.
   int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
-  BigDecimal number = {static_cast<uint32_t>(mantissa % kLimbBase),
+  TBigDecimal number = {static_cast<uint32_t>(mantissa % kLimbBase),
                        static_cast<uint32_t>(mantissa / kLimbBase % kLimbBase),
                        static_cast<uint32_t>(mantissa / kLimbBase / kLimbBase)};
   while (number.size() > 1 && number.back() == 0) number.pop_back();
-  DecimalDigits result;
+  TDecimalDigits result;
   if (exponent >= 0) {
     MultiplyByPower(number, 2, 1u << 29, 29, exponent);
     result.Digits = ToDigits(number);
@@ -83,7 +83,7 @@ DecimalDigits ExactExpansion(long double value) {
 }
 
 // Keeps the first `keep` digits, rounding half up on the digits dropped.
-void RoundDigits(DecimalDigits& number, int keep) {
+void RoundDigits(TDecimalDigits& number, int keep) {
   if (keep >= static_cast<int>(number.Digits.size())) return;
   const bool up = keep >= 0 && number.Digits[static_cast<size_t>(keep)] >= '5';
   number.Digits.resize(static_cast<size_t>(keep < 0 ? 0 : keep));
@@ -106,7 +106,7 @@ std::string FormatTwoDecimals(long double value, std::string_view separator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
-  DecimalDigits number;
+  TDecimalDigits number;
   if (value != 0) number = ExactExpansion(std::fabs(value));
   RoundDigits(number, kSignificantDigits);
   RoundDigits(number, number.Point + 2);

@@ -21,10 +21,10 @@ bool Contains(const auto& list, std::string_view name) {
 std::string Unescape(std::string_view text) {
   std::string result;
   for (size_t i = 0; i < text.size(); ++i) {
-    const auto isOctal = [&](size_t j) {
+    const auto is_octal = [&](size_t j) {
       return j < text.size() && text[j] >= '0' && text[j] <= '7';
     };
-    if (text[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+    if (text[i] == '\\' && is_octal(i + 1) && is_octal(i + 2) && is_octal(i + 3)) {
       result += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
                                   (text[i + 3] - '0'));
       i += 3;
@@ -82,8 +82,8 @@ std::optional<TMount> ParseMount(std::string_view line) {
   const std::string_view type = separator[1];
   volume.Source = Unescape(separator[2]);
   volume.MountPath = Unescape(fields[4]);
-  const bool blockDevice = volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
-  mount.IsVolume = blockDevice || Contains(kNetworkFilesystems, type);
+  const bool block_device = volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
+  mount.IsVolume = block_device || Contains(kNetworkFilesystems, type);
   return mount;
 }
 
@@ -93,25 +93,25 @@ bool ShorterPath(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TVolumeLetters AssignVolumeLetters(std::string_view mountInfo) {
+TVolumeLetters AssignVolumeLetters(std::string_view mount_info) {
   // Later lines are later mounts: a path mounted over shows only its top mount.
-  std::map<std::string, TMount> byPath;
-  while (!mountInfo.empty()) {
-    const size_t end = std::min(mountInfo.find('\n'), mountInfo.size());
-    if (auto mount = ParseMount(mountInfo.substr(0, end))) {
-      byPath[mount->Volume.MountPath] = *mount;
+  std::map<std::string, TMount> by_path;
+  while (!mount_info.empty()) {
+    const size_t end = std::min(mount_info.find('\n'), mount_info.size());
+    if (auto mount = ParseMount(mount_info.substr(0, end))) {
+      by_path[mount->Volume.MountPath] = *mount;
     }
-    mountInfo.remove_prefix(std::min(end + 1, mountInfo.size()));
+    mount_info.remove_prefix(std::min(end + 1, mount_info.size()));
   }
-  std::map<std::string, TMountedVolume> byDevice;
-  for (auto& [path, mount] : byPath) {
+  std::map<std::string, TMountedVolume> by_device;
+  for (auto& [path, mount] : by_path) {
     if (!mount.IsVolume) continue;
     const TMountedVolume& volume = mount.Volume;
-    auto [it, added] = byDevice.try_emplace(DeviceKey(volume), volume);
+    auto [it, added] = by_device.try_emplace(DeviceKey(volume), volume);
     if (!added && ShorterPath(path, it->second.MountPath)) it->second = volume;
   }
   std::map<std::string, TMountedVolume> chosen;  // by mount path, ascending
-  for (auto& [device, volume] : byDevice) chosen.emplace(volume.MountPath, volume);
+  for (auto& [device, volume] : by_device) chosen.emplace(volume.MountPath, volume);
 
   TVolumeLetters letters;
   size_t next = 'D' - 'A';

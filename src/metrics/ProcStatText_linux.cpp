@@ -56,12 +56,12 @@ bool ParseSystemStat(std::string_view text, TTickPair& ticks) {
   return true;
 }
 
-uint64_t TicksToFileTime(uint64_t ticks, uint64_t ticksPerSecond) {
+uint64_t TicksToFileTime(uint64_t ticks, uint64_t ticks_per_second) {
   constexpr uint64_t kUnitsPerSecond = 10'000'000;
-  if (ticksPerSecond == 0) return 0;
+  if (ticks_per_second == 0) return 0;
   // The usual case (100 ticks a second) needs no division.
-  if (kUnitsPerSecond % ticksPerSecond == 0) return ticks * (kUnitsPerSecond / ticksPerSecond);
+  if (kUnitsPerSecond % ticks_per_second == 0) return ticks * (kUnitsPerSecond / ticks_per_second);
   // Whole seconds first, so large counts do not overflow.
-  return ticks / ticksPerSecond * kUnitsPerSecond +
-         ticks % ticksPerSecond * kUnitsPerSecond / ticksPerSecond;
+  return ticks / ticks_per_second * kUnitsPerSecond +
+         ticks % ticks_per_second * kUnitsPerSecond / ticks_per_second;
 }

@@ -47,7 +47,7 @@ std::string Rfc5424Timestamp(const TDateTime& local, int64_t utc_offset_seconds)
 }
 
 // The pieces of content, before they are framed in one of the two forms.
-struct ReportContent {
+struct TReportContent {
   std::string Cpu;
   std::string Volumes;
   std::string Alert;
@@ -86,9 +86,9 @@ bool RaisesAlert(const TSettings& settings, const TVolumeUsage& volume) {
   return share && static_cast<long double>(settings.MinFreeSpacePct) > *share;
 }
 
-ReportContent GatherContent(const TReportInput& input) {
+TReportContent GatherContent(const TReportInput& input) {
   const TSettings& settings = input.ReportSettings;
-  ReportContent content;
+  TReportContent content;
   if (settings.SendCpuPct) content.Cpu = CpuPiece(input);
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
     for (const TVolumeUsage& volume : input.Volumes) {
@@ -103,7 +103,7 @@ ReportContent GatherContent(const TReportInput& input) {
   return content;
 }
 
-std::string BsdReport(const TReportInput& input, const ReportContent& content,
+std::string BsdReport(const TReportInput& input, const TReportContent& content,
                       const std::string& priority) {
   std::string datagram =
       priority + BsdTimestamp(input.LocalTime) + " " + input.HostName + " " + kAppName + ":";
@@ -118,7 +118,7 @@ std::string BsdReport(const TReportInput& input, const ReportContent& content,
   return datagram + (body.empty() ? kAliveText : "{" + body + "}");
 }
 
-std::string Rfc5424Report(const TReportInput& input, const ReportContent& content,
+std::string Rfc5424Report(const TReportInput& input, const TReportContent& content,
                           const std::string& priority) {
   std::string structured_data = content.Volumes + content.Cpu;
   if (structured_data.empty()) structured_data = "-";
@@ -130,7 +130,7 @@ std::string Rfc5424Report(const TReportInput& input, const ReportContent& conten
 }  // namespace
 
 std::string ComposeReport(const TReportInput& input) {
-  const ReportContent content = GatherContent(input);
+  const TReportContent content = GatherContent(input);
   // Facility local4 (20) with severity alert (1) or informational (6): RFC 5424 section 6.2.1.
   const std::string priority = content.Alert.empty() ? "<166>" : "<161>";
   return input.ReportSettings.BsdFormat ? BsdReport(input, content, priority)
