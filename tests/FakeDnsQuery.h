@@ -17,7 +17,8 @@ class TFakeDnsQuery final : public TDnsQuery {
   // Makes `address` the one record of its family for `name`.
   void Answer(const std::string& name, const THostAddress& address) {
     const bool v4 = address.Family == THostAddress::kIPv4;
-    Zone[{name, v4 ? kDnsTypeA : kDnsTypeAaaa}] = {{v4 ? kDnsTypeA : kDnsTypeAaaa, address.Address}};
+    Zone[{name, v4 ? kDnsTypeA : kDnsTypeAaaa}] = {
+        {v4 ? kDnsTypeA : kDnsTypeAaaa, address.Address}};
   }
 
   bool Available() const override { return Bound; }

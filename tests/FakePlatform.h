@@ -30,7 +30,7 @@ class TFakePlatform {
   // The services as the program takes them. `files` replaces the fake file system (a test of
   // real files); it must outlive the result.
   TPlatform Platform(TFileSystem* files = nullptr) {
-    return {CpuUsage, Volumes, Dns, Sockets, files != nullptr ? *files : Files,
+    return {CpuUsage, Volumes,    Dns,   Sockets, files != nullptr ? *files : Files,
             CodePage, MessageBox, System};
   }
 

@@ -22,8 +22,6 @@ TEST(DnsApiQuery, MissingLibraryOrEntryPointGivesNoAnswer) {
   }
 }
 
-TEST(DnsApiQuery, SystemLibraryBindsItsEntryPoints) {
-  EXPECT_TRUE(MakeDnsQuery()->Available());
-}
+TEST(DnsApiQuery, SystemLibraryBindsItsEntryPoints) { EXPECT_TRUE(MakeDnsQuery()->Available()); }
 
 }  // namespace

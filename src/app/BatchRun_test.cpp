@@ -43,7 +43,10 @@ TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
        true,
        milliseconds{30},
        {read, "sleep 970", "processes", "clock", "name", "send"}},
-      {"cpu after a slow load", true, true, milliseconds{1000},
+      {"cpu after a slow load",
+       true,
+       true,
+       milliseconds{1000},
        {read, "processes", "clock", "name", "send"}},
       {"no cpu, no wait", true, false, milliseconds{0}, {read, "clock", "name", "send"}},
   };

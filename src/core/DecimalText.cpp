@@ -66,8 +66,8 @@ TDecimalDigits ExactExpansion(long double value) {
   // A denormal's exponent reads as 1 - 16383, like the smallest normal one.
   int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
   TBigDecimal number = {static_cast<uint32_t>(mantissa % kLimbBase),
-                       static_cast<uint32_t>(mantissa / kLimbBase % kLimbBase),
-                       static_cast<uint32_t>(mantissa / kLimbBase / kLimbBase)};
+                        static_cast<uint32_t>(mantissa / kLimbBase % kLimbBase),
+                        static_cast<uint32_t>(mantissa / kLimbBase / kLimbBase)};
   while (number.size() > 1 && number.back() == 0) number.pop_back();
   TDecimalDigits result;
   if (exponent >= 0) {

@@ -43,11 +43,11 @@ double TCpuUsageSampler::GetProcessCpuUsage(uint32_t id) {
   usage.LastProcessTimes = times;
 
   // Sums wrap like the deltas themselves; only a positive span of system time can divide.
-  const auto system_delta =
-      static_cast<int64_t>(static_cast<uint64_t>(system_kernel) + static_cast<uint64_t>(system_user));
+  const auto system_delta = static_cast<int64_t>(static_cast<uint64_t>(system_kernel) +
+                                                 static_cast<uint64_t>(system_user));
   if (system_delta <= 0) return 0;
   const auto process_delta = static_cast<int64_t>(static_cast<uint64_t>(process_kernel) +
-                                                 static_cast<uint64_t>(process_user));
+                                                  static_cast<uint64_t>(process_user));
   return static_cast<double>(process_delta) / static_cast<double>(system_delta) * 100;
 }
 

@@ -25,4 +25,4 @@ using TVolumeLetters = std::array<std::optional<TMountedVolume>, kVolumeLetterCo
 // (the shortest mount path wins; a path mounted over counts only with its top mount), "/" as C,
 // the others D, E, ... in ascending order of mount path while letters last. Pseudo and memory
 // filesystems, and read-only images that are always full (squashfs, erofs), get no letter.
-TVolumeLetters AssignVolumeLetters(std::string_view mountInfo);
+TVolumeLetters AssignVolumeLetters(std::string_view mount_info);

@@ -82,7 +82,8 @@ std::optional<TMount> ParseMount(std::string_view line) {
   const std::string_view type = separator[1];
   volume.Source = Unescape(separator[2]);
   volume.MountPath = Unescape(fields[4]);
-  const bool block_device = volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
+  const bool block_device =
+      volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
   mount.IsVolume = block_device || Contains(kNetworkFilesystems, type);
   return mount;
 }

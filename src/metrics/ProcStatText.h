@@ -22,4 +22,4 @@ bool ParseProcessStat(std::string_view text, TTickPair& ticks);
 bool ParseSystemStat(std::string_view text, TTickPair& ticks);
 
 // Clock ticks to 100 ns units.
-uint64_t TicksToFileTime(uint64_t ticks, uint64_t ticksPerSecond);
+uint64_t TicksToFileTime(uint64_t ticks, uint64_t ticks_per_second);

@@ -110,6 +110,4 @@ class TLinuxProcessTimes final : public TProcessTimes {
 
 }  // namespace
 
-std::unique_ptr<TProcessTimes> MakeProcessTimes() {
-  return std::make_unique<TLinuxProcessTimes>();
-}
+std::unique_ptr<TProcessTimes> MakeProcessTimes() { return std::make_unique<TLinuxProcessTimes>(); }

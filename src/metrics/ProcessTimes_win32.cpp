@@ -62,6 +62,4 @@ class TWin32ProcessTimes final : public TProcessTimes {
 
 }  // namespace
 
-std::unique_ptr<TProcessTimes> MakeProcessTimes() {
-  return std::make_unique<TWin32ProcessTimes>();
-}
+std::unique_ptr<TProcessTimes> MakeProcessTimes() { return std::make_unique<TWin32ProcessTimes>(); }

@@ -36,8 +36,8 @@ bool QueryStorageDescriptor(char letter, TStorageDescriptor& descriptor) {
   const TCriticalErrorsFail error_mode;
   descriptor = TStorageDescriptor{};
   const TUniqueHandle device(CreateFileW(DevicePathOf(letter).c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, 0, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         0, nullptr));
   if (!device.Valid()) return false;
   STORAGE_PROPERTY_QUERY query = {};  // StorageDeviceProperty, PropertyStandardQuery
   static_assert(sizeof(query) == 12);

@@ -26,11 +26,16 @@ TEST(VolumeSurvey, MeasuresEachLetterByItsDeviceAndSpace) {
       {"removable media", true, TRemovableMedia::Yes, disk, {}},
       {"under 1 GiB", true, TRemovableMedia::No, TDiskSpace{kGiB - 1, kGiB / 2}, {'?', true, 0, 0}},
       {"fixed, space unreadable", true, TRemovableMedia::No, std::nullopt, {'?', true, 0, 0}},
-      {"device cannot tell, space read", true, TRemovableMedia::CannotTell, disk,
+      {"device cannot tell, space read",
+       true,
+       TRemovableMedia::CannotTell,
+       disk,
        {'?', true, 465, 100}},
-      {"device cannot tell, space unreadable", true, TRemovableMedia::CannotTell, std::nullopt,
-       {}},
-      {"free bytes are the total free", true, TRemovableMedia::No, TDiskSpace{10 * kGiB, 3 * kGiB},
+      {"device cannot tell, space unreadable", true, TRemovableMedia::CannotTell, std::nullopt, {}},
+      {"free bytes are the total free",
+       true,
+       TRemovableMedia::No,
+       TDiskSpace{10 * kGiB, 3 * kGiB},
        {'?', true, 10, 3}},
       {"absurd counts stay in range",
        true,
@@ -62,8 +67,8 @@ TEST(VolumeSurvey, AsksOnlyForLettersInTheMask) {
   service.Removable['C'] = TRemovableMedia::No;
   service.Spaces['C'] = {};
   const TVolumeTable table = SurveyVolumes(service);
-  EXPECT_EQ(service.Asked, (std::vector<std::string>{"removable C", "space C", "removable Z",
-                                                     "space Z"}));
+  EXPECT_EQ(service.Asked,
+            (std::vector<std::string>{"removable C", "space C", "removable Z", "space Z"}));
   for (int i = 0; i < kVolumeLetterCount; ++i) {
     EXPECT_EQ(table[i].Letter, 'A' + i);
     EXPECT_EQ(table[i].Valid, i == 2);

@@ -53,8 +53,8 @@ TEST(ReportCycle, MeasuresOnlyWhatTheSettingsAskForInOrder) {
     EXPECT_EQ(events, c.events);
     // To the server and port of the settings: [FE80::1], "abc" is no number: 514.
     ASSERT_EQ(fake.Sockets.SentTo.size(), 1u);
-    EXPECT_EQ(fake.Sockets.SentTo[0], (TSendTarget{true, 514, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                0, 0, 0, 0, 0, 1}}));
+    EXPECT_EQ(fake.Sockets.SentTo[0],
+              (TSendTarget{true, 514, {0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}));
   }
 }
 
@@ -66,9 +66,9 @@ TEST(ReportCycle, ComposesFromTheMeasurements) {
   settings.SendSpaceAlert = true;
   settings.MinFreeSpacePct = 10;
   SendStatusReport(settings, false, fake.Platform());
-  EXPECT_EQ(fake.Sockets.Sent, std::vector<std::string>{
-                                   "<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
-                                   "[cpustats$123456 cpuLoad=\"7.25%\"] Low disk space"});
+  EXPECT_EQ(fake.Sockets.Sent,
+            std::vector<std::string>{"<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
+                                     "[cpustats$123456 cpuLoad=\"7.25%\"] Low disk space"});
 }
 
 TEST(ReportCycle, TheDatagramTravelsInTheSystemCodePage) {
@@ -78,7 +78,8 @@ TEST(ReportCycle, TheDatagramTravelsInTheSystemCodePage) {
   TSettings settings = ServerSettings();
   settings.BsdFormat = true;
   SendStatusReport(settings, true, fake.Platform());
-  const std::string utf8 = "<166>Dec 14 08:28:46 H\xC3\xB6st\xE2\x82\xAC vitalcaster: Host is alive";
+  const std::string utf8 =
+      "<166>Dec 14 08:28:46 H\xC3\xB6st\xE2\x82\xAC vitalcaster: Host is alive";
   EXPECT_EQ(fake.Sockets.Sent,
             std::vector<std::string>{"<166>Dec 14 08:28:46 H\xF6st? vitalcaster: Host is alive"});
   // The box shows the text as composed, in memory's UTF-8.

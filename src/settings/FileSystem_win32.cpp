@@ -51,8 +51,8 @@ class TWin32FileSystem final : public TFileSystem {
     // A symbolic link is replaced through its final target, as a direct write would have
     // written through it. Without a file there is nothing to follow.
     TUniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() || !IsSymbolicLink(path)) return path;
     std::wstring final_path(32768, L'\0');
     const DWORD length =
@@ -63,8 +63,8 @@ class TWin32FileSystem final : public TFileSystem {
   }
 
   bool CanWriteExisting(const std::string& target) override {
-    TUniqueHandle file(CreateFileW(Utf8ToWide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TUniqueHandle file(CreateFileW(Utf8ToWide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) return true;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND;

@@ -37,21 +37,21 @@ bool IsHeader(std::string_view line) {
 }  // namespace
 
 TIniFileEx::TIniFileEx(std::string_view file_name, TFileSystem& files, TCodePage& code_page)
-    : files_(files), code_page_(code_page), FileNameValue(file_name) {
+    : files_(files), code_page_(code_page), file_name_(file_name) {
   Loaded = Load(file_name);
 }
 
 void TIniFileEx::Clear() {
-  for (auto& section : Sections) section.reset();
-  Sections.clear();
-  Sections.shrink_to_fit();
+  for (auto& section : sections_) section.reset();
+  sections_.clear();
+  sections_.shrink_to_fit();
 }
 
 bool TIniFileEx::Load(std::string_view file_name) {
-  FileNameValue = file_name;
-  if (!files_.IsFile(FileNameValue)) return false;
+  file_name_ = file_name;
+  if (!files_.IsFile(file_name_)) return false;
   std::string bytes;
-  const TReadOutcome outcome = files_.ReadWholeFile(FileNameValue, bytes);
+  const TReadOutcome outcome = files_.ReadWholeFile(file_name_, bytes);
   if (outcome == TReadOutcome::Missing) return false;
   LoadFromText(bytes, outcome == TReadOutcome::Read);
   return outcome == TReadOutcome::Read;
@@ -60,7 +60,7 @@ bool TIniFileEx::Load(std::string_view file_name) {
 void TIniFileEx::LoadFromText(std::string_view text, bool complete) {
   std::unique_ptr<TIniSection> current;
   const auto close_current = [&] {
-    if (current && current->Count() > 0) Sections.push_back(std::move(current));
+    if (current && current->Count() > 0) sections_.push_back(std::move(current));
     current.reset();
   };
   for (const std::string& raw : SplitLines(code_page_.AnsiToUtf8(text), complete)) {
@@ -80,7 +80,7 @@ void TIniFileEx::LoadFromText(std::string_view text, bool complete) {
 
 std::string TIniFileEx::SaveToText() const {
   std::string text;
-  for (const auto& section : Sections) {
+  for (const auto& section : sections_) {
     if (section->Count() == 0) continue;
     if (!text.empty()) text += "\r\n";
     // "[]" would read back as a value line and move this section's values into the one
@@ -97,18 +97,18 @@ std::string TIniFileEx::SaveToText() const {
 }
 
 bool TIniFileEx::Save(std::string_view file_name, bool fail_if_exists) {
-  FileNameValue = file_name;
-  if (fail_if_exists && files_.IsFile(FileNameValue)) return false;
-  return ReplaceFileContents(files_, FileNameValue, SaveToText());
+  file_name_ = file_name;
+  if (fail_if_exists && files_.IsFile(file_name_)) return false;
+  return ReplaceFileContents(files_, file_name_, SaveToText());
 }
 
 TIniSection& TIniFileEx::AddSection(std::unique_ptr<TIniSection> section) {
-  Sections.push_back(std::move(section));
-  return *Sections.back();
+  sections_.push_back(std::move(section));
+  return *sections_.back();
 }
 
 TIniSection* TIniFileEx::GetSectionByName(std::string_view section_name) const {
-  for (const auto& section : Sections) {
+  for (const auto& section : sections_) {
     if (SameTextAscii(section->Name, section_name)) return section.get();
   }
   return nullptr;
@@ -117,7 +117,7 @@ TIniSection* TIniFileEx::GetSectionByName(std::string_view section_name) const {
 std::unique_ptr<TIniSections> TIniFileEx::GetSectionsByName(std::string_view section_names) const {
   auto result = std::make_unique<TIniSections>();
   for (const std::string& item : SortedUniqueItems(SplitCommaText(section_names))) {
-    for (const auto& section : Sections) {
+    for (const auto& section : sections_) {
       if (SameTextAscii(section->Name, item)) result->AddSection(*section);
     }
   }
@@ -127,11 +127,11 @@ std::unique_ptr<TIniSections> TIniFileEx::GetSectionsByName(std::string_view sec
 bool TIniFileEx::DeleteSectionsByName(std::string_view section_names) {
   const std::vector<std::string> items =
       SortedUniqueItems(SplitCommaText(UpperCaseAscii(section_names)));
-  for (size_t i = Sections.size(); i-- > 0;) {
-    const std::string name = UpperCaseAscii(Sections[i]->Name);
+  for (size_t i = sections_.size(); i-- > 0;) {
+    const std::string name = UpperCaseAscii(sections_[i]->Name);
     for (const std::string& item : items) {
       if (SameTextAscii(name, item)) {
-        Sections.erase(Sections.begin() + static_cast<std::ptrdiff_t>(i));
+        sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
     }
@@ -141,7 +141,7 @@ bool TIniFileEx::DeleteSectionsByName(std::string_view section_names) {
 
 TIniSection* TIniFileEx::GetSectionByIndex(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return Sections[static_cast<size_t>(index)].get();
+  return sections_[static_cast<size_t>(index)].get();
 }
 
 TIniValue& TIniFileEx::GetIniValue(std::string_view section_name, std::string_view value_name) {

@@ -68,7 +68,7 @@ class TIniSection {
 
   std::string Name;
 
-  int Count() const { return static_cast<int>(Values.size()); }
+  int Count() const { return static_cast<int>(values_.size()); }
   virtual void Clear();
   // The value at `index`, or null out of range. The section keeps ownership.
   TIniValue* ValueByIndex(int index) const;
@@ -82,7 +82,7 @@ class TIniSection {
   TIniValue& GetValue(std::string_view name);
 
  private:
-  std::vector<std::unique_ptr<TIniValue>> Values;
+  std::vector<std::unique_ptr<TIniValue>> values_;
 };
 
 // An ordered list of section copies that it owns: the result of a lookup by several names.
@@ -93,13 +93,13 @@ class TIniSections {
   TIniSections& operator=(const TIniSections&) = delete;
   virtual ~TIniSections() = default;
 
-  int Count() const { return static_cast<int>(Sections.size()); }
+  int Count() const { return static_cast<int>(sections_.size()); }
   virtual void Clear();
   int AddSection(const TIniSection& section);  // appends a copy (empty name); 0
   TIniSection* GetSectionByIndex(int index) const;
 
  private:
-  std::vector<std::unique_ptr<TIniSection>> Sections;
+  std::vector<std::unique_ptr<TIniSection>> sections_;
 };
 
 // The document: the sections of one INI file in file order.
@@ -115,8 +115,8 @@ class TIniFileEx {
 
   bool Loaded = false;  // whether the constructor's load succeeded
 
-  const std::string& FileName() const { return FileNameValue; }
-  int Count() const { return static_cast<int>(Sections.size()); }
+  const std::string& FileName() const { return file_name_; }
+  int Count() const { return static_cast<int>(sections_.size()); }
   virtual void Clear();
 
   // Appends the file's sections to the document. False when the file is missing, cannot be
@@ -147,7 +147,7 @@ class TIniFileEx {
  private:
   TFileSystem& files_;
   TCodePage& code_page_;
-  std::string FileNameValue;
+  std::string file_name_;
   TIniValue DummyValue{"Dummy", std::string_view()};
-  std::vector<std::unique_ptr<TIniSection>> Sections;
+  std::vector<std::unique_ptr<TIniSection>> sections_;
 };

@@ -89,7 +89,8 @@ TEST(IniFileEx, ReaderEdgesAsWrittenBack) {
 
 TEST(IniFileEx, LineLengthsCountCharactersNotBytes) {
   // "\xC3\xA9" is one character in two bytes: too short for a line, like "x".
-  EXPECT_EQ(Normalised(SystemCodePage().Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(Normalised(SystemCodePage().Utf8ToAnsi("[s]\r\n\xC3\xA9\r\nk=v\r\n")),
+            "[s]\r\nk=v\r\n");
   // A byte that is no character in UTF-8 still counts as one: "=\x94" is a line of two, and
   // stays one through the next load.
   EXPECT_EQ(Normalised("[s]\r\n=\x01\x94"), "[s]\r\n=\x94\r\n");
@@ -108,8 +109,8 @@ TEST(IniFileEx, LookupsMatchAsciiCaseOnlyAndTakeTheFirst) {
   TFakeFileSystem files;
   TIniFileEx ini("", files, SystemCodePage());
   // File bytes are in the system's code page; the names in memory are UTF-8.
-  ini.LoadFromText(
-      SystemCodePage().Utf8ToAnsi("[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
+  ini.LoadFromText(SystemCodePage().Utf8ToAnsi(
+      "[cOnFiG]\r\nKey=1\r\nkey=2\r\n[config]\r\nk=3\r\n[\xC3\x84x]\r\nk=4"));
   for (const char* name : {"Config", "CONFIG", "config"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ini.GetSectionByName(name), ini.GetSectionByIndex(0));
@@ -132,8 +133,8 @@ TEST(IniFileEx, GetValueCreatesMissingKeysInUpperCase) {
   section.GetValue("Mixed\xC3\xA4z").SetAsString(" padded ");
   EXPECT_EQ(ini.GetIniValue("config", "syslogserverip").Name, "SYSLOGSERVERIP");
   ASSERT_TRUE(ini.Save(kPath, false));
-  EXPECT_EQ(files.Files[kPath],
-            SystemCodePage().Utf8ToAnsi("[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n"));
+  EXPECT_EQ(files.Files[kPath], SystemCodePage().Utf8ToAnsi(
+                                    "[Config]\r\nSYSLOGSERVERIP=\r\nMIXED\xC3\xA4Z= padded \r\n"));
   TIniFileEx again(kPath, files, SystemCodePage());
   EXPECT_EQ(again.GetIniValue("Config", "MIXED\xC3\xA4Z").AsString(), "padded");
 }

@@ -171,7 +171,7 @@ TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
 
 TEST(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
   TFakePlatform fake;
-    TFakeFileSystem& files = fake.Files;
+  TFakeFileSystem& files = fake.Files;
   files.Files[kPath] = "[Config]\r\nSyslogServerIp=x\r\n";
   files.UnreadableFiles.insert(kPath);
   files.ReadFailsAfter = 1000;  // all bytes arrive, then the read reports an error

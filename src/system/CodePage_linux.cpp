@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstring>
 
-
 namespace {
 
 bool PassesUnchanged(const char* codeset) {

@@ -12,7 +12,7 @@ TEST(CodePageWin32, ConvertsThroughTheAnsiCodePage) {
   EXPECT_EQ(code_page->AnsiToUtf8("\xE9t\xE9 \x80"), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
   EXPECT_EQ(code_page->Utf8ToAnsi("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80");
   EXPECT_EQ(code_page->Utf8ToAnsi("a\xE4\xB8\xAD"
-                       "b"),
+                                  "b"),
             "a?b");  // no such character: the default one
   // Every byte maps to a character and back, so a file in this code page round-trips.
   std::string all;

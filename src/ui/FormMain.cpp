@@ -36,7 +36,7 @@ void TfrmMain::FormShow() {
   view_.SetChecked(TControlId::cbSendCpuStats, settings.SendCpuPct);
   SetCheckBox(TControlId::cbSendDiskStats, settings.SendDiskStats);
   view_.SetChecked(settings.SendDiskPct ? TControlId::rbDiskStatsPct : TControlId::rbDiskStatsValue,
-                  true);
+                   true);
   SetCheckBox(TControlId::cbFreeSpaceAlert, settings.SendSpaceAlert);
   view_.SetText(TControlId::edFreeSpaceAlert, ThresholdToText(settings.MinFreeSpacePct));
 }

@@ -30,7 +30,8 @@ void TGtkWindowView::Close() {
 }
 
 void TGtkMessageBox::Show(std::string_view text, std::string_view caption) {
-  if (ops_ != nullptr) ops_->ShowMessageBox(std::string(text).c_str(), std::string(caption).c_str());
+  if (ops_ != nullptr)
+    ops_->ShowMessageBox(std::string(text).c_str(), std::string(caption).c_str());
 }
 
 void TGtkWindowSession::Attach(void* context, VcGtkView* view, const VcGtkViewOps* ops) {

@@ -42,8 +42,8 @@ class TGtkMessageBox final : public TMessageBox {
 class TGtkWindowSession {
  public:
   explicit TGtkWindowSession(const TPlatform& platform)
-      : platform_(platform.WithMessageBox(message_box_)),
-        host_{this, Attach, Show, Click, Tick, Detach} {}
+      : platform_(platform.WithMessageBox(message_box_)), host_{this,  Attach, Show,
+                                                                Click, Tick,   Detach} {}
   const VcGtkHost& Host() const { return host_; }
 
  private:
