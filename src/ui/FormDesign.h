@@ -95,3 +95,38 @@ inline constexpr const TControlDesign& DesignOf(TControlId id) {
 inline constexpr int ScaleToDpi(int length, int dpi) {
   return (length * dpi + kDesignDpi / 2) / kDesignDpi;
 }
+
+// The most a control may take when a view sizes it to its text (pixels at 120 dpi): rightwards
+// up to the next control on its row or the right margin, and centred on its own box up to the
+// nearest control above or below or the window's edge. Controls kept within their rooms never
+// overlap.
+struct TControlRoom {
+  int Width, Height;
+};
+
+inline constexpr int kRoomGap = 4;                              // between two controls
+inline constexpr int kRightMargin = kClientWidth - (520 + 65);  // as the port box leaves
+
+inline constexpr TControlRoom RoomOf(const TControlDesign& design) {
+  const int bottom = design.Top + design.Height, right = design.Left + design.Width;
+  int right_limit = kClientWidth - kRightMargin;
+  int above = design.Top, below = kClientHeight - bottom;
+  for (const TControlDesign& other : kFormDesign) {
+    if (&other == &design) continue;
+    const bool same_row = other.Top < bottom && design.Top < other.Top + other.Height;
+    const bool same_column = other.Left < right && design.Left < other.Left + other.Width;
+    if (same_row && other.Left >= right && other.Left - kRoomGap < right_limit) {
+      right_limit = other.Left - kRoomGap;
+    }
+    if (same_column && other.Top >= bottom && other.Top - bottom - kRoomGap < below) {
+      below = other.Top - bottom - kRoomGap;
+    }
+    if (same_column && other.Top + other.Height <= design.Top &&
+        design.Top - (other.Top + other.Height) - kRoomGap < above) {
+      above = design.Top - (other.Top + other.Height) - kRoomGap;
+    }
+  }
+  const int width = right_limit - design.Left;
+  const int height = design.Height + 2 * (above < below ? above : below);
+  return {width > design.Width ? width : design.Width, height};
+}

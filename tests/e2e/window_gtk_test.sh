@@ -48,6 +48,50 @@ rsyslog_start "$work/rsyslog"
 xvfb_start
 check_refusal "no module" "$work/bare/vitalcaster"
 
+# Every caption and text whole, at 96 and 120 dpi with GTK's default font: each control's own
+# natural size fits the box it got, and no box reaches into another or out of the window.
+check_layout() {
+  local dpi=$1 report="$work/layout-$1.txt" id
+  rm -f "$report"
+  GDK_DPI_SCALE=$(awk -v d="$dpi" 'BEGIN { print d / 96 }') VC_GTK_LAYOUT_REPORT="$report" \
+    env -u WAYLAND_DISPLAY "$work/app/vitalcaster" >/dev/null 2>&1 &
+  local pid=$! i
+  for i in $(seq 1 100); do [ -s "$report" ] && break; sleep 0.1; done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  [ -s "$report" ] || { fail "$dpi dpi: no layout report within 10 s"; return; }
+  "$PYTHON" - "$report" "$dpi" <<'PY' || fail "$dpi dpi: $(cat "$report")"
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+head = dict(field.split("=") for field in lines[0].split())
+client_w, client_h = map(int, head["client"].split("x"))
+ok = head["dpi"] == sys.argv[2]
+if not ok:
+    print("the window was laid out for", head["dpi"], "dpi")
+boxes = {}
+for line in lines[1:]:
+    name, natural, allocation, room = re.fullmatch(
+        r"(\w+) natural=(\d+x\d+) allocation=(\d+x\d+\+\d+\+\d+) room=(\d+x\d+)", line).groups()
+    nw, nh = map(int, natural.split("x"))
+    aw, ah, ax, ay = map(int, re.split("[x+]", allocation))
+    rw, rh = map(int, room.split("x"))
+    if nw > aw or nh > ah:
+        print(f"{name}: needs {nw}x{nh}, got {aw}x{ah}"); ok = False
+    if aw > rw or ah > rh or ax + aw > client_w or ay + ah > client_h:
+        print(f"{name}: {aw}x{ah}+{ax}+{ay} leaves its room {rw}x{rh} or the window"); ok = False
+    boxes[name] = (ax, ay, ax + aw, ay + ah)
+for a in boxes:
+    for b in boxes:
+        if a < b and max(boxes[a][0], boxes[b][0]) < min(boxes[a][2], boxes[b][2]) and \
+           max(boxes[a][1], boxes[b][1]) < min(boxes[a][3], boxes[b][3]):
+            print(f"{a} and {b} overlap"); ok = False
+print(f"layout at {sys.argv[2]} dpi: {len(boxes)} controls, font {head['font']}, all whole" if ok else "")
+sys.exit(0 if ok and len(boxes) == 16 else 1)
+PY
+}
+check_layout 96
+check_layout 120
+
 window_save_run "$work/app" -- env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \

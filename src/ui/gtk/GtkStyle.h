@@ -1,9 +1,9 @@
 #pragma once
 
-// Installs the settings window's look (the message boxes keep the theme's): Tahoma (a sans font
-// where it is missing) at the design's pixel sizes scaled to `dpi`, controls no taller than the
-// design allows, and the note label's grey italics on white.
-void InstallGtkStyle(int dpi);
+// The settings window's look (the message boxes keep the theme's): GTK's default font at
+// `font_pixels`, controls no taller than their text needs, and the note label's grey italics
+// on white. Calling it again replaces the font size.
+void InstallGtkStyle(int font_pixels);
 
 // The screen's pixel density (96 when the display does not say).
 int GtkScreenDpi();

@@ -5,6 +5,7 @@
 
 #include "ui/FormDesign.h"
 #include "ui/GtkModuleApi.h"
+#include "ui/gtk/GtkFit.h"
 #include "ui/gtk/GtkMessageBox.h"
 #include "ui/gtk/GtkStyle.h"
 
@@ -13,7 +14,7 @@
 struct VcGtkView {
   const VcGtkHost* Host = nullptr;
   GtkWidget* Window = nullptr;
-  std::array<GtkWidget*, kControlCount> Controls{};
+  TGtkControls Controls{};
   guint Timer = 0;
   GMainLoop* Loop = nullptr;
   bool Closed = false;
@@ -94,12 +95,25 @@ void OnDestroy(GtkWidget* /*window*/, gpointer data) {
   g_main_loop_quit(view->Loop);
 }
 
+// The longest text an edit box must show whole: a five-digit port, a percentage, an IPv4
+// address (host names and IPv6 addresses scroll).
+int WidestTextChars(TControlId id) {
+  switch (id) {
+    case TControlId::edSyslogServerPort:
+      return 5;
+    case TControlId::edFreeSpaceAlert:
+      return 3;
+    default:
+      return 15;
+  }
+}
+
 GtkWidget* CreateControl(const TControlDesign& design, GtkWidget* group) {
   switch (design.Kind) {
     case TControlKind::Edit: {
       GtkWidget* entry = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(entry), design.Caption);
-      gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+      gtk_entry_set_width_chars(GTK_ENTRY(entry), WidestTextChars(design.Id));
       gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
       return entry;
     }
@@ -126,25 +140,38 @@ GtkWidget* CreateControl(const TControlDesign& design, GtkWidget* group) {
   return box;
 }
 
-void BuildWindow(VcGtkView& view, int dpi) {
-  view.Window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(view.Window, kWindowStyleName);
-  gtk_window_set_title(GTK_WINDOW(view.Window), kWindowCaption);
-  gtk_window_set_resizable(GTK_WINDOW(view.Window), FALSE);
+// The window (not shown) and its controls, each named after its design, not yet placed or
+// connected.
+GtkWidget* MakeWindow(TGtkControls& controls) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, kWindowStyleName);
   GtkWidget* fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(fixed, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi));
-  gtk_container_add(GTK_CONTAINER(view.Window), fixed);
-  GList* focusChain = nullptr;
+  gtk_container_add(GTK_CONTAINER(window), fixed);
   GtkWidget* group = nullptr;
   for (const TControlDesign& design : kFormDesign) {
     GtkWidget* widget = CreateControl(design, group);
     if (design.Kind == TControlKind::RadioButton) group = widget;
+    gtk_widget_set_name(widget, design.Name);
+    controls[static_cast<size_t>(design.Id)] = widget;
+    gtk_fixed_put(GTK_FIXED(fixed), widget, 0, 0);
+  }
+  gtk_widget_show_all(fixed);  // hidden widgets have no size to measure
+  return window;
+}
+
+void BuildWindow(VcGtkView& view, int dpi) {
+  const int font_pixels = FitGtkFontPixels(MakeWindow, dpi);
+  view.Window = MakeWindow(view.Controls);
+  gtk_window_set_title(GTK_WINDOW(view.Window), kWindowCaption);
+  gtk_window_set_resizable(GTK_WINDOW(view.Window), FALSE);
+  GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(view.Window));
+  gtk_widget_set_size_request(fixed, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi));
+  PlaceGtkControls(fixed, view.Controls, dpi);
+  ReportGtkLayoutWhenAsked(fixed, view.Controls, dpi, font_pixels);
+  GList* focusChain = nullptr;
+  for (const TControlDesign& design : kFormDesign) {
     const int index = static_cast<int>(design.Id);
-    view.Controls[static_cast<size_t>(index)] = widget;
-    gtk_widget_set_size_request(widget, ScaleToDpi(design.Width, dpi),
-                                ScaleToDpi(design.Height, dpi));
-    gtk_fixed_put(GTK_FIXED(fixed), widget, ScaleToDpi(design.Left, dpi),
-                  ScaleToDpi(design.Top, dpi));
+    GtkWidget* widget = view.Controls[static_cast<size_t>(index)];
     if (GTK_IS_TOGGLE_BUTTON(widget)) {
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), (design.Flags & kChecked) != 0);
     }
@@ -181,7 +208,6 @@ extern "C" __attribute__((visibility("default"))) int VitalcasterGtkRunWindow(
   if (!gtk_init_check(nullptr, nullptr)) return kVcGtkNoDisplay;
   g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, FilterGtkMessages, nullptr);
   const int dpi = GtkScreenDpi();
-  InstallGtkStyle(dpi);
 
   VcGtkView view;
   view.Host = host;

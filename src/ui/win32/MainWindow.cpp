@@ -60,8 +60,8 @@ HFONT CreateTahoma(int height, UINT dpi, bool italic) {
                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
 }
 
-// The width of `caption` drawn by `control` in `font`, in pixels.
-int TextWidth(HWND control, HFONT font, const char* caption) {
+// The size of `caption` drawn by `control` in `font`, in pixels.
+SIZE TextSize(HWND control, HFONT font, const char* caption) {
   const std::wstring text = Utf8ToWide(caption);
   HDC dc = GetDC(control);
   HGDIOBJ previous = SelectObject(dc, font);
@@ -69,7 +69,7 @@ int TextWidth(HWND control, HFONT font, const char* caption) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, previous);
   ReleaseDC(control, dc);
-  return size.cx;
+  return size;
 }
 
 bool RegisterWindowClass(HINSTANCE instance) {
@@ -82,6 +82,20 @@ bool RegisterWindowClass(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// Check boxes, radio buttons and labels grow to their caption, within their room.
+bool SizesToCaption(const TControlDesign& design) {
+  return design.Kind == TControlKind::CheckBox || design.Kind == TControlKind::RadioButton ||
+         (design.Kind == TControlKind::Label && (design.Flags & kNote) == 0);
+}
+
+// What `design`'s caption needs in `control` drawn in `font`: the text, and beside a check box's
+// or radio button's mark.
+int CaptionWidth(HWND control, HFONT font, const TControlDesign& design, UINT dpi) {
+  const int text = static_cast<int>(TextSize(control, font, design.Caption).cx);
+  if (design.Kind == TControlKind::Label) return text;
+  return text + GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + ScaleToDpi(8, static_cast<int>(dpi));
 }
 
 }  // namespace
@@ -118,10 +132,22 @@ void TMainWindow::CreateControls() {
   }
 }
 
-// Places the window's client area and every control at the design's size for `dpi`.
+// Places the window's client area and every control at the design's size for `dpi`, in Tahoma
+// at the design's size, or at the largest smaller one at which every caption fits its room (a
+// font that stands in for Tahoma may run wider).
 void TMainWindow::ApplyDpi(UINT dpi) {
   const int scale = static_cast<int>(dpi);
-  ControlFont.Reset(CreateTahoma(kControlFontHeight, dpi, false));
+  for (int height = kControlFontHeight;; --height) {
+    ControlFont.Reset(CreateTahoma(height, dpi, false));
+    if (height <= kControlFontHeight * 2 / 3 ||
+        std::all_of(std::begin(kFormDesign), std::end(kFormDesign), [&](const auto& design) {
+          return !SizesToCaption(design) ||
+                 CaptionWidth(ControlHandle(design.Id), ControlFont.Get(), design, dpi) <=
+                     ScaleToDpi(RoomOf(design).Width, scale);
+        })) {
+      break;
+    }
+  }
   NoteFont.Reset(CreateTahoma(kControlFontHeight, dpi, true));
   RECT frame{0, 0, ScaleToDpi(kClientWidth, scale), ScaleToDpi(kClientHeight, scale)};
   AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, dpi);
@@ -131,12 +157,18 @@ void TMainWindow::ApplyDpi(UINT dpi) {
     HWND control = ControlHandle(design.Id);
     HFONT font = (design.Flags & kNote) != 0 ? NoteFont.Get() : ControlFont.Get();
     int width = ScaleToDpi(design.Width, scale);
-    if (design.Kind == TControlKind::Label && (design.Flags & kNote) == 0) {
-      width =
-          std::max(width, TextWidth(control, font, design.Caption));  // labels size to their text
+    const int design_height = ScaleToDpi(design.Height, scale);
+    int height = design_height;
+    if (SizesToCaption(design)) {  // centred on the design's box where the text is taller
+      const TControlRoom room = RoomOf(design);
+      width = std::clamp(CaptionWidth(control, font, design, dpi), width,
+                         ScaleToDpi(room.Width, scale));
+      height = std::clamp(static_cast<int>(TextSize(control, font, design.Caption).cy), height,
+                          ScaleToDpi(room.Height, scale));
     }
-    SetWindowPos(control, nullptr, ScaleToDpi(design.Left, scale), ScaleToDpi(design.Top, scale),
-                 width, ScaleToDpi(design.Height, scale), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, ScaleToDpi(design.Left, scale),
+                 ScaleToDpi(design.Top, scale) - (height - design_height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
 }

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a prefix of its own: a silent install with settings on
+# the command line writes them (the rest from the sample), registers the task and makes a
+# working program that reports to a private rsyslog on loopback; a major upgrade keeps the
+# administrator's edits and applies what its own command line gives; the uninstall removes
+# the program, its settings and the task.
+set -euo pipefail
+: "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
+source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+exe="$VC_WIN_BUILD_DIR/vitalcaster.exe"
+[ -f "$exe" ] || { echo "no Windows build in $VC_WIN_BUILD_DIR (make build-win)" >&2; exit 77; }
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$VC_WIN_BUILD_DIR/CPackConfig.cmake")
+[ -n "$version" ] || { echo "no version in $VC_WIN_BUILD_DIR/CPackConfig.cmake" >&2; exit 1; }
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix"
+wine_run="$VC_SOURCE_DIR/tools/wine-run"
+cleanup() {
+  vc_stop_receivers
+  # This prefix's own Wine server, the one tools/wine-run started.
+  local wineserver=/usr/lib/wine/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo true)
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$VC_SOURCE_DIR/tools/build-msi" "$exe" "$version" "$work/vitalcaster.msi"
+"$VC_SOURCE_DIR/tools/build-msi" "$exe" 1.0.99 "$work/vitalcaster-next.msi"
+msi='Z:'$(tr / '\\' <<<"$work/vitalcaster.msi")
+next_msi='Z:'$(tr / '\\' <<<"$work/vitalcaster-next.msi")
+
+port=$(rsyslog_free_port)
+vc_start_rsyslog "$work/rsyslog" "$port"
+logs="$work/rsyslog/log"
+folder="$WINEPREFIX/drive_c/Program Files/Vitalcaster"
+settings="$folder/vitalcaster.ini"
+task="$WINEPREFIX/drive_c/windows/system32/tasks/Vitalcaster"
+
+msiexec() {
+  local code=0
+  "$wine_run" msiexec "$@" >"$work/msiexec.out" 2>&1 || code=$?
+  [ "$code" -eq 0 ] || fail "msiexec $* exited with $code: $(tail -5 "$work/msiexec.out")"
+  return "$code"
+}
+# The installed program's batch run, by its Windows path; COUNT reports must then be filed.
+run_installed() {
+  "$VC_SOURCE_DIR/tools/wine-run" 'C:\Program Files\Vitalcaster\vitalcaster.exe' run \
+    >"$work/run.out" 2>&1 || fail "the installed vitalcaster.exe run exited with $?"
+  vc_wait_reports "$logs" "$1" 30 || fail "no report from the installed program reached rsyslog"
+}
+# The settings as KEY=VALUE lines, sorted (the order of the keys is the installer's).
+settings_lines() { tail -n +2 "$settings" | tr -d '\r' | sort; }
+# The sample's settings with KEY=VALUE arguments put in.
+expected_lines() {
+  local sed_args=() pair
+  for pair in "$@"; do sed_args+=(-e "s/^${pair%%=*}=.*/$pair/"); done
+  tail -n +2 "$VC_SOURCE_DIR/packaging/vitalcaster.ini.sample" | tr -d '\r' |
+    sed "${sed_args[@]}" | sort
+}
+products() {
+  "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+    tr -d '\r' | awk '/DisplayName/ && $3 == "Vitalcaster" { named = 1 } /DisplayVersion/ && named { print $3; named = 0 }'
+}
+last_report() {
+  "$PYTHON" -c 'import json, sys; print(json.dumps(json.loads(open(sys.argv[1]).read().splitlines()[-1])))' \
+    "$(find "$logs" -name '*.log' ! -name vc-probe.log | head -n 1)"
+}
+
+# One line: the server, the port and the form from the command line.
+msiexec /i "$msi" /qn SYSLOGSERVERIP=127.0.0.1 SYSLOGSERVERPORT="$port" BSDFORMAT=1 || exit 1
+for file in vitalcaster.exe README.md vitalcaster.ini; do
+  [ -f "$folder/$file" ] || fail "the install put no $file in Program Files\\Vitalcaster"
+done
+cmp -s "$exe" "$folder/vitalcaster.exe" || fail "the installed vitalcaster.exe is not the built one"
+[ "$(head -n 1 "$settings" | tr -d '\r')" = "[Config]" ] || fail "the settings do not start with [Config]"
+[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1)" ] ||
+  fail "the installed settings are not the given ones over the sample's: $(cat "$settings")"
+[ "$(products)" = "$version" ] || fail "installed products: $(products)"
+# Wine's Task Scheduler keeps the task's settings but neither its trigger, its account nor its
+# command, and runs nothing: that the task is registered with its time limit is what shows.
+grep -q '<ExecutionTimeLimit>PT1M</ExecutionTimeLimit>' "$task" 2>/dev/null ||
+  fail "no task Vitalcaster with a time limit was registered"
+run_installed 1
+report=$(last_report)
+echo "installed $version, received: $report"
+grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
+  fail "the report is not the BSD form with the CPU load"
+
+# The administrator edits the file; the upgrade gives one key on its command line.
+sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
+  "$settings"
+msiexec /i "$next_msi" /qn SENDCPUPCT=0 || exit 1
+[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1 \
+  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0)" ] ||
+  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0: $(cat "$settings")"
+[ "$(products)" = 1.0.99 ] || fail "after the upgrade the installed products are: $(products)"
+[ -f "$task" ] || fail "the upgrade left no task"
+run_installed 2
+report=$(last_report)
+echo "upgraded to 1.0.99, received: $report"
+grep -q '"cpuLoad"' <<<"$report" && fail "the upgrade's SENDCPUPCT=0 did not apply"
+grep -Eq '"drv_[A-Z]": "[0-9]+/[0-9]+"' <<<"$report" || fail "the edit SENDDISKPCT=0 did not stay"
+
+msiexec /x "$next_msi" /qn || exit 1
+[ ! -e "$folder" ] || fail "the uninstall left: $(ls -A "$folder")"
+[ ! -e "$task" ] || fail "the uninstall left the task"
+[ -z "$(products)" ] || fail "the uninstall left the product registered"
+finish "msi: installed with settings from the command line, reported, upgraded keeping edits, removed"
