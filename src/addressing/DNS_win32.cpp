@@ -14,10 +14,10 @@ namespace {
 using TDnsQueryW = DNS_STATUS(WINAPI*)(PCWSTR, WORD, DWORD, PVOID, PDNS_RECORD*, PVOID*);
 using TDnsRecordListFree = VOID(WINAPI*)(PDNS_RECORD, DNS_FREE_TYPE);
 
-template <typename F>
-F Bind(HMODULE library, const char* name) {
+template <typename TFunction>
+TFunction Bind(HMODULE library, const char* name) {
   // FARPROC goes through the generic function pointer type to the real signature.
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
 std::optional<std::wstring> WideName(std::string_view utf8) {

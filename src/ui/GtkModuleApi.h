@@ -6,28 +6,28 @@
 
 extern "C" {
 
-struct VcGtkView;  // the module's window, opaque to the program
+struct TGtkView;  // the module's window, opaque to the program
 
 // What the program may do to the window while it is attached.
-struct VcGtkViewOps {
+struct TGtkViewOps {
   // The text of an edit box; valid until the control's text next changes.
-  const char* (*GetText)(VcGtkView* view, int control);
-  void (*SetText)(VcGtkView* view, int control, const char* text);
-  int (*GetChecked)(VcGtkView* view, int control);
+  const char* (*GetText)(TGtkView* view, int control);
+  void (*SetText)(TGtkView* view, int control, const char* text);
+  int (*GetChecked)(TGtkView* view, int control);
   // Does not raise the control's click event.
-  void (*SetChecked)(VcGtkView* view, int control, int checked);
-  void (*SetEnabled)(VcGtkView* view, int control, int enabled);
-  void (*SetCaption)(VcGtkView* view, const char* caption);
-  void (*Close)(VcGtkView* view);
+  void (*SetChecked)(TGtkView* view, int control, int checked);
+  void (*SetEnabled)(TGtkView* view, int control, int enabled);
+  void (*SetCaption)(TGtkView* view, const char* caption);
+  void (*Close)(TGtkView* view);
   // A box without a parent window that returns when it is closed; the window stays usable.
   void (*ShowMessageBox)(const char* text, const char* caption);
 };
 
 // The program's side: events of the window, all on the calling thread.
-struct VcGtkHost {
+struct TGtkHost {
   void* Context;
   // The window is built (not yet shown); `ops` work on `view` until Detach.
-  void (*Attach)(void* context, VcGtkView* view, const VcGtkViewOps* ops);
+  void (*Attach)(void* context, TGtkView* view, const TGtkViewOps* ops);
   void (*Show)(void* context);
   void (*Click)(void* context, int control);
   void (*Tick)(void* context);
@@ -40,7 +40,7 @@ enum : int {
 };
 
 // Runs the settings window until it closes. Exported by the module under this name.
-typedef int (*VcGtkRunWindow)(const VcGtkHost* host);
+typedef int (*TGtkRunWindow)(const TGtkHost* host);
 #define VC_GTK_RUN_WINDOW "VitalcasterGtkRunWindow"
 
 }  // extern "C"

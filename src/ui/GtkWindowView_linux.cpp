@@ -34,7 +34,7 @@ void TGtkMessageBox::Show(std::string_view text, std::string_view caption) {
     ops_->ShowMessageBox(std::string(text).c_str(), std::string(caption).c_str());
 }
 
-void TGtkWindowSession::Attach(void* context, VcGtkView* view, const VcGtkViewOps* ops) {
+void TGtkWindowSession::Attach(void* context, TGtkView* view, const TGtkViewOps* ops) {
   auto* session = static_cast<TGtkWindowSession*>(context);
   session->message_box_.Attach(*ops);
   session->view_.emplace(view, *ops);

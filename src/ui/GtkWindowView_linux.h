@@ -11,7 +11,7 @@
 // call does nothing and reads empty.
 class TGtkWindowView final : public TFormView {
  public:
-  TGtkWindowView(VcGtkView* view, const VcGtkViewOps& ops) : view_(view), ops_(ops) {}
+  TGtkWindowView(TGtkView* view, const TGtkViewOps& ops) : view_(view), ops_(ops) {}
   void Detach() { view_ = nullptr; }
 
   std::string GetText(TControlId control) override;
@@ -23,18 +23,18 @@ class TGtkWindowView final : public TFormView {
   void Close() override;
 
  private:
-  VcGtkView* view_;
-  const VcGtkViewOps& ops_;
+  TGtkView* view_;
+  const TGtkViewOps& ops_;
 };
 
 // The module's dialogs, once the window is built.
 class TGtkMessageBox final : public TMessageBox {
  public:
-  void Attach(const VcGtkViewOps& ops) { ops_ = &ops; }
+  void Attach(const TGtkViewOps& ops) { ops_ = &ops; }
   void Show(std::string_view text, std::string_view caption) override;
 
  private:
-  const VcGtkViewOps* ops_ = nullptr;
+  const TGtkViewOps* ops_ = nullptr;
 };
 
 // One interactive run: answers the module's callbacks with the form's handlers, whose message
@@ -44,10 +44,10 @@ class TGtkWindowSession {
   explicit TGtkWindowSession(const TPlatform& platform)
       : platform_(platform.WithMessageBox(message_box_)), host_{this,  Attach, Show,
                                                                 Click, Tick,   Detach} {}
-  const VcGtkHost& Host() const { return host_; }
+  const TGtkHost& Host() const { return host_; }
 
  private:
-  static void Attach(void* context, VcGtkView* view, const VcGtkViewOps* ops);
+  static void Attach(void* context, TGtkView* view, const TGtkViewOps* ops);
   static void Show(void* context);
   static void Click(void* context, int control);
   static void Tick(void* context);
@@ -55,7 +55,7 @@ class TGtkWindowSession {
 
   TGtkMessageBox message_box_;
   TPlatform platform_;
-  VcGtkHost host_;
+  TGtkHost host_;
   std::optional<TGtkWindowView> view_;
   std::optional<TfrmMain> form_;
 };

@@ -34,14 +34,14 @@ class TWindowModule {
   TWindowModule& operator=(const TWindowModule&) = delete;
 
   // Empty error text on success.
-  VcGtkRunWindow Entry(std::string& error) const {
+  TGtkRunWindow Entry(std::string& error) const {
     if (handle_ == nullptr) {
       error = dlerror();
       return nullptr;
     }
     void* symbol = dlsym(handle_, VC_GTK_RUN_WINDOW);
     if (symbol == nullptr) error = dlerror();
-    return reinterpret_cast<VcGtkRunWindow>(symbol);
+    return reinterpret_cast<TGtkRunWindow>(symbol);
   }
 
  private:
@@ -59,7 +59,7 @@ int RunInteractive(const TPlatform& platform) {
   std::setlocale(LC_CTYPE, "");
   const TWindowModule module(ProgramFolder(platform.System) + "/" + kModuleName);
   std::string error;
-  const VcGtkRunWindow run_window = module.Entry(error);
+  const TGtkRunWindow run_window = module.Entry(error);
   if (run_window == nullptr) {
     Fail(error);
     return 1;

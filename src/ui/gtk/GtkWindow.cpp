@@ -11,8 +11,8 @@
 
 // The settings window drawn with GTK 3: widgets at the design's places, events forwarded to
 // the program, which holds every rule.
-struct VcGtkView {
-  const VcGtkHost* Host = nullptr;
+struct TGtkView {
+  const TGtkHost* Host = nullptr;
   GtkWidget* Window = nullptr;
   TGtkControls Controls{};
   guint Timer = 0;
@@ -23,28 +23,28 @@ struct VcGtkView {
 
 namespace {
 
-GtkWidget* Control(VcGtkView* view, int control) {
+GtkWidget* Control(TGtkView* view, int control) {
   if (view->Closed || control < 0 || control >= kControlCount) return nullptr;
   return view->Controls[static_cast<size_t>(control)];
 }
 
-const char* GetText(VcGtkView* view, int control) {
+const char* GetText(TGtkView* view, int control) {
   GtkWidget* widget = Control(view, control);
   return widget != nullptr && GTK_IS_ENTRY(widget) ? gtk_entry_get_text(GTK_ENTRY(widget)) : "";
 }
 
-void SetText(VcGtkView* view, int control, const char* text) {
+void SetText(TGtkView* view, int control, const char* text) {
   GtkWidget* widget = Control(view, control);
   if (widget != nullptr && GTK_IS_ENTRY(widget)) gtk_entry_set_text(GTK_ENTRY(widget), text);
 }
 
-int GetChecked(VcGtkView* view, int control) {
+int GetChecked(TGtkView* view, int control) {
   GtkWidget* widget = Control(view, control);
   return widget != nullptr && GTK_IS_TOGGLE_BUTTON(widget) &&
          gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
 }
 
-void SetChecked(VcGtkView* view, int control, int checked) {
+void SetChecked(TGtkView* view, int control, int checked) {
   GtkWidget* widget = Control(view, control);
   if (widget == nullptr || !GTK_IS_TOGGLE_BUTTON(widget)) return;
   ++view->Muted;
@@ -52,42 +52,42 @@ void SetChecked(VcGtkView* view, int control, int checked) {
   --view->Muted;
 }
 
-void SetEnabled(VcGtkView* view, int control, int enabled) {
+void SetEnabled(TGtkView* view, int control, int enabled) {
   if (GtkWidget* widget = Control(view, control)) gtk_widget_set_sensitive(widget, enabled != 0);
 }
 
-void SetCaption(VcGtkView* view, const char* caption) {
+void SetCaption(TGtkView* view, const char* caption) {
   if (!view->Closed) gtk_window_set_title(GTK_WINDOW(view->Window), caption);
 }
 
-void Close(VcGtkView* view) {
+void Close(TGtkView* view) {
   if (!view->Closed) gtk_widget_destroy(view->Window);
 }
 
-constexpr VcGtkViewOps kOps = {GetText,    SetText,    GetChecked, SetChecked,
-                               SetEnabled, SetCaption, Close,      ShowGtkMessageBox};
+constexpr TGtkViewOps kOps = {GetText,    SetText,    GetChecked, SetChecked,
+                              SetEnabled, SetCaption, Close,      ShowGtkMessageBox};
 
 struct TClickTarget {
-  VcGtkView* View;
+  TGtkView* View;
   int Control;
 };
-std::array<TClickTarget, kControlCount> ClickTargets;
+std::array<TClickTarget, kControlCount> click_targets;
 
 void OnClicked(GtkButton* /*button*/, gpointer data) {
   const TClickTarget* target = static_cast<const TClickTarget*>(data);
-  VcGtkView* view = target->View;
+  TGtkView* view = target->View;
   if (view->Muted == 0 && !view->Closed) view->Host->Click(view->Host->Context, target->Control);
 }
 
 gboolean OnTick(gpointer data) {
-  VcGtkView* view = static_cast<VcGtkView*>(data);
+  TGtkView* view = static_cast<TGtkView*>(data);
   view->Host->Tick(view->Host->Context);
   return G_SOURCE_CONTINUE;
 }
 
 // The window is gone: the program stops using it, open boxes close and the loop ends.
 void OnDestroy(GtkWidget* /*window*/, gpointer data) {
-  VcGtkView* view = static_cast<VcGtkView*>(data);
+  TGtkView* view = static_cast<TGtkView*>(data);
   view->Closed = true;
   g_source_remove(view->Timer);
   view->Host->Detach(view->Host->Context);
@@ -159,7 +159,7 @@ GtkWidget* MakeWindow(TGtkControls& controls) {
   return window;
 }
 
-void BuildWindow(VcGtkView& view, int dpi) {
+void BuildWindow(TGtkView& view, int dpi) {
   const int font_pixels = FitGtkFontPixels(MakeWindow, dpi);
   view.Window = MakeWindow(view.Controls);
   gtk_window_set_title(GTK_WINDOW(view.Window), kWindowCaption);
@@ -168,7 +168,7 @@ void BuildWindow(VcGtkView& view, int dpi) {
   gtk_widget_set_size_request(fixed, ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi));
   PlaceGtkControls(fixed, view.Controls, dpi);
   ReportGtkLayoutWhenAsked(fixed, view.Controls, dpi, font_pixels);
-  GList* focusChain = nullptr;
+  GList* focus_chain = nullptr;
   for (const TControlDesign& design : kFormDesign) {
     const int index = static_cast<int>(design.Id);
     GtkWidget* widget = view.Controls[static_cast<size_t>(index)];
@@ -176,11 +176,11 @@ void BuildWindow(VcGtkView& view, int dpi) {
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), (design.Flags & kChecked) != 0);
     }
     gtk_widget_set_sensitive(widget, (design.Flags & kDisabled) == 0);
-    if ((design.Flags & kTabStop) != 0) focusChain = g_list_append(focusChain, widget);
+    if ((design.Flags & kTabStop) != 0) focus_chain = g_list_append(focus_chain, widget);
     if (GTK_IS_BUTTON(widget)) {
-      ClickTargets[static_cast<size_t>(index)] = {&view, index};
+      click_targets[static_cast<size_t>(index)] = {&view, index};
       g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked),
-                       &ClickTargets[static_cast<size_t>(index)]);
+                       &click_targets[static_cast<size_t>(index)]);
     }
     if ((design.Flags & kDefaultButton) != 0) {
       gtk_widget_set_can_default(widget, TRUE);
@@ -188,9 +188,9 @@ void BuildWindow(VcGtkView& view, int dpi) {
     }
   }
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the one way to give a GtkFixed a tab order in GTK 3
-      gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain);
+      gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focus_chain);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_list_free(focusChain);
+  g_list_free(focus_chain);
 }
 
 // GTK notes every dialog mapped without a parent; ours have none on purpose.
@@ -203,13 +203,13 @@ void FilterGtkMessages(const gchar* domain, GLogLevelFlags level, const gchar* m
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int VitalcasterGtkRunWindow(
-    const VcGtkHost* host) {
+    const TGtkHost* host) {
   gtk_disable_setlocale();  // the program has set the locale already
   if (!gtk_init_check(nullptr, nullptr)) return kVcGtkNoDisplay;
   g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, FilterGtkMessages, nullptr);
   const int dpi = GtkScreenDpi();
 
-  VcGtkView view;
+  TGtkView view;
   view.Host = host;
   view.Loop = g_main_loop_new(nullptr, FALSE);
   BuildWindow(view, dpi);

@@ -33,8 +33,8 @@ TControlClass ClassOf(const TControlDesign& design) {
     case TControlKind::RadioButton:
       return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
     case TControlKind::Button: {
-      const bool isDefault = (design.Flags & kDefaultButton) != 0;
-      return {L"BUTTON", static_cast<DWORD>(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
+      const bool is_default = (design.Flags & kDefaultButton) != 0;
+      return {L"BUTTON", static_cast<DWORD>(is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
     }
     case TControlKind::Label:
       break;
@@ -73,15 +73,15 @@ SIZE TextSize(HWND control, HFONT font, const char* caption) {
 }
 
 bool RegisterWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // IDI_APPLICATION
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // IDI_APPLICATION
+  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kClassName;
+  return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // Check boxes, radio buttons and labels grow to their caption, within their room.
@@ -101,33 +101,33 @@ int CaptionWidth(HWND control, HFONT font, const TControlDesign& design, UINT dp
 }  // namespace
 
 TMainWindow::~TMainWindow() {
-  if (Window != nullptr) DestroyWindow(Window);
+  if (window_ != nullptr) DestroyWindow(window_);
 }
 
 bool TMainWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance)) return false;
-  Window = CreateWindowExW(kWindowExStyle, kClassName, Utf8ToWide(kWindowCaption).c_str(),
-                           kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
-                           nullptr, nullptr, instance, nullptr);
-  if (Window == nullptr) return false;
-  SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  window_ = CreateWindowExW(kWindowExStyle, kClassName, Utf8ToWide(kWindowCaption).c_str(),
+                            kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight,
+                            nullptr, nullptr, instance, nullptr);
+  if (window_ == nullptr) return false;
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   CreateControls();
-  ApplyDpi(GetDpiForWindow(Window));
-  SetTimer(Window, kTimerId, kTimerIntervalMs, nullptr);  // runs from creation
+  ApplyDpi(GetDpiForWindow(window_));
+  SetTimer(window_, kTimerId, kTimerIntervalMs, nullptr);  // runs from creation
   return true;
 }
 
 void TMainWindow::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const TControlDesign& design : kFormDesign) {
-    const TControlClass controlClass = ClassOf(design);
+    const TControlClass control_class = ClassOf(design);
     HWND control = CreateWindowExW(
-        controlClass.ExStyle, controlClass.ClassName, Utf8ToWide(design.Caption).c_str(),
-        StyleOf(design), 0, 0, 0, 0, Window,
+        control_class.ExStyle, control_class.ClassName, Utf8ToWide(design.Caption).c_str(),
+        StyleOf(design), 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(design.Id))), instance, nullptr);
-    Controls[static_cast<size_t>(design.Id)] = control;
+    controls_[static_cast<size_t>(design.Id)] = control;
     if ((design.Flags & kChecked) != 0) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
   }
 }
@@ -138,24 +138,24 @@ void TMainWindow::CreateControls() {
 void TMainWindow::ApplyDpi(UINT dpi) {
   const int scale = static_cast<int>(dpi);
   for (int height = kControlFontHeight;; --height) {
-    ControlFont.Reset(CreateTahoma(height, dpi, false));
+    control_font_.Reset(CreateTahoma(height, dpi, false));
     if (height <= kControlFontHeight * 2 / 3 ||
         std::all_of(std::begin(kFormDesign), std::end(kFormDesign), [&](const auto& design) {
           return !SizesToCaption(design) ||
-                 CaptionWidth(ControlHandle(design.Id), ControlFont.Get(), design, dpi) <=
+                 CaptionWidth(ControlHandle(design.Id), control_font_.Get(), design, dpi) <=
                      ScaleToDpi(RoomOf(design).Width, scale);
         })) {
       break;
     }
   }
-  NoteFont.Reset(CreateTahoma(kControlFontHeight, dpi, true));
+  note_font_.Reset(CreateTahoma(kControlFontHeight, dpi, true));
   RECT frame{0, 0, ScaleToDpi(kClientWidth, scale), ScaleToDpi(kClientHeight, scale)};
   AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, dpi);
-  SetWindowPos(Window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   for (const TControlDesign& design : kFormDesign) {
     HWND control = ControlHandle(design.Id);
-    HFONT font = (design.Flags & kNote) != 0 ? NoteFont.Get() : ControlFont.Get();
+    HFONT font = (design.Flags & kNote) != 0 ? note_font_.Get() : control_font_.Get();
     int width = ScaleToDpi(design.Width, scale);
     const int design_height = ScaleToDpi(design.Height, scale);
     int height = design_height;
@@ -173,44 +173,45 @@ void TMainWindow::ApplyDpi(UINT dpi) {
   }
 }
 
-void TMainWindow::Show(int showCommand) {
-  Form.FormShow();
-  ShowWindow(Window, showCommand);
-  UpdateWindow(Window);
+void TMainWindow::Show(int show_command) {
+  form_.FormShow();
+  ShowWindow(window_, show_command);
+  UpdateWindow(window_);
   SetFocus(ControlHandle(TControlId::edSyslogServerIp));
 }
 
 bool TMainWindow::HandleDialogKeys(MSG& message) {
-  return Window != nullptr && IsDialogMessageW(Window, &message);
+  return window_ != nullptr && IsDialogMessageW(window_, &message);
 }
 
-LRESULT CALLBACK TMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TMainWindow::WindowProc(HWND window, UINT message, WPARAM w_param,
+                                         LPARAM l_param) {
   auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
+  if (self == nullptr) return DefWindowProcW(window, message, w_param, l_param);
+  return self->OnMessage(message, w_param, l_param);
 }
 
-LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = Window;
+LRESULT TMainWindow::OnMessage(UINT message, WPARAM w_param, LPARAM l_param) {
+  HWND window = window_;
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) {
-        const int index = LOWORD(wParam) - kFirstControlId;
-        if (index >= 0 && index < kControlCount) Form.Click(static_cast<TControlId>(index));
+      if (HIWORD(w_param) == BN_CLICKED) {
+        const int index = LOWORD(w_param) - kFirstControlId;
+        if (index >= 0 && index < kControlCount) form_.Click(static_cast<TControlId>(index));
       }
       return 0;
     case DM_GETDEFID:  // Enter outside a push button presses Save
       return MAKELRESULT(ControlIdOf(TControlId::btSave), DC_HASDEFID);
     case WM_TIMER:
-      if (wParam == kTimerId) Form.Timer1Timer();
+      if (w_param == kTimerId) form_.Timer1Timer();
       return 0;
     case WM_CTLCOLORSTATIC:
-      return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      return OnColorStatic(reinterpret_cast<HDC>(w_param), reinterpret_cast<HWND>(l_param));
     case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(l_param);
       SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      ApplyDpi(HIWORD(wParam));
+      ApplyDpi(HIWORD(w_param));
       return 0;
     }
     case WM_DESTROY:
@@ -219,17 +220,17 @@ LRESULT TMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      Window = nullptr;
-      Controls.fill(nullptr);
+      window_ = nullptr;
+      controls_.fill(nullptr);
       break;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, w_param, l_param);
 }
 
 // Label4 in grey on white; the other labels and buttons on the window's button face.
 LRESULT TMainWindow::OnColorStatic(HDC dc, HWND control) {
   if (control != ControlHandle(TControlId::Label4)) {
-    return DefWindowProcW(Window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+    return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                           reinterpret_cast<LPARAM>(control));
   }
   SetTextColor(dc, kNoteTextColor);
@@ -238,7 +239,7 @@ LRESULT TMainWindow::OnColorStatic(HDC dc, HWND control) {
 }
 
 HWND TMainWindow::ControlHandle(TControlId control) const {
-  return Controls[static_cast<size_t>(control)];
+  return controls_[static_cast<size_t>(control)];
 }
 
 std::string TMainWindow::GetText(TControlId control) {
@@ -275,9 +276,9 @@ void TMainWindow::SetEnabled(TControlId control, bool enabled) {
 }
 
 void TMainWindow::SetCaption(std::string_view caption) {
-  if (Window != nullptr) SetWindowTextW(Window, Utf8ToWide(caption).c_str());
+  if (window_ != nullptr) SetWindowTextW(window_, Utf8ToWide(caption).c_str());
 }
 
 void TMainWindow::Close() {
-  if (Window != nullptr) DestroyWindow(Window);
+  if (window_ != nullptr) DestroyWindow(window_);
 }

@@ -14,20 +14,20 @@ class TFont {
   TFont(const TFont&) = delete;
   TFont& operator=(const TFont&) = delete;
   void Reset(HFONT font) {
-    if (Handle != nullptr) DeleteObject(Handle);
-    Handle = font;
+    if (handle_ != nullptr) DeleteObject(handle_);
+    handle_ = font;
   }
-  HFONT Get() const { return Handle; }
+  HFONT Get() const { return handle_; }
 
  private:
-  HFONT Handle = nullptr;
+  HFONT handle_ = nullptr;
 };
 
 // The settings window drawn with plain Win32 controls: creates them from the design, scales
 // them to the monitor's dpi and forwards their events to the form.
 class TMainWindow final : public TFormView {
  public:
-  explicit TMainWindow(const TPlatform& platform) : Form(*this, platform) {}
+  explicit TMainWindow(const TPlatform& platform) : form_(*this, platform) {}
   ~TMainWindow() override;
   TMainWindow(const TMainWindow&) = delete;
   TMainWindow& operator=(const TMainWindow&) = delete;
@@ -35,8 +35,8 @@ class TMainWindow final : public TFormView {
   // Creates the window and its controls, hidden, with the timer running. False on failure.
   bool Create();
   // Fills the controls (FormShow) and shows the window.
-  void Show(int showCommand);
-  bool IsOpen() const { return Window != nullptr; }
+  void Show(int show_command);
+  bool IsOpen() const { return window_ != nullptr; }
   // Tab, arrow keys and Enter between the controls; true when `message` was handled.
   bool HandleDialogKeys(MSG& message);
 
@@ -49,16 +49,16 @@ class TMainWindow final : public TFormView {
   void Close() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
+  LRESULT OnMessage(UINT message, WPARAM w_param, LPARAM l_param);
   LRESULT OnColorStatic(HDC dc, HWND control);
   void CreateControls();
   void ApplyDpi(UINT dpi);
   HWND ControlHandle(TControlId control) const;
 
-  TfrmMain Form;
-  HWND Window = nullptr;
-  std::array<HWND, kControlCount> Controls{};
-  TFont ControlFont;
-  TFont NoteFont;
+  TfrmMain form_;
+  HWND window_ = nullptr;
+  std::array<HWND, kControlCount> controls_{};
+  TFont control_font_;
+  TFont note_font_;
 };
