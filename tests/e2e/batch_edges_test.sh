@@ -14,8 +14,7 @@ cleanup() {
 trap cleanup EXIT
 rsyslog_start "$work/rsyslog"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$here/lib/failures.sh"
 
 dir="$work/prog"
 mkdir -p "$dir"
@@ -132,5 +131,4 @@ else
   echo "note: not root or no network namespaces; host name and port 514 cases skipped" >&2
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "batch edges: all passed"
+finish "batch edges: all passed"

@@ -9,8 +9,7 @@ cleanup() { rsyslog_stop; rm -rf "$work"; }
 trap cleanup EXIT
 rsyslog_start "$work/rsyslog"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$here/lib/failures.sh"
 
 # Settings file beside a copy of the program. Arguments: folder, then the Config lines.
 write_settings() {
@@ -82,5 +81,4 @@ else
   fail "no Windows build at $win_exe"
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "batch: $received reports parsed by rsyslog"
+finish "batch: $received reports parsed by rsyslog"

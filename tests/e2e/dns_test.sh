@@ -60,13 +60,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-failures=0
+source "$(dirname "$0")/lib/failures.sh"
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then
     echo "ok: $1"
   else
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
+    fail "$1: expected [$2], got [$3]"
   fi
 }
 
@@ -158,5 +157,4 @@ else
   echo "note: no Windows build at $win_probe; the Wine half was not run" >&2
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all DNS checks passed"
+finish "all DNS checks passed"

@@ -17,8 +17,7 @@ work=$(mktemp -d)
 cleanup() { rsyslog_stop; xvfb_stop; rm -rf "$work"; }
 trap cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$here/lib/failures.sh"
 
 # A copy of the program with the module beside it, so its settings file starts absent.
 mkdir -p "$work/app" "$work/bare"
@@ -97,5 +96,4 @@ rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \
   env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "window (GTK): all checks passed"
+finish "window (GTK): all checks passed"

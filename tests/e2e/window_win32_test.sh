@@ -18,8 +18,7 @@ work=$(mktemp -d)
 cleanup() { rsyslog_stop; xvfb_stop; rm -rf "$work"; }
 trap cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$here/lib/failures.sh"
 
 mkdir -p "$work/app"
 cp "$exe" "$work/app/"
@@ -33,5 +32,4 @@ window_save_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "$burn" no -- "$wine_run" "$work/app/vitalcaster.exe"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "window (Win32 under Wine): all checks passed"
+finish "window (Win32 under Wine): all checks passed"
