@@ -63,4 +63,5 @@ else()
       "The settings window of `vitalcaster` without arguments, a GTK 3 module.")
 endif()
 
+include(cmake/WatchPackaging.cmake)  # the third package, vitalcaster-watch
 include(CPack)
