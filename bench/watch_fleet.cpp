@@ -88,8 +88,8 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
     if (h.Bsd) {
       const std::string c = std::to_string(static_cast<int>(h.TotalC * share_c / 100)) + "/" +
                             std::to_string(h.TotalC);
-      const std::string d = std::to_string(static_cast<int>(h.TotalD * 0.4)) + "/" +
-                            std::to_string(h.TotalD);
+      const std::string d =
+          std::to_string(static_cast<int>(h.TotalD * 0.4)) + "/" + std::to_string(h.TotalD);
       report = "\"cpuLoad\":\"" + load + "\",\"drv_C\":\"" + c + "\"" +
                (h.TotalD ? ",\"drv_D\":\"" + d + "\"" : "");
     } else {
@@ -97,8 +97,8 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
       report = "\"drv_C\":\"" + c + "\"" + (h.TotalD ? ",\"drv_D\":\"" + d + "\"" : "") +
                ",\"cpuLoad\":\"" + load + "\"";
       sd = "[diskstats$123456 drv=\\\"C:" + c + "\\\"" +
-           (h.TotalD ? " drv=\\\"D:" + d + "\\\"" : "") + "][cpustats$123456 cpuLoad=\\\"" +
-           load + "\\\"]";
+           (h.TotalD ? " drv=\\\"D:" + d + "\\\"" : "") + "][cpustats$123456 cpuLoad=\\\"" + load +
+           "\\\"]";
     }
   }
   if (alert) report += std::string(report.empty() ? "" : ",") + "\"alert\":\"Low disk space\"";

@@ -24,6 +24,6 @@ inline std::string Rfc3339Text(int64_t ms) {
 // One line with `members` inside "report" (e.g. R"("cpuLoad":"12.35%")"), ending in "\n".
 inline std::string ReportLine(std::string_view host, int64_t time_ms, std::string_view members) {
   return R"({"time":")" + Rfc3339Text(time_ms) + R"(","host":")" + std::string(host) +
-         R"(","severity":"info","sd":"-","msg":"Host is alive","report":{)" +
-         std::string(members) + "}}\n";
+         R"(","severity":"info","sd":"-","msg":"Host is alive","report":{)" + std::string(members) +
+         "}}\n";
 }

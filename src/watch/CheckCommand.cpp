@@ -10,10 +10,14 @@ constexpr size_t kNamedInSummary = 10;  // the first line stays short; the rest 
 
 std::string_view CodeName(int code) {
   switch (code) {
-    case kPluginOk: return "OK";
-    case kPluginWarning: return "WARNING";
-    case kPluginCritical: return "CRITICAL";
-    default: break;
+    case kPluginOk:
+      return "OK";
+    case kPluginWarning:
+      return "WARNING";
+    case kPluginCritical:
+      return "CRITICAL";
+    default:
+      break;
   }
   return "UNKNOWN";
 }
@@ -23,10 +27,12 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
     case THostState::Silent:
       return !host.HasReport || host.AgeMs >= rules.SilentCriticalMs ? kPluginCritical
                                                                      : kPluginWarning;
-    case THostState::LowDisk: return kPluginCritical;
+    case THostState::LowDisk:
+      return kPluginCritical;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
-    case THostState::Ok: break;
+    case THostState::Ok:
+      break;
   }
   return kPluginOk;
 }

@@ -11,9 +11,9 @@
 enum TPluginCode { kPluginOk = 0, kPluginWarning = 1, kPluginCritical = 2, kPluginUnknown = 3 };
 
 struct TCheckRules {
-  TStateRules States;  // SILENT and CPU HIGH start at WARNING
-  int64_t SilentCriticalMs = 10 * 60 * 1000;  // silent this long (or never reported): CRITICAL
-  double CpuCriticalPercent = 98;             // a load at or above: CRITICAL
+  TStateRules States;                  // SILENT and CPU HIGH start at WARNING
+  int64_t SilentCriticalMs = 600'000;  // silent this long (or never reported): CRITICAL
+  double CpuCriticalPercent = 98;      // a load at or above: CRITICAL
   // LOW DISK, the agent's own alert, is always CRITICAL.
 };
 

@@ -68,7 +68,8 @@ TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
 
 TEST(CheckCommand, TheFirstLineNamesTenHostsAtMost) {
   std::vector<THostStatus> hosts;
-  for (int i = 0; i < 12; ++i) hosts.push_back(Host("h" + std::to_string(i), THostState::CpuHigh, 0, 91));
+  for (int i = 0; i < 12; ++i)
+    hosts.push_back(Host("h" + std::to_string(i), THostState::CpuHigh, 0, 91));
   const TCheckResult result = EvaluateCheck(Fleet(hosts), TCheckRules{});
   const std::string first = result.Output.substr(0, result.Output.find('\n'));
   EXPECT_NE(first.find("h9 CPU HIGH 91.00% and 2 more |"), std::string::npos) << first;

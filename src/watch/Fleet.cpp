@@ -4,10 +4,14 @@
 
 std::string_view StateName(THostState state) {
   switch (state) {
-    case THostState::Silent: return "SILENT";
-    case THostState::LowDisk: return "LOW DISK";
-    case THostState::CpuHigh: return "CPU HIGH";
-    case THostState::Ok: break;
+    case THostState::Silent:
+      return "SILENT";
+    case THostState::LowDisk:
+      return "LOW DISK";
+    case THostState::CpuHigh:
+      return "CPU HIGH";
+    case THostState::Ok:
+      break;
   }
   return "OK";
 }
@@ -82,24 +86,33 @@ std::string SkipSummary(const TSkipCounts& s) {
     text = "skipped " + Count(s.SkippedLines(), "line", "lines") + " (" + reasons + ")";
   }
   if (s.BadValues > 0) text += "; " + Count(s.BadValues, "value", "values") + " unreadable";
-  if (s.Incomplete > 0) text += "; " + Count(s.Incomplete, "line", "lines") + " still being written";
+  if (s.Incomplete > 0)
+    text += "; " + Count(s.Incomplete, "line", "lines") + " still being written";
   if (s.Unreadable > 0) text += "; " + Count(s.Unreadable, "file", "files") + " unreadable";
   return text;
 }
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
+bool ReadFleetWith(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                   const THostReader& read_host, TFleet& fleet, std::string& error) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   std::vector<std::string> hosts;
   if (!ListHosts(dir, hosts, error)) return false;
   TReportParser parser;
-  const TReportVisitor newest_only = [](const TReport&, int64_t) { return false; };
   for (const std::string& host : hosts) {
-    const THostScan scan = ScanHost(dir, host, parser, fleet.Skipped, newest_only);
+    const THostScan scan = read_host(dir, host, parser, fleet.Skipped);
     fleet.Hosts.push_back(MakeHostStatus(host, scan, now_ms, rules));
   }
   OrderForAttention(fleet.Hosts);
   return true;
+}
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  const THostReader newest_only = [](const std::string& folder, const std::string& host,
+                                     TReportParser& parser, TSkipCounts& skipped) {
+    return ScanHost(folder, host, parser, skipped, [](const TReport&, int64_t) { return false; });
+  };
+  return ReadFleetWith(dir, now_ms, rules, newest_only, fleet, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,8 @@ enum class THostState { Silent, LowDisk, CpuHigh, Ok };
 std::string_view StateName(THostState state);  // "SILENT", "LOW DISK", "CPU HIGH", "OK"
 
 struct TStateRules {
-  int64_t SilentAfterMs = 3 * 60 * 1000;  // no report for this long: SILENT
-  double CpuHighPercent = 90;             // the newest report's load at or above: CPU HIGH
+  int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
+  double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
 };
 
 struct THostStatus {
@@ -60,6 +61,15 @@ std::string StateSummary(const TStateCounts& counts);
 // "no lines skipped", or "skipped 3 lines (2 not JSON, 1 not a report); 1 value unreadable"
 std::string SkipSummary(const TSkipCounts& skipped);
 
-// Reads the newest report of every host in `dir`. False with `error` when `dir` cannot be read.
+// Reads one host the way a command needs (ScanHost with that command's visitor).
+using THostReader = std::function<THostScan(const std::string& dir, const std::string& host,
+                                            TReportParser& parser, TSkipCounts& skipped)>;
+
+// Reads every host in `dir` with `read_host` into `fleet`, in the order of attention. False
+// with `error` when `dir` cannot be read.
+bool ReadFleetWith(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                   const THostReader& read_host, TFleet& fleet, std::string& error);
+
+// Reads the newest report of every host in `dir`.
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);

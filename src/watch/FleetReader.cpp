@@ -64,10 +64,17 @@ class THostFile final : public TReadAt {
 
 void CountVerdict(TLineVerdict verdict, TSkipCounts& skipped) {
   switch (verdict) {
-    case TLineVerdict::NotJson: ++skipped.NotJson; break;
-    case TLineVerdict::NotOurs: ++skipped.NotOurs; break;
-    case TLineVerdict::BadTime: ++skipped.BadTime; break;
-    case TLineVerdict::Report: break;
+    case TLineVerdict::NotJson:
+      ++skipped.NotJson;
+      break;
+    case TLineVerdict::NotOurs:
+      ++skipped.NotOurs;
+      break;
+    case TLineVerdict::BadTime:
+      ++skipped.BadTime;
+      break;
+    case TLineVerdict::Report:
+      break;
   }
 }
 

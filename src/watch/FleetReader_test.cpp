@@ -65,15 +65,16 @@ TEST(FleetReader, NewestFirstAcrossTheRotatedFile) {
   EXPECT_EQ(scan.ReceivedMs, kNow + 5'000);
   EXPECT_EQ(*scan.Latest.CpuLoad, 4.0);
   EXPECT_EQ(seen.Cpu, (std::vector<double>{4, 3, 2, 1}));
-  EXPECT_EQ(seen.Received, (std::vector<int64_t>{kNow + 5'000, kNow - 55'000, kNow - 115'000,
-                                                 kNow - 175'000}));
+  EXPECT_EQ(seen.Received,
+            (std::vector<int64_t>{kNow + 5'000, kNow - 55'000, kNow - 115'000, kNow - 175'000}));
   EXPECT_EQ(skipped.SkippedLines(), 0);
 }
 
 TEST(FleetReader, AFileRenamedWhileOpenIsReadOnce) {
   // Rotation between the two opens leaves HOST.log.1 the same file as the HOST.log opened.
   TTempFolder folder;
-  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"), ReportLine("PC01", kNow, R"("cpuLoad":"4.00%")")));
+  ASSERT_TRUE(
+      WriteBytes(folder.File("PC01.log"), ReportLine("PC01", kNow, R"("cpuLoad":"4.00%")")));
   ASSERT_EQ(link(folder.File("PC01.log").c_str(), folder.File("PC01.log.1").c_str()), 0);
   TSkipCounts skipped;
   TSeen seen;
@@ -83,7 +84,8 @@ TEST(FleetReader, AFileRenamedWhileOpenIsReadOnce) {
 
 TEST(FleetReader, OnlyTheRotatedFileAfterRotation) {
   TTempFolder folder;
-  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"), ReportLine("PC01", kNow, R"("alert":"Low disk space")")));
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"),
+                         ReportLine("PC01", kNow, R"("alert":"Low disk space")")));
   SetModified(folder.File("PC01.log.1"), kNow);
   TSkipCounts skipped;
   TSeen seen;

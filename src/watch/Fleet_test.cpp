@@ -50,10 +50,13 @@ TEST(Fleet, StateFromTheNewestReport) {
 
 TEST(Fleet, TroubleFirstThenByName) {
   std::vector<THostStatus> hosts;
-  for (const auto& [name, state] : std::vector<std::pair<std::string, THostState>>{
-           {"b-ok", THostState::Ok}, {"a-ok", THostState::Ok}, {"z-cpu", THostState::CpuHigh},
-           {"y-low", THostState::LowDisk}, {"x-silent", THostState::Silent},
-           {"c-low", THostState::LowDisk}}) {
+  for (const auto& [name, state] :
+       std::vector<std::pair<std::string, THostState>>{{"b-ok", THostState::Ok},
+                                                       {"a-ok", THostState::Ok},
+                                                       {"z-cpu", THostState::CpuHigh},
+                                                       {"y-low", THostState::LowDisk},
+                                                       {"x-silent", THostState::Silent},
+                                                       {"c-low", THostState::LowDisk}}) {
     THostStatus host;
     host.Host = name;
     host.State = state;
@@ -62,7 +65,8 @@ TEST(Fleet, TroubleFirstThenByName) {
   OrderForAttention(hosts);
   std::vector<std::string> names;
   for (const THostStatus& host : hosts) names.push_back(host.Host);
-  EXPECT_EQ(names, (std::vector<std::string>{"x-silent", "c-low", "y-low", "z-cpu", "a-ok", "b-ok"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"x-silent", "c-low", "y-low", "z-cpu", "a-ok", "b-ok"}));
 }
 
 TEST(Fleet, Summaries) {
@@ -87,8 +91,9 @@ TEST(Fleet, Summaries) {
 TEST(Fleet, ReadsTheNewestReportOfEveryHost) {
   TTempFolder folder;
   const int64_t now = 1797233326000;
-  ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), ReportLine("pc01", now - 60'000, R"("cpuLoad":"5.00%")") +
-                                                       ReportLine("pc01", now, R"("cpuLoad":"95.00%")")));
+  ASSERT_TRUE(
+      WriteBytes(folder.File("pc01.log"), ReportLine("pc01", now - 60'000, R"("cpuLoad":"5.00%")") +
+                                              ReportLine("pc01", now, R"("cpuLoad":"95.00%")")));
   ASSERT_TRUE(WriteBytes(folder.File("pc02.log"), "not json\n"));
   TFleet fleet;
   std::string error;

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int64_t kHourMs = 3600000;
+
 constexpr const char* kStyle = R"(
 body{font:14px/1.35 "DejaVu Sans",Verdana,sans-serif;margin:16px;color:#1d2330;background:#f4f5f8}
 h1{font-size:20px;margin:0 0 4px}
@@ -47,15 +49,15 @@ std::string StateClass(THostState state) {
 std::string UtcText(int64_t ms) {
   const TDateTime t = MillisecondsToDateTime(ms);
   const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) +
-         ":" + two(t.Minute) + " UTC";
+  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
+         two(t.Minute) + " UTC";
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
 std::string Sparkline(const std::vector<double>& cpu) {
   const size_t slots = std::max<size_t>(cpu.size(), 2);
-  std::string svg = "<svg width=\"120\" height=\"26\" viewBox=\"0 0 " +
-                    std::to_string(slots - 1) + " 100\" preserveAspectRatio=\"none\">";
+  std::string svg = "<svg width=\"120\" height=\"26\" viewBox=\"0 0 " + std::to_string(slots - 1) +
+                    " 100\" preserveAspectRatio=\"none\">";
   std::string points;
   const auto flush = [&svg, &points] {
     if (!points.empty()) {
@@ -80,8 +82,8 @@ std::string VolumeCell(const TVolumeReading& volume, const THostTrend* trend) {
   if (volume.HasFreePercent) {
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
     cell += "<span class=\"bar\"><span" +
-            std::string(share < kLowBarPercent ? " class=\"low\"" : "") + " style=\"width:" +
-            FormatFixed(share, 1) + "%\"></span></span> ";
+            std::string(share < kLowBarPercent ? " class=\"low\"" : "") +
+            " style=\"width:" + FormatFixed(share, 1) + "%\"></span></span> ";
   }
   cell += EscapeHtml(VolumeText(volume));
   const auto found =
@@ -107,8 +109,8 @@ std::string HostRow(const THostStatus& host, const THostTrend* trend) {
   row += "<td class=\"host\">" + EscapeHtml(host.Host) + "</td>";
   row += "<td><span class=\"badge " + StateClass(host.State) + "\">" +
          std::string(StateName(host.State)) + "</span></td>";
-  row += "<td>" + (host.HasReport ? FormatAge(host.AgeMs) + " ago" : std::string("never")) +
-         "</td>";
+  row +=
+      "<td>" + (host.HasReport ? FormatAge(host.AgeMs) + " ago" : std::string("never")) + "</td>";
   row += "<td class=\"cpu\">" + Sparkline(trend ? trend->Cpu : std::vector<double>()) +
          " <span class=\"now\">" + CpuText(host.Latest.CpuLoad) + "</span></td><td>";
   for (const TVolumeReading& volume : host.Latest.Volumes) row += VolumeCell(volume, trend);
@@ -132,7 +134,8 @@ std::string Header(const TFleet& fleet, const THtmlOptions& options) {
 }  // namespace
 
 TTrendBuilder::TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots)
-    : start_ms_(window_start_ms), end_ms_(std::max(window_end_ms, window_start_ms + 1)),
+    : start_ms_(window_start_ms),
+      end_ms_(std::max(window_end_ms, window_start_ms + 1)),
       sums_(static_cast<size_t>(std::max(slots, 1)), 0.0),
       counts_(static_cast<size_t>(std::max(slots, 1)), 0) {}
 
@@ -141,8 +144,8 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
   ++reports_;
   if (report.CpuLoad) {
     const int64_t at = std::min(received_ms, end_ms_ - 1) - start_ms_;
-    const auto slot = static_cast<size_t>(at * static_cast<int64_t>(sums_.size()) /
-                                          (end_ms_ - start_ms_));
+    const auto slot =
+        static_cast<size_t>(at * static_cast<int64_t>(sums_.size()) / (end_ms_ - start_ms_));
     sums_[slot] += *report.CpuLoad;
     ++counts_[slot];
   }
@@ -170,12 +173,23 @@ std::string EscapeHtml(std::string_view text) {
   std::string escaped;
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -204,23 +218,17 @@ std::string RenderHtml(const TFleet& fleet, const std::map<std::string, THostTre
 bool ReadFleetTrends(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                      const THtmlOptions& options, TFleet& fleet,
                      std::map<std::string, THostTrend>& trends, std::string& error) {
-  fleet = TFleet{};
-  fleet.Dir = dir;
-  fleet.NowMs = now_ms;
   trends.clear();
-  std::vector<std::string> hosts;
-  if (!ListHosts(dir, hosts, error)) return false;
-  TReportParser parser;
-  const int64_t start_ms = now_ms - int64_t{options.Hours} * 3'600'000;
-  for (const std::string& host : hosts) {
+  const int64_t start_ms = now_ms - options.Hours * kHourMs;
+  const THostReader with_trend = [&](const std::string& folder, const std::string& host,
+                                     TReportParser& parser, TSkipCounts& skipped) {
     TTrendBuilder builder(start_ms, now_ms, options.Slots);
-    const THostScan scan =
-        ScanHost(dir, host, parser, fleet.Skipped, [&builder](const TReport& r, int64_t at) {
-          return builder.Add(r, at);
-        });
-    fleet.Hosts.push_back(MakeHostStatus(host, scan, now_ms, rules));
+    const THostScan scan = ScanHost(folder, host, parser, skipped,
+                                    [&builder](const TReport& report, int64_t received_ms) {
+                                      return builder.Add(report, received_ms);
+                                    });
     trends.emplace(host, builder.Finish());
-  }
-  OrderForAttention(fleet.Hosts);
-  return true;
+    return scan;
+  };
+  return ReadFleetWith(dir, now_ms, rules, with_trend, fleet, error);
 }

@@ -73,12 +73,15 @@ TEST(HtmlCommand, ASelfContainedPageInTheFleetsOrder) {
   EXPECT_NE(page.find("<span class=\"badge LOWDISK\">LOW DISK</span>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"alert\">Low disk space</td>"), std::string::npos);
   EXPECT_NE(page.find("class=\"low\" style=\"width:4.0%\""), std::string::npos);  // red bar
-  EXPECT_NE(page.find("points=\"0,90.0\"/><polyline"), std::string::npos);  // a gap, then
-  EXPECT_NE(page.find("points=\"3,60.0\""), std::string::npos);              // the last slot
+  EXPECT_NE(page.find("points=\"0,90.0\"/><polyline"), std::string::npos);        // a gap, then
+  EXPECT_NE(page.find("points=\"3,60.0\""), std::string::npos);                   // the last slot
   EXPECT_NE(page.find("<span class=\"down\">&#9660;10.0</span>"), std::string::npos);
   EXPECT_NE(page.find("25s ago"), std::string::npos);
 }
 
-TEST(HtmlCommand, Escapes) { EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;"); }
+TEST(HtmlCommand, Escapes) {
+  EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"),
+            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 TBackwardLines::TBackwardLines(TReadAt& file, uint64_t size, size_t block_bytes)
-    : file_(file), size_(size), block_bytes_(std::max<size_t>(block_bytes, 1)),
+    : file_(file),
+      size_(size),
+      block_bytes_(std::max<size_t>(block_bytes, 1)),
       buffer_start_(size) {}
 
 std::optional<std::string_view> TBackwardLines::Previous() {

@@ -25,7 +25,7 @@ class TBackwardLines {
 
   // Reads the first `size` bytes of `file`, the size seen when it was opened: lines appended
   // while it is read wait for the next run.
-  TBackwardLines(TReadAt& file, uint64_t size, size_t block_bytes = 64 * 1024);
+  TBackwardLines(TReadAt& file, uint64_t size, size_t block_bytes = 65536);
 
   // The line before the one returned last (the last complete line at first), without its line
   // break; nothing at the file's start or after a read error. Valid until the next call.
@@ -43,7 +43,7 @@ class TBackwardLines {
   TReadAt& file_;
   uint64_t size_;
   size_t block_bytes_;
-  std::string buffer_;   // the file's bytes from buffer_start_ on
+  std::string buffer_;  // the file's bytes from buffer_start_ on
   uint64_t buffer_start_;
   uint64_t cursor_ = 0;  // the line break that ends the next line to return
   bool started_ = false;

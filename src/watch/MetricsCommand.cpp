@@ -106,9 +106,10 @@ std::string FormatMetrics(const TFleet& fleet) {
   out += "vitalcaster_watch_hosts " + std::to_string(fleet.Hosts.size()) + "\n";
   Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
   const TSkipCounts& s = fleet.Skipped;
-  const std::pair<const char*, int64_t> reasons[] = {
-      {"not_json", s.NotJson}, {"not_a_report", s.NotOurs}, {"bad_time", s.BadTime},
-      {"too_long", s.TooLong}};
+  const std::pair<const char*, int64_t> reasons[] = {{"not_json", s.NotJson},
+                                                     {"not_a_report", s.NotOurs},
+                                                     {"bad_time", s.BadTime},
+                                                     {"too_long", s.TooLong}};
   for (const auto& [reason, count] : reasons) {
     out += "vitalcaster_watch_skipped_lines{reason=\"" + std::string(reason) + "\"} " +
            std::to_string(count) + "\n";

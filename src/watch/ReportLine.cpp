@@ -187,8 +187,8 @@ std::optional<double> ParsePercentText(std::string_view text) {
   }
   // from_chars takes no "+", no spaces, no "inf"/"nan" in fixed format: exactly the agent's form.
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::fixed);
   if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
   return value;
 }
@@ -209,12 +209,14 @@ std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text
     return !digits.empty() && digits[0] != '-' && error == std::errc() &&
            end == digits.data() + digits.size();
   };
-  if (!read(text.substr(0, slash), volume.FreeGB) || !read(text.substr(slash + 1), volume.TotalGB)) {
+  if (!read(text.substr(0, slash), volume.FreeGB) ||
+      !read(text.substr(slash + 1), volume.TotalGB)) {
     return std::nullopt;
   }
   volume.InGigabytes = true;
   if (volume.TotalGB > 0) {
-    volume.FreePercent = static_cast<double>(volume.FreeGB) / static_cast<double>(volume.TotalGB) * 100;
+    volume.FreePercent =
+        static_cast<double>(volume.FreeGB) / static_cast<double>(volume.TotalGB) * 100;
     volume.HasFreePercent = true;
   }
   return volume;

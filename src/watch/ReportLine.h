@@ -28,7 +28,7 @@ struct TVolumeReading {
 struct TReport {
   int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC
   std::string Host;
-  std::optional<double> CpuLoad;  // percent
+  std::optional<double> CpuLoad;        // percent
   std::vector<TVolumeReading> Volumes;  // in the order of the line
   std::optional<std::string> Alert;     // "Low disk space"
   int BadValues = 0;  // report members ours by name whose value could not be read (left out)

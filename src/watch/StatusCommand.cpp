@@ -10,10 +10,14 @@ namespace {
 // SGR colours (ECMA-48): bold red, red, yellow, green.
 std::string_view StateColour(THostState state) {
   switch (state) {
-    case THostState::Silent: return "\033[1;31m";
-    case THostState::LowDisk: return "\033[31m";
-    case THostState::CpuHigh: return "\033[33m";
-    case THostState::Ok: break;
+    case THostState::Silent:
+      return "\033[1;31m";
+    case THostState::LowDisk:
+      return "\033[31m";
+    case THostState::CpuHigh:
+      return "\033[33m";
+    case THostState::Ok:
+      break;
   }
   return "\033[32m";
 }

@@ -51,7 +51,8 @@ int RunCommand(const TWatchOptions& options, int64_t now_ms, bool terminal, std:
   }
   if (!read) return Failure(err, error, kExitError);
   if (options.Command == TCommand::Metrics) return Deliver(options, FormatMetrics(fleet), out, err);
-  const bool colour = options.Colour == TColour::Always || (options.Colour == TColour::Auto && terminal);
+  const bool colour =
+      options.Colour == TColour::Always || (options.Colour == TColour::Auto && terminal);
   out += FormatStatus(fleet, colour);
   return 0;
 }

@@ -28,11 +28,16 @@ constexpr TOptionRule kOptions[] = {
 
 bool Takes(const TOptionRule& rule, TCommand command) {
   switch (command) {
-    case TCommand::Status: return rule.Status;
-    case TCommand::Check: return rule.Check;
-    case TCommand::Metrics: return rule.Metrics;
-    case TCommand::Html: return rule.Html;
-    default: break;
+    case TCommand::Status:
+      return rule.Status;
+    case TCommand::Check:
+      return rule.Check;
+    case TCommand::Metrics:
+      return rule.Metrics;
+    case TCommand::Html:
+      return rule.Html;
+    default:
+      break;
   }
   return false;
 }
@@ -56,8 +61,8 @@ std::optional<TCommand> CommandNamed(std::string_view name) {
 
 std::optional<double> ParsePercent(std::string_view text) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
   if (value < 0 || value > 100) return {};
   return value;
@@ -82,11 +87,14 @@ bool SetOption(std::string_view name, const std::string& value, TWatchOptions& o
     if (value != "auto" && value != "always" && value != "never") {
       return Fail(error, bad + " (auto, always or never)");
     }
-    o.Colour = value == "auto" ? TColour::Auto : value == "always" ? TColour::Always : TColour::Never;
+    o.Colour = value == "auto"     ? TColour::Auto
+               : value == "always" ? TColour::Always
+                                   : TColour::Never;
   } else if (name == "--hours") {
     int hours = 0;
     const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), hours);
-    if (failure != std::errc() || end != value.data() + value.size() || hours < 1 || hours > 24 * 31) {
+    if (failure != std::errc() || end != value.data() + value.size() || hours < 1 ||
+        hours > 24 * 31) {
       return Fail(error, bad + " (whole hours, 1 to 744)");
     }
     o.Hours = hours;
@@ -100,11 +108,20 @@ std::optional<int64_t> ParseDurationMs(std::string_view text) {
   int64_t scale = 1000;
   if (!text.empty()) {
     switch (text.back()) {
-      case 's': text.remove_suffix(1); break;
-      case 'm': scale = 60'000, text.remove_suffix(1); break;
-      case 'h': scale = 3'600'000, text.remove_suffix(1); break;
-      case 'd': scale = 86'400'000, text.remove_suffix(1); break;
-      default: break;
+      case 's':
+        text.remove_suffix(1);
+        break;
+      case 'm':
+        scale = 60'000, text.remove_suffix(1);
+        break;
+      case 'h':
+        scale = 3'600'000, text.remove_suffix(1);
+        break;
+      case 'd':
+        scale = 86'400'000, text.remove_suffix(1);
+        break;
+      default:
+        break;
     }
   }
   int64_t count = 0;

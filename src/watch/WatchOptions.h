@@ -14,9 +14,9 @@ enum class TColour { Auto, Always, Never };
 struct TWatchOptions {
   TCommand Command = TCommand::Help;
   std::string Dir = "/var/log/vitalcaster";
-  TCheckRules Rules;  // the states (every command) and check's critical thresholds
-  std::string Out;    // metrics, html: the file to write; empty: standard output
-  int Hours = 24;     // html: the window
+  TCheckRules Rules;               // the states (every command) and check's critical thresholds
+  std::string Out;                 // metrics, html: the file to write; empty: standard output
+  int Hours = 24;                  // html: the window
   TColour Colour = TColour::Auto;  // status
 };
 

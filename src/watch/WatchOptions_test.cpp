@@ -21,9 +21,8 @@ TEST(WatchOptions, Defaults) {
 TEST(WatchOptions, EveryOptionBothWays) {
   TWatchOptions options;
   std::string error;
-  ASSERT_TRUE(ParseWatchOptions({"--dir", "/srv/log", "check", "--silent-after=90s",
-                                 "--cpu-high", "80.5", "--silent-critical", "1h",
-                                 "--cpu-critical=99"},
+  ASSERT_TRUE(ParseWatchOptions({"--dir", "/srv/log", "check", "--silent-after=90s", "--cpu-high",
+                                 "80.5", "--silent-critical", "1h", "--cpu-critical=99"},
                                 options, error))
       << error;
   EXPECT_EQ(options.Command, TCommand::Check);
@@ -90,7 +89,8 @@ TEST(WatchOptions, Durations) {
   EXPECT_EQ(ParseDurationMs("3m"), 180'000);
   EXPECT_EQ(ParseDurationMs("2h"), 7'200'000);
   EXPECT_EQ(ParseDurationMs("1d"), 86'400'000);
-  for (const char* bad : {"", "s", "0", "-1m", "1.5m", "3 m", "1w", "367d", "99999999999999999999"}) {
+  for (const char* bad :
+       {"", "s", "0", "-1m", "1.5m", "3 m", "1w", "367d", "99999999999999999999"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseDurationMs(bad));
   }

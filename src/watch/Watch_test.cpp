@@ -53,7 +53,8 @@ TEST(Watch, AnUnreadableFolder) {
 TEST(Watch, EveryCommandOverOneFolder) {
   TTempFolder folder;
   const int64_t now = 1797233326000;
-  ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), ReportLine("pc01", now, R"("cpuLoad":"12.35%")")));
+  ASSERT_TRUE(
+      WriteBytes(folder.File("pc01.log"), ReportLine("pc01", now, R"("cpuLoad":"12.35%")")));
   ASSERT_TRUE(WriteBytes(folder.File("pc02.log"),
                          ReportLine("pc02", now, R"("drv_C":"1/100","alert":"Low disk space")")));
   // The files were written a moment ago; "now" for the commands is a second after that.
@@ -65,25 +66,31 @@ TEST(Watch, EveryCommandOverOneFolder) {
   EXPECT_NE(status.Out.find("pc02  LOW DISK"), std::string::npos) << status.Out;
   const TRun check = Watch({"check", "--dir", folder.Path()}, written + 1'000);
   EXPECT_EQ(check.Code, 2);
-  EXPECT_EQ(check.Out.rfind("VITALCASTER CRITICAL - 1 of 2 hosts need attention: pc02 LOW DISK |", 0), 0u)
+  EXPECT_EQ(
+      check.Out.rfind("VITALCASTER CRITICAL - 1 of 2 hosts need attention: pc02 LOW DISK |", 0), 0u)
       << check.Out;
   // Later, both are silent: a warning until --silent-critical.
-  EXPECT_EQ(Watch({"check", "--dir", folder.Path(), "--silent-after", "5s"}, written + 10'000).Code, 1);
+  EXPECT_EQ(Watch({"check", "--dir", folder.Path(), "--silent-after", "5s"}, written + 10'000).Code,
+            1);
 
   const std::string prom = folder.File("out/vitalcaster.prom");
   ASSERT_EQ(Watch({"metrics", "--dir", folder.Path(), "--out", prom}, written).Code, 1);  // no out/
   ASSERT_TRUE(WriteBytes(folder.File("out.prom"), "old"));
-  const TRun metrics = Watch({"metrics", "--dir", folder.Path(), "--out", folder.File("out.prom")}, written);
+  const TRun metrics =
+      Watch({"metrics", "--dir", folder.Path(), "--out", folder.File("out.prom")}, written);
   EXPECT_EQ(metrics.Code, 0);
   EXPECT_EQ(metrics.Out, "");
-  EXPECT_NE(ReadBytes(folder.File("out.prom")).find("vitalcaster_cpu_load_percent{host=\"pc01\"} 12.35\n"),
+  EXPECT_NE(ReadBytes(folder.File("out.prom"))
+                .find("vitalcaster_cpu_load_percent{host=\"pc01\"} 12.35\n"),
             std::string::npos);
-  const TRun html = Watch({"html", "--dir", folder.Path(), "--out", folder.File("fleet.html")}, written);
+  const TRun html =
+      Watch({"html", "--dir", folder.Path(), "--out", folder.File("fleet.html")}, written);
   EXPECT_EQ(html.Code, 0);
   EXPECT_NE(ReadBytes(folder.File("fleet.html")).find("Vitalcaster: 2 hosts"), std::string::npos);
   EXPECT_EQ(CountFiles(folder.Path()), 4u);  // no temporary file left behind
-  EXPECT_NE(Watch({"metrics", "--dir", folder.Path()}, written).Out.find("vitalcaster_watch_hosts 2"),
-            std::string::npos);
+  EXPECT_NE(
+      Watch({"metrics", "--dir", folder.Path()}, written).Out.find("vitalcaster_watch_hosts 2"),
+      std::string::npos);
 }
 
 }  // namespace
