@@ -223,10 +223,10 @@ bool ReadFleetTrends(const std::string& dir, int64_t now_ms, const TStateRules& 
   const THostReader with_trend = [&](const std::string& folder, const std::string& host,
                                      TReportParser& parser, TSkipCounts& skipped) {
     TTrendBuilder builder(start_ms, now_ms, options.Slots);
-    const THostScan scan = ScanHost(folder, host, parser, skipped,
-                                    [&builder](const TReport& report, int64_t received_ms) {
-                                      return builder.Add(report, received_ms);
-                                    });
+    THostScan scan = ScanHost(folder, host, parser, skipped,
+                              [&builder](const TReport& report, int64_t received_ms) {
+                                return builder.Add(report, received_ms);
+                              });
     trends.emplace(host, builder.Finish());
     return scan;
   };
