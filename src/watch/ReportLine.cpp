@@ -43,6 +43,9 @@ std::optional<int> ReadZone(std::string_view text, size_t pos) {
   return sign * (hours * 60 + minutes);
 }
 
+// A load or a free share as the agent sends it: 0 to 100 (the agent clamps its load).
+bool InPercentRange(double value) { return value >= 0 && value <= 100; }
+
 // The value of a report member that must be a string, or nothing.
 std::optional<std::string_view> StringValue(od::value value) {
   std::string_view text;
@@ -54,6 +57,7 @@ void ReadReportMember(std::string_view key, od::value value, TReport& report) {
   if (key == "cpuLoad") {
     const auto text = StringValue(value);
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
+    if (report.CpuLoad && !InPercentRange(*report.CpuLoad)) report.CpuLoad.reset();
     if (!report.CpuLoad) ++report.BadValues;
   } else if (key == "alert") {
     const auto text = StringValue(value);
@@ -199,7 +203,7 @@ std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text
   const size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
     const std::optional<double> share = ParsePercentText(text);
-    if (!share) return std::nullopt;
+    if (!share || !InPercentRange(*share)) return std::nullopt;
     volume.FreePercent = *share;
     volume.HasFreePercent = true;
     return volume;
@@ -210,7 +214,7 @@ std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text
            end == digits.data() + digits.size();
   };
   if (!read(text.substr(0, slash), volume.FreeGB) ||
-      !read(text.substr(slash + 1), volume.TotalGB)) {
+      !read(text.substr(slash + 1), volume.TotalGB) || volume.FreeGB > volume.TotalGB) {
     return std::nullopt;
   }
   volume.InGigabytes = true;

@@ -66,5 +66,6 @@ std::optional<int64_t> ParseRfc3339Ms(std::string_view text);
 // locale writes a decimal comma; an optional "-", digits, an optional fraction, then "%".
 std::optional<double> ParsePercentText(std::string_view text);
 
-// A volume entry's value: "45.00%" or "45/100" (free and total whole GB).
+// A volume entry's value: "45.00%" (0 to 100) or "45/100" (free and total whole GB, free not
+// above total).
 std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text);

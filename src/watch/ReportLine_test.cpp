@@ -80,6 +80,14 @@ TEST(ReportLine, UnreadableValuesAreLeftOutAndCounted) {
   EXPECT_TRUE(report.Volumes.empty());
   EXPECT_FALSE(report.Alert);
   EXPECT_EQ(report.BadValues, 5);  // drv_c and other are not the agent's names: ignored
+  // Values no agent sends: a load or share outside 0 to 100, more free than in all.
+  const TReport odd = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{"cpuLoad":"100.01%","drv_C":"-1.00%","drv_D":"9/8","drv_E":"8/8","drv_F":"100,00%"}})");
+  EXPECT_FALSE(odd.CpuLoad);
+  ASSERT_EQ(odd.Volumes.size(), 2u);
+  EXPECT_EQ(odd.Volumes[0].Letter, 'E');
+  EXPECT_EQ(odd.Volumes[1].FreePercent, 100);
+  EXPECT_EQ(odd.BadValues, 3);
 }
 
 TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
