@@ -132,4 +132,6 @@ The window that `vitalcaster` opens when started without arguments: the syslog
 server, what to report, a test report and Save. A GTK 3 module of its own, so
 servers install the vitalcaster package alone.")
 
+include(cmake/WatchPackaging.cmake)  # the third package, vitalcaster-watch
+
 include(CPack)

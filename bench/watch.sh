@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# vitalcaster-watch over a simulated fleet of 1,000 hosts with 24 hours of reports each (1,440
+# lines per host, one a minute: about 1.4 M lines, 317 MB), side by side with jq doing the same
+# extraction, as a user would script it otherwise:
+#   status, metrics: the newest report of every host (tail -n 1 of each file, then one jq);
+#   html:            every report of the 24 hours (host, time, CPU load, volumes), one jq.
+# Wall time: hyperfine's median; peak memory: the median maximum resident set of three runs
+# under /usr/bin/time.
+#   bench/watch.sh [RUNS]      (default 10; needs build/vitalcaster-watch, build/bench/watch_fleet)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-10}
+watch=build/vitalcaster-watch
+for program in "$watch" build/bench/watch_fleet; do
+  [ -x "$program" ] || { echo "not built: $program (make build-linux)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+/usr/bin/time -f '%e' -o "$work/generated" build/bench/watch_fleet "$work/log" 1000 1440 60
+echo "fleet: $(ls "$work/log" | wc -l) hosts, $(cat "$work/log"/*.log | wc -l) lines," \
+  "$(du -sm "$work/log" | cut -f1) MB, generated in $(cat "$work/generated") s"
+
+# The jq side. The newest line of each file; lines that are no JSON are passed over (fromjson?).
+newest='tail -q -n 1 '"$work"'/log/*.log | jq -R -r'
+status_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), ([.report | to_entries[] | select(.key | startswith("drv_")) | "\(.key[4:]) \(.value)"] | join(" ")), (.report.alert // "")] | @tsv'
+metrics_jq='fromjson? | (.report.cpuLoad // empty | "vitalcaster_cpu_load_percent{host=\"\(.host)\"} \(sub(",";".") | rtrimstr("%"))"), (.report | to_entries[] | select(.key | startswith("drv_")) | "vitalcaster_volume_free{volume=\"\(.key[4:])\"} \(.value)"), "vitalcaster_low_disk_alert{host=\"\(.host)\"} \(if .report.alert then 1 else 0 end)"'
+history_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), (.report.drv_C // "-"), (.report.drv_D // "-")] | @tsv'
+
+# measure SHELL RUNS COMMAND: median wall seconds and median peak MB, as "SECONDS MB". SHELL
+# "-N" runs the command without a shell; "" through sh (pipes), hyperfine taking the shell's own
+# start-up off.
+measure() {
+  local runs=$2
+  hyperfine $1 --warmup 1 --runs "$runs" --export-json "$work/h.json" "$3" >/dev/null 2>&1 ||
+    { echo "failed: $3" >&2; return 1; }
+  local i
+  for i in 1 2 3; do /usr/bin/time -f '%M' -o "$work/rss.$i" sh -c "$3" >/dev/null 2>&1; done
+  python3 - "$work/h.json" "$work"/rss.* <<'PY'
+import json, statistics, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+rss = statistics.median(int(open(p).read().split()[-1]) for p in sys.argv[2:]) / 1024
+print(f"{result['median']:.3f} {rss:.1f}")
+PY
+}
+
+row() {  # LABEL WATCH_COMMAND JQ_COMMAND WATCH_RUNS JQ_RUNS
+  read -r w_s w_mb < <(measure -N "$4" "$2")
+  read -r j_s j_mb < <(measure "" "$5" "$3")
+  printf '| %-7s | %8s | %8s | %7s | %7s | %7s |\n' "$1" "$w_s" "$j_s" \
+    "$(python3 -c "print(f'{$j_s / $w_s:.0f}x')")" "$w_mb" "$j_mb"
+}
+
+echo
+echo "Medians on $(nproc) cores ($(date -u +%Y-%m-%d)); status and metrics $runs runs, html 3:"
+echo
+echo "| command | watch s  | jq s     | jq/watch | watch MB | jq MB   |"
+echo "|---------|----------|----------|---------|---------|---------|"
+row status "$watch status --dir $work/log" "$newest '$status_jq'" "$runs" "$runs"
+row metrics "$watch metrics --dir $work/log" "$newest '$metrics_jq'" "$runs" "$runs"
+row html "$watch html --dir $work/log --out $work/fleet.html" "jq -R -r '$history_jq' $work/log/*.log" 3 3

@@ -1,0 +1,85 @@
+#include "watch/CheckCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+THostStatus Host(const std::string& name, THostState state, int64_t age_ms = 0, double cpu = 5) {
+  THostStatus host;
+  host.Host = name;
+  host.State = state;
+  host.HasReport = true;
+  host.AgeMs = age_ms;
+  host.Latest.CpuLoad = cpu;
+  return host;
+}
+
+TFleet Fleet(std::vector<THostStatus> hosts) {
+  TFleet fleet;
+  fleet.Dir = "/var/log/vitalcaster";
+  fleet.Hosts = std::move(hosts);
+  return fleet;
+}
+
+TEST(CheckCommand, AllWell) {
+  const TCheckResult result =
+      EvaluateCheck(Fleet({Host("a", THostState::Ok), Host("b", THostState::Ok)}), TCheckRules{});
+  EXPECT_EQ(result.ExitCode, kPluginOk);
+  EXPECT_EQ(result.Output,
+            "VITALCASTER OK - all 2 hosts OK | hosts=2;;;0 silent=0;;;0 low_disk=0;;;0 "
+            "cpu_high=0;;;0 ok=2;;;0 skipped_lines=0;;;0\n");
+}
+
+TEST(CheckCommand, TheWorstHostDecides) {
+  const TCheckRules rules;  // silent 3m warning, 10m critical; cpu 90 warning, 98 critical
+  struct TCase {
+    THostStatus Host;
+    int Code;
+  };
+  THostStatus never = Host("never", THostState::Silent);
+  never.HasReport = false;
+  const TCase cases[] = {
+      {Host("quiet", THostState::Silent, 200'000), kPluginWarning},
+      {Host("long quiet", THostState::Silent, 600'000), kPluginCritical},
+      {never, kPluginCritical},
+      {Host("low", THostState::LowDisk), kPluginCritical},
+      {Host("busy", THostState::CpuHigh, 0, 95), kPluginWarning},
+      {Host("very busy", THostState::CpuHigh, 0, 98), kPluginCritical},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Host.Host);
+    EXPECT_EQ(EvaluateCheck(Fleet({c.Host, Host("ok", THostState::Ok)}), rules).ExitCode, c.Code);
+  }
+}
+
+TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
+  const TCheckResult result =
+      EvaluateCheck(Fleet({Host("pc42", THostState::Silent, 200'000),
+                           Host("pc07", THostState::LowDisk), Host("pc01", THostState::Ok)}),
+                    TCheckRules{});
+  EXPECT_EQ(result.ExitCode, kPluginCritical);
+  EXPECT_EQ(result.Output,
+            "VITALCASTER CRITICAL - 2 of 3 hosts need attention: pc42 SILENT 3m20s, pc07 LOW DISK"
+            " | hosts=3;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=1;;;0 "
+            "skipped_lines=0;;;0\n"
+            "WARNING: pc42 SILENT 3m20s\n"
+            "CRITICAL: pc07 LOW DISK\n");
+}
+
+TEST(CheckCommand, TheFirstLineNamesTenHostsAtMost) {
+  std::vector<THostStatus> hosts;
+  for (int i = 0; i < 12; ++i)
+    hosts.push_back(Host("h" + std::to_string(i), THostState::CpuHigh, 0, 91));
+  const TCheckResult result = EvaluateCheck(Fleet(hosts), TCheckRules{});
+  const std::string first = result.Output.substr(0, result.Output.find('\n'));
+  EXPECT_NE(first.find("h9 CPU HIGH 91.00% and 2 more |"), std::string::npos) << first;
+  EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '\n'), 13);
+}
+
+TEST(CheckCommand, UnknownWithoutHosts) {
+  const TCheckResult result = EvaluateCheck(Fleet({}), TCheckRules{});
+  EXPECT_EQ(result.ExitCode, kPluginUnknown);
+  EXPECT_EQ(result.Output, "VITALCASTER UNKNOWN - no host files in /var/log/vitalcaster\n");
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "watch/FleetReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "WatchLines.h"
+
+namespace {
+
+constexpr int64_t kNow = 1797233326000;  // 2026-12-14T07:28:46Z
+
+void SetModified(const std::string& path, int64_t ms) {
+  const timespec times[2] = {{ms / 1000, (ms % 1000) * 1'000'000},
+                             {ms / 1000, (ms % 1000) * 1'000'000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+struct TSeen {
+  std::vector<int64_t> Received;
+  std::vector<double> Cpu;
+};
+
+THostScan ScanAll(const TTempFolder& folder, const std::string& host, TSkipCounts& skipped,
+                  TSeen& seen) {
+  TReportParser parser;
+  return ScanHost(folder.Path(), host, parser, skipped, [&seen](const TReport& r, int64_t at) {
+    seen.Received.push_back(at);
+    seen.Cpu.push_back(r.CpuLoad.value_or(-1));
+    return true;
+  });
+}
+
+TEST(FleetReader, ListsHostsByTheirCurrentOrRotatedFile) {
+  TTempFolder folder;
+  for (const char* name : {"PC01.log", "PC02.log", "PC02.log.1", "PC03.log.1", "PC04.log.2.gz",
+                           "notes.txt", ".hidden.log", "PC05.log-20261214"}) {
+    ASSERT_TRUE(WriteBytes(folder.File(name), ""));
+  }
+  std::vector<std::string> hosts;
+  std::string error;
+  ASSERT_TRUE(ListHosts(folder.Path(), hosts, error));
+  EXPECT_EQ(hosts, (std::vector<std::string>{"PC01", "PC02", "PC03"}));
+  EXPECT_FALSE(ListHosts(folder.File("missing"), hosts, error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST(FleetReader, NewestFirstAcrossTheRotatedFile) {
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"),
+                         ReportLine("PC01", kNow - 180'000, R"("cpuLoad":"1.00%")") +
+                             ReportLine("PC01", kNow - 120'000, R"("cpuLoad":"2.00%")")));
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"),
+                         ReportLine("PC01", kNow - 60'000, R"("cpuLoad":"3.00%")") +
+                             ReportLine("PC01", kNow, R"("cpuLoad":"4.00%")")));
+  // The receiver wrote the newest line 5 s after the sender's clock said: every report moves.
+  SetModified(folder.File("PC01.log"), kNow + 5'000);
+  TSkipCounts skipped;
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  ASSERT_TRUE(scan.HasReport);
+  EXPECT_EQ(scan.ReceivedMs, kNow + 5'000);
+  EXPECT_EQ(*scan.Latest.CpuLoad, 4.0);
+  EXPECT_EQ(seen.Cpu, (std::vector<double>{4, 3, 2, 1}));
+  EXPECT_EQ(seen.Received,
+            (std::vector<int64_t>{kNow + 5'000, kNow - 55'000, kNow - 115'000, kNow - 175'000}));
+  EXPECT_EQ(skipped.SkippedLines(), 0);
+}
+
+TEST(FleetReader, AFileRenamedWhileOpenIsReadOnce) {
+  // Rotation between the two opens leaves HOST.log.1 the same file as the HOST.log opened.
+  TTempFolder folder;
+  ASSERT_TRUE(
+      WriteBytes(folder.File("PC01.log"), ReportLine("PC01", kNow, R"("cpuLoad":"4.00%")")));
+  ASSERT_EQ(link(folder.File("PC01.log").c_str(), folder.File("PC01.log.1").c_str()), 0);
+  TSkipCounts skipped;
+  TSeen seen;
+  ScanAll(folder, "PC01", skipped, seen);
+  EXPECT_EQ(seen.Cpu.size(), 1u);
+}
+
+TEST(FleetReader, OnlyTheRotatedFileAfterRotation) {
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"),
+                         ReportLine("PC01", kNow, R"("alert":"Low disk space")")));
+  SetModified(folder.File("PC01.log.1"), kNow);
+  TSkipCounts skipped;
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  ASSERT_TRUE(scan.HasReport);
+  EXPECT_EQ(scan.Latest.Alert, "Low disk space");
+  EXPECT_EQ(scan.ReceivedMs, kNow);
+}
+
+TEST(FleetReader, SkipsAndCountsWhatIsNoReport) {
+  TTempFolder folder;
+  const std::string text = ReportLine("PC01", kNow - 60'000, R"("cpuLoad":"bad")") +
+                           "plain text\n" + R"({"other":"json"})" + "\n" +
+                           ReportLine("PC01", kNow, R"("cpuLoad":"4,00%")") +
+                           R"({"message":"other"})" + "\n" + R"({"time":"2026-12)";
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"), text));
+  SetModified(folder.File("PC01.log"), kNow + 1'000);
+  TSkipCounts skipped;
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  ASSERT_TRUE(scan.HasReport);
+  EXPECT_EQ(*scan.Latest.CpuLoad, 4.0);
+  // The newest report is not the file's last line: its own time stands.
+  EXPECT_EQ(scan.ReceivedMs, kNow);
+  EXPECT_EQ(seen.Cpu, (std::vector<double>{4, -1}));
+  EXPECT_EQ(skipped.NotJson, 1);
+  EXPECT_EQ(skipped.NotOurs, 2);
+  EXPECT_EQ(skipped.BadValues, 1);
+  EXPECT_EQ(skipped.Incomplete, 1);
+}
+
+TEST(FleetReader, StopsWhenTheVisitorSaysSo) {
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"), "garbage\n" + ReportLine("PC01", kNow, "")));
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"), "more garbage\n"));
+  TSkipCounts skipped;
+  TReportParser parser;
+  int visits = 0;
+  ScanHost(folder.Path(), "PC01", parser, skipped, [&visits](const TReport&, int64_t) {
+    ++visits;
+    return false;
+  });
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(skipped.SkippedLines(), 0);  // nothing older was read
+}
+
+TEST(FleetReader, AFolderInPlaceOfAFileIsUnreadable) {
+  TTempFolder folder;
+  ASSERT_EQ(mkdir(folder.File("PC01.log").c_str(), 0700), 0);
+  TSkipCounts skipped;
+  TSeen seen;
+  EXPECT_FALSE(ScanAll(folder, "PC01", skipped, seen).HasReport);
+  EXPECT_EQ(skipped.Unreadable, 1);
+}
+
+}  // namespace

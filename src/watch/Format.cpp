@@ -1,0 +1,40 @@
+#include "watch/Format.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string FormatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "NaN";
+  char text[64];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "NaN";
+  std::string result(text, end);
+  // No "-0.00": a value that rounds to zero has no sign.
+  if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos) {
+    result.erase(0, 1);
+  }
+  return result;
+}
+
+std::string FormatAge(int64_t ms) {
+  const int64_t s = std::max<int64_t>(ms, 0) / 1000;
+  const auto two = [](int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  if (s < 60) return std::to_string(s) + "s";
+  if (s < 3600) return std::to_string(s / 60) + "m" + two(s % 60) + "s";
+  if (s < 86400) return std::to_string(s / 3600) + "h" + two(s / 60 % 60) + "m";
+  return std::to_string(s / 86400) + "d" + two(s / 3600 % 24) + "h";
+}
+
+std::string CpuText(const std::optional<double>& load) {
+  return load ? FormatFixed(*load, 2) + "%" : "-";
+}
+
+std::string VolumeText(const TVolumeReading& volume) {
+  std::string text(1, volume.Letter);
+  if (volume.InGigabytes) {
+    return text + " " + std::to_string(volume.FreeGB) + "/" + std::to_string(volume.TotalGB) +
+           " GB";
+  }
+  return text + " " + FormatFixed(volume.FreePercent, 2) + "%";
+}

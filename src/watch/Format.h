@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "watch/ReportLine.h"
+
+// Text shared by the commands. Numbers never go through the locale: a metrics file or a
+// plugin's performance data is read by programs that expect a decimal point.
+
+// `value` with exactly `decimals` digits after a ".", e.g. FormatFixed(12.345, 2) == "12.35".
+std::string FormatFixed(double value, int decimals);
+
+// A duration for people: "42s", "3m05s", "1h02m", "2d03h".
+std::string FormatAge(int64_t ms);
+
+// "12.35%", or "-" when the report carried no load.
+std::string CpuText(const std::optional<double>& load);
+
+// "C 45.00%" or "C 45/100 GB", as the volume was reported.
+std::string VolumeText(const TVolumeReading& volume);

@@ -1,0 +1,227 @@
+#include "watch/ReportLine.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstring>
+
+#include "core/DateTime.h"
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// Reads `count` decimal digits at `pos`, advancing it; -1 when they are not all digits.
+int ReadDigits(std::string_view text, size_t& pos, size_t count) {
+  if (pos + count > text.size()) return -1;
+  int value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char c = text[pos + i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  pos += count;
+  return value;
+}
+
+bool Expect(std::string_view text, size_t& pos, std::string_view choices) {
+  if (pos >= text.size() || choices.find(text[pos]) == std::string_view::npos) return false;
+  ++pos;
+  return true;
+}
+
+// The zone at `pos`: "Z" or "+hh:mm"/"-hh:mm"; its offset from UTC in minutes.
+std::optional<int> ReadZone(std::string_view text, size_t pos) {
+  if (pos + 1 == text.size() && (text[pos] == 'Z' || text[pos] == 'z')) return 0;
+  if (pos + 6 != text.size() || (text[pos] != '+' && text[pos] != '-')) return std::nullopt;
+  const int sign = text[pos] == '-' ? -1 : 1;
+  ++pos;
+  const int hours = ReadDigits(text, pos, 2);
+  if (hours < 0 || hours > 23 || !Expect(text, pos, ":")) return std::nullopt;
+  const int minutes = ReadDigits(text, pos, 2);
+  if (minutes < 0 || minutes > 59) return std::nullopt;
+  return sign * (hours * 60 + minutes);
+}
+
+// A load or a free share as the agent sends it: 0 to 100 (the agent clamps its load).
+bool InPercentRange(double value) { return value >= 0 && value <= 100; }
+
+// The value of a report member that must be a string, or nothing.
+std::optional<std::string_view> StringValue(od::value value) {
+  std::string_view text;
+  if (value.get_string().get(text)) return std::nullopt;
+  return text;
+}
+
+void ReadReportMember(std::string_view key, od::value value, TReport& report) {
+  if (key == "cpuLoad") {
+    const auto text = StringValue(value);
+    report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
+    if (report.CpuLoad && !InPercentRange(*report.CpuLoad)) report.CpuLoad.reset();
+    if (!report.CpuLoad) ++report.BadValues;
+  } else if (key == "alert") {
+    const auto text = StringValue(value);
+    if (text) {
+      report.Alert = std::string(*text);
+    } else {
+      ++report.BadValues;
+    }
+  } else if (key.size() == 5 && key.substr(0, 4) == "drv_" && key[4] >= 'A' && key[4] <= 'Z') {
+    const auto text = StringValue(value);
+    const auto volume = text ? ParseVolumeText(key[4], *text) : std::nullopt;
+    if (volume) {
+      report.Volumes.push_back(*volume);
+    } else {
+      ++report.BadValues;
+    }
+  }
+  // Other members are not the agent's: left alone.
+}
+
+// Fills `report` from the "report" object; false when the JSON breaks off inside it.
+bool ReadReportObject(od::value value, TReport& report) {
+  od::object object;
+  if (value.get_object().get(object)) return false;
+  for (auto field : object) {
+    std::string_view key;
+    if (field.unescaped_key().get(key)) return false;
+    od::value member;
+    if (field.value().get(member)) return false;
+    ReadReportMember(key, member, report);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TReportParser::TImpl {
+  od::parser Parser;
+  std::string Buffer;  // the line, followed by the padding that simdjson reads past its end
+};
+
+TReportParser::TReportParser() : impl_(std::make_unique<TImpl>()) {}
+TReportParser::~TReportParser() = default;
+
+TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
+  report = TReport{};
+  // One object and nothing after it (on-demand parsing stops reading at the object's end).
+  const size_t last = line.find_last_not_of(" \t\r");
+  if (last == std::string_view::npos || line[last] != '}') return TLineVerdict::NotJson;
+  std::string& buffer = impl_->Buffer;
+  buffer.assign(line);
+  buffer.resize(line.size() + simdjson::SIMDJSON_PADDING, '\0');
+  od::document document;
+  od::object object;
+  if (impl_->Parser.iterate(buffer.data(), line.size(), buffer.size()).get(document) ||
+      document.get_object().get(object)) {
+    return TLineVerdict::NotJson;
+  }
+  std::optional<std::string_view> time;
+  bool has_host = false, has_report = false;
+  for (auto field : object) {
+    std::string_view key;
+    od::value value;
+    if (field.unescaped_key().get(key) || field.value().get(value)) return TLineVerdict::NotJson;
+    if (key == "time") {
+      time = StringValue(value);
+    } else if (key == "host") {
+      const auto host = StringValue(value);
+      has_host = host.has_value();
+      if (host) report.Host = std::string(*host);
+    } else if (key == "report") {
+      od::json_type type;
+      if (value.type().get(type)) return TLineVerdict::NotJson;
+      if (type != od::json_type::object) continue;
+      if (!ReadReportObject(value, report)) return TLineVerdict::NotJson;
+      has_report = true;
+    }
+  }
+  if (!time || !has_host || !has_report) return TLineVerdict::NotOurs;
+  const std::optional<int64_t> time_ms = ParseRfc3339Ms(*time);
+  if (!time_ms) return TLineVerdict::BadTime;
+  report.TimeMs = *time_ms;
+  return TLineVerdict::Report;
+}
+
+std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
+  size_t pos = 0;
+  TDateTime t;
+  t.Year = ReadDigits(text, pos, 4);
+  if (t.Year < 0 || !Expect(text, pos, "-")) return std::nullopt;
+  t.Month = ReadDigits(text, pos, 2);
+  if (!Expect(text, pos, "-")) return std::nullopt;
+  t.Day = ReadDigits(text, pos, 2);
+  if (!Expect(text, pos, "Tt ")) return std::nullopt;
+  t.Hour = ReadDigits(text, pos, 2);
+  if (!Expect(text, pos, ":")) return std::nullopt;
+  t.Minute = ReadDigits(text, pos, 2);
+  if (!Expect(text, pos, ":")) return std::nullopt;
+  t.Second = ReadDigits(text, pos, 2);
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    const size_t first = pos;
+    int scale = 100;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      t.Millisecond += (text[pos] - '0') * scale;
+      scale /= 10;
+      ++pos;
+    }
+    if (pos == first) return std::nullopt;
+  }
+  // RFC 3339 allows a leap second (:60); it counts as the last millisecond of :59.
+  if (t.Second == 60) {
+    t.Second = 59;
+    t.Millisecond = 999;
+  }
+  const std::optional<int> zone = ReadZone(text, pos);
+  if (!zone || !IsValidDateTime(t)) return std::nullopt;
+  return DateTimeToMilliseconds(t) - int64_t{*zone} * 60'000;
+}
+
+std::optional<double> ParsePercentText(std::string_view text) {
+  if (text.size() < 2 || text.back() != '%') return std::nullopt;
+  // Digits first (after an optional "-"): from_chars would also take "inf" and "nan".
+  const size_t first_digit = text[0] == '-' ? 1 : 0;
+  if (first_digit >= text.size() - 1 || text[first_digit] < '0' || text[first_digit] > '9') {
+    return std::nullopt;
+  }
+  std::string number(text.substr(0, text.size() - 1));
+  for (char& c : number) {
+    if (c == ',') c = '.';
+  }
+  // from_chars takes no "+", no spaces, no "inf"/"nan" in fixed format: exactly the agent's form.
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text) {
+  TVolumeReading volume;
+  volume.Letter = letter;
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos) {
+    const std::optional<double> share = ParsePercentText(text);
+    if (!share || !InPercentRange(*share)) return std::nullopt;
+    volume.FreePercent = *share;
+    volume.HasFreePercent = true;
+    return volume;
+  }
+  const auto read = [](std::string_view digits, int64_t& value) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return !digits.empty() && digits[0] != '-' && error == std::errc() &&
+           end == digits.data() + digits.size();
+  };
+  if (!read(text.substr(0, slash), volume.FreeGB) ||
+      !read(text.substr(slash + 1), volume.TotalGB) || volume.FreeGB > volume.TotalGB) {
+    return std::nullopt;
+  }
+  volume.InGigabytes = true;
+  if (volume.TotalGB > 0) {
+    volume.FreePercent =
+        static_cast<double>(volume.FreeGB) / static_cast<double>(volume.TotalGB) * 100;
+    volume.HasFreePercent = true;
+  }
+  return volume;
+}

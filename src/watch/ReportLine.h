@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line that the shipped receiver configurations write (packaging/receivers): a JSON object
+// with "time", "host", "severity", "sd", "msg" and "report", the report's values by name. Both
+// report forms (RFC 5424 and BSD) give the same "report" object.
+
+// One volume's entry: "drv_C":"45.00%" (free share) or "drv_C":"45/100" (free and total GB).
+struct TVolumeReading {
+  char Letter = 'C';
+  bool InGigabytes = false;
+  double FreePercent = 0;  // given, or free/total*100 when TotalGB > 0
+  bool HasFreePercent = false;
+  int64_t FreeGB = 0;  // only when InGigabytes
+  int64_t TotalGB = 0;
+
+  bool operator==(const TVolumeReading&) const = default;
+};
+
+// What one report said. Members the sender left out stay empty: an alert-only report has no
+// CPU load and no volumes, a "Host is alive"-only report has nothing but its time and host.
+struct TReport {
+  int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC
+  std::string Host;
+  std::optional<double> CpuLoad;        // percent
+  std::vector<TVolumeReading> Volumes;  // in the order of the line
+  std::optional<std::string> Alert;     // "Low disk space"
+  int BadValues = 0;  // report members ours by name whose value could not be read (left out)
+};
+
+enum class TLineVerdict {
+  Report,   // a report: TReport filled
+  NotJson,  // not a JSON object
+  NotOurs,  // JSON, but no string "time" and "host" and no object "report"
+  BadTime,  // ours, but "time" is not an RFC 3339 timestamp
+};
+
+// Parses lines with simdjson's on-demand parser; one parser is reused for every line (it keeps
+// its buffers), so make one per thread and keep it.
+class TReportParser {
+ public:
+  TReportParser();
+  ~TReportParser();
+  TReportParser(const TReportParser&) = delete;
+  TReportParser& operator=(const TReportParser&) = delete;
+
+  // `line` without its line break. On anything but Report, `report` is unspecified.
+  TLineVerdict Parse(std::string_view line, TReport& report);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// RFC 3339 date-time (section 5.6): "2026-12-14T07:28:46.123Z", "2026-12-14T08:28:46+01:00",
+// any number of fraction digits (milliseconds kept), "t"/"z" and a space for "T" accepted.
+std::optional<int64_t> ParseRfc3339Ms(std::string_view text);
+
+// A free share or CPU load as the agent writes it: "12.35%", or "12,35%" from a sender whose
+// locale writes a decimal comma; an optional "-", digits, an optional fraction, then "%".
+std::optional<double> ParsePercentText(std::string_view text);
+
+// A volume entry's value: "45.00%" (0 to 100) or "45/100" (free and total whole GB, free not
+// above total).
+std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text);

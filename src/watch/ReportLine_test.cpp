@@ -1,0 +1,169 @@
+#include "watch/ReportLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines as the shipped receiver configurations file them (tests/e2e/receivers_test.sh).
+constexpr const char* kRfc5424Line =
+    R"({"time":"2026-12-14T07:28:46.123Z","host":"PC01","severity":"info",)"
+    R"("sd":"[diskstats$123456 drv=\"C:45.00%\" drv=\"D:12.89%\"][cpustats$123456 cpuLoad=\"12.35%\"]",)"
+    R"("msg":"Host is alive","report":{"drv_C":"45.00%","drv_D":"12.89%","cpuLoad":"12.35%"}})";
+constexpr const char* kBsdLine =
+    R"({"time":"2026-12-14T08:28:46+01:00","host":"PC01","severity":"info","sd":"-",)"
+    R"("msg":"{\"cpuLoad\":\"12.35%\",\"drv_C\":\"45.00%\",\"drv_D\":\"12.89%\"}",)"
+    R"("report":{"cpuLoad":"12.35%","drv_C":"45.00%","drv_D":"12.89%"}})";
+
+TReport MustParse(const std::string& line) {
+  TReportParser parser;
+  TReport report;
+  EXPECT_EQ(parser.Parse(line, report), TLineVerdict::Report) << line;
+  return report;
+}
+
+TEST(ReportLine, BothFormsGiveTheSameReport) {
+  for (const char* line : {kRfc5424Line, kBsdLine}) {
+    SCOPED_TRACE(line);
+    const TReport report = MustParse(line);
+    EXPECT_EQ(report.Host, "PC01");
+    EXPECT_EQ(report.TimeMs, 1797233326123 - (line == kBsdLine ? 123 : 0));
+    ASSERT_TRUE(report.CpuLoad);
+    EXPECT_DOUBLE_EQ(*report.CpuLoad, 12.35);
+    ASSERT_EQ(report.Volumes.size(), 2u);
+    EXPECT_EQ(report.Volumes[0].Letter, 'C');
+    EXPECT_DOUBLE_EQ(report.Volumes[0].FreePercent, 45.0);
+    EXPECT_EQ(report.Volumes[1].Letter, 'D');
+    EXPECT_DOUBLE_EQ(report.Volumes[1].FreePercent, 12.89);
+    EXPECT_FALSE(report.Alert);
+    EXPECT_EQ(report.BadValues, 0);
+  }
+}
+
+TEST(ReportLine, GigabyteFormAndAlert) {
+  const TReport report = MustParse(
+      R"({"time":"2026-12-14T07:28:46.123Z","host":"PC01","severity":"alert","sd":"-","msg":"Low disk space",)"
+      R"("report":{"drv_C":"45/100","drv_D":"120/931","drv_E":"0/0","cpuLoad":"12.35%","alert":"Low disk space"}})");
+  ASSERT_EQ(report.Volumes.size(), 3u);
+  EXPECT_TRUE(report.Volumes[0].InGigabytes);
+  EXPECT_EQ(report.Volumes[0].FreeGB, 45);
+  EXPECT_EQ(report.Volumes[0].TotalGB, 100);
+  EXPECT_TRUE(report.Volumes[0].HasFreePercent);
+  EXPECT_DOUBLE_EQ(report.Volumes[0].FreePercent, 45.0);
+  EXPECT_FALSE(report.Volumes[2].HasFreePercent);  // 0/0: a volume under 1 GiB has no share
+  EXPECT_EQ(report.Alert, "Low disk space");
+}
+
+TEST(ReportLine, AlertOnlyAndAliveOnly) {
+  const TReport alert = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","severity":"alert","sd":"-","msg":"Low disk space","report":{"alert":"Low disk space"}})");
+  EXPECT_EQ(alert.Alert, "Low disk space");
+  EXPECT_FALSE(alert.CpuLoad);
+  EXPECT_TRUE(alert.Volumes.empty());
+  const TReport alive = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","severity":"info","sd":"-","msg":"Host is alive","report":{}})");
+  EXPECT_FALSE(alive.Alert);
+  EXPECT_FALSE(alive.CpuLoad);
+  EXPECT_TRUE(alive.Volumes.empty());
+}
+
+TEST(ReportLine, DecimalCommaFromTheSender) {
+  const TReport report = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{"cpuLoad":"12,35%","drv_C":"4,50%"}})");
+  EXPECT_DOUBLE_EQ(*report.CpuLoad, 12.35);
+  EXPECT_DOUBLE_EQ(report.Volumes[0].FreePercent, 4.5);
+}
+
+TEST(ReportLine, UnreadableValuesAreLeftOutAndCounted) {
+  const TReport report = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{"cpuLoad":"high","drv_C":"45","drv_D":12,"drv_E":"1/x","alert":7,"drv_c":"1%","other":"x"}})");
+  EXPECT_FALSE(report.CpuLoad);
+  EXPECT_TRUE(report.Volumes.empty());
+  EXPECT_FALSE(report.Alert);
+  EXPECT_EQ(report.BadValues, 5);  // drv_c and other are not the agent's names: ignored
+  // Values no agent sends: a load or share outside 0 to 100, more free than in all.
+  const TReport odd = MustParse(
+      R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{"cpuLoad":"100.01%","drv_C":"-1.00%","drv_D":"9/8","drv_E":"8/8","drv_F":"100,00%"}})");
+  EXPECT_FALSE(odd.CpuLoad);
+  ASSERT_EQ(odd.Volumes.size(), 2u);
+  EXPECT_EQ(odd.Volumes[0].Letter, 'E');
+  EXPECT_EQ(odd.Volumes[1].FreePercent, 100);
+  EXPECT_EQ(odd.BadValues, 3);
+}
+
+TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
+  struct TCase {
+    const char* Line;
+    TLineVerdict Verdict;
+  };
+  const TCase cases[] = {
+      {"", TLineVerdict::NotJson},
+      {"Dec 14 08:28:46 PC01 sshd[1]: accepted", TLineVerdict::NotJson},
+      {R"({"time":"2026-12-14T07:28:46Z","host":"PC01","rep)", TLineVerdict::NotJson},
+      {R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{"cpuLoad":"1%"})",
+       TLineVerdict::NotJson},
+      {R"([1,2,3])", TLineVerdict::NotJson},
+      {R"({"time":"2026-12-14T07:28:46Z","host":"PC01"} trailing)", TLineVerdict::NotJson},
+      {R"({"message":"someone else's JSON"})", TLineVerdict::NotOurs},
+      {R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":"x"})", TLineVerdict::NotOurs},
+      {R"({"time":"2026-12-14T07:28:46Z","report":{}})", TLineVerdict::NotOurs},
+      {R"({"time":1,"host":"PC01","report":{}})", TLineVerdict::NotOurs},
+      {R"({"time":"Dec 14 08:28:46","host":"PC01","report":{}})", TLineVerdict::BadTime},
+  };
+  TReportParser parser;
+  TReport report;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(parser.Parse(c.Line, report), c.Verdict);
+  }
+  // The parser is still good for the next line.
+  EXPECT_EQ(parser.Parse(kRfc5424Line, report), TLineVerdict::Report);
+}
+
+TEST(ReportLine, Rfc3339Times) {
+  const int64_t base = 1797233326000;  // 2026-12-14T07:28:46Z
+  struct TCase {
+    const char* Text;
+    std::optional<int64_t> Ms;
+  };
+  const TCase cases[] = {
+      {"2026-12-14T07:28:46Z", base},
+      {"2026-12-14T07:28:46.123Z", base + 123},
+      {"2026-12-14T07:28:46.123456+00:00", base + 123},
+      {"2026-12-14T08:28:46.5+01:00", base + 500},
+      {"2026-12-14T02:28:46-05:00", base},
+      {"2026-12-14t07:28:46z", base},
+      {"2026-12-14 07:28:46Z", base},
+      {"2016-12-31T23:59:60Z", 1483228799999},
+      {"2026-12-14T07:28:46", std::nullopt},
+      {"2026-12-14T07:28:46.Z", std::nullopt},
+      {"2026-02-30T07:28:46Z", std::nullopt},
+      {"2026-12-14T24:00:00Z", std::nullopt},
+      {"2026-12-14T07:28:46+0100", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ParseRfc3339Ms(c.Text), c.Ms);
+  }
+}
+
+TEST(ReportLine, PercentTexts) {
+  EXPECT_EQ(ParsePercentText("12.35%"), 12.35);
+  EXPECT_EQ(ParsePercentText("12,35%"), 12.35);
+  EXPECT_EQ(ParsePercentText("100%"), 100.0);
+  EXPECT_EQ(ParsePercentText("-0.50%"), -0.5);
+  for (const char* bad : {"12.35", "%", "", " 1%", "1 %", "+1%", "inf%", "nan%", "1e3%", "1..2%"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParsePercentText(bad));
+  }
+}
+
+TEST(ReportLine, VolumeTexts) {
+  EXPECT_TRUE(ParseVolumeText('C', "7/8"));
+  for (const char* bad : {"7/", "/8", "-1/8", "7/8/9", "a/b", "7 /8", "7"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseVolumeText('C', bad));
+  }
+}
+
+}  // namespace

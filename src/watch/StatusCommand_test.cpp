@@ -1,0 +1,57 @@
+#include "watch/StatusCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFleet SampleFleet() {
+  TFleet fleet;
+  fleet.Dir = "/var/log/vitalcaster";
+  THostStatus silent;
+  silent.Host = "pc42";
+  silent.State = THostState::Silent;
+  silent.HasReport = true;
+  silent.AgeMs = 3'725'000;
+  silent.Latest.CpuLoad = 12.35;
+  silent.Latest.Volumes = {{'C', false, 45, true, 0, 0}, {'D', false, 12.89, true, 0, 0}};
+  THostStatus low;
+  low.Host = "pc07";
+  low.State = THostState::LowDisk;
+  low.HasReport = true;
+  low.AgeMs = 25'000;
+  low.Latest.CpuLoad = 3.1;
+  low.Latest.Volumes = {{'C', true, 4, true, 4, 100}};
+  low.Latest.Alert = "Low disk space";
+  THostStatus never;
+  never.Host = "pc99";
+  never.State = THostState::Silent;
+  fleet.Hosts = {silent, low, never};
+  fleet.Skipped.NotJson = 1;
+  return fleet;
+}
+
+TEST(StatusCommand, OneLinePerHostInTheFleetsOrder) {
+  EXPECT_EQ(FormatStatus(SampleFleet(), false),
+            "HOST  STATE     LAST   CPU     VOLUMES (free)      ALERT\n"
+            "pc42  SILENT    1h02m  12.35%  C 45.00%  D 12.89%\n"
+            "pc07  LOW DISK  25s    3.10%   C 4/100 GB          Low disk space\n"
+            "pc99  SILENT    never  -       -\n"
+            "3 hosts: 2 silent, 1 low disk, 0 cpu high, 0 ok; skipped 1 line (1 not JSON)\n");
+}
+
+TEST(StatusCommand, ColourOnlyOnTheState) {
+  const std::string text = FormatStatus(SampleFleet(), true);
+  EXPECT_NE(text.find("pc42  \033[1;31mSILENT\033[0m    1h02m"), std::string::npos) << text;
+  EXPECT_NE(text.find("pc07  \033[31mLOW DISK\033[0m  25s"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\033", text.find("pc99  \033[1;31mSILENT\033[0m") + 20), std::string::npos);
+}
+
+TEST(StatusCommand, NoHosts) {
+  TFleet fleet;
+  fleet.Dir = "/srv/log";
+  EXPECT_EQ(FormatStatus(fleet, true),
+            "no hosts in /srv/log\n0 hosts: 0 silent, 0 low disk, 0 cpu high, 0 ok; no lines "
+            "skipped\n");
+}
+
+}  // namespace
