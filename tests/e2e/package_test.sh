@@ -103,8 +103,10 @@ make_debs() {
 }
 make_debs dist
 make_debs dist-next -R 1.0.99
-mapfile -t debs < <(find "$work/dist" -maxdepth 1 -name '*.deb' | sort)
-mapfile -t next_debs < <(find "$work/dist-next" -maxdepth 1 -name '*.deb' | sort)
+# The agent's two packages; the receiving side's has a test of its own (watch_package_test.sh).
+agent_debs() { find "$1" -maxdepth 1 -name '*.deb' ! -name 'vitalcaster-watch_*' | sort; }
+mapfile -t debs < <(agent_debs "$work/dist")
+mapfile -t next_debs < <(agent_debs "$work/dist-next")
 [ ${#debs[@]} -eq 2 ] && [ ${#next_debs[@]} -eq 2 ] ||
   { echo "cpack made no two .debs: ${debs[*]} / ${next_debs[*]}" >&2; exit 1; }
 base_deb=$(find "$work/dist" -maxdepth 1 -name 'vitalcaster_*.deb')
