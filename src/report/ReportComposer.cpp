@@ -1,5 +1,6 @@
 #include "report/ReportComposer.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/DecimalText.h"
@@ -136,3 +137,14 @@ std::string ComposeReport(const TReportInput& input) {
   return input.ReportSettings.BsdFormat ? BsdReport(input, content, priority)
                                         : Rfc5424Report(input, content, priority);
 }
+
+std::string HostNameField(std::string_view computer_name) {
+  std::string field(computer_name);
+  for (char& c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) c = '-';
+  }
+  return field;
+}
+
+double ReportedCpuLoad(double load) { return std::clamp(load, 0.0, 100.0); }

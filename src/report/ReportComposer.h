@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/DateTime.h"
 #include "core/Settings.h"
@@ -14,8 +15,16 @@ struct TReportInput {
   TVolumeTable Volumes = EmptyVolumeTable();  // read when SendDiskStats or SendSpaceAlert is set
   TDateTime LocalTime;                        // the clock reading, local time
   int64_t UtcOffsetSeconds = 0;  // local time minus UTC at LocalTime; RFC 5424 form only
-  std::string HostName;          // inserted unchanged
+  std::string HostName;          // inserted unchanged: see HostNameField
 };
+
+// The computer's name as the HOSTNAME field takes it: a space or a control character would
+// shift or split the fields after it, so each becomes "-".
+std::string HostNameField(std::string_view computer_name);
+
+// The CPU load as a report shows it: within 0 to 100. The per-process and the system counters
+// are read at slightly different instants, so their sum can stray past either end.
+double ReportedCpuLoad(double load);
 
 // The datagram text of one report: RFC 5424, or RFC 3164 when BsdFormat is set. UTF-8, like
 // every text in memory; the caller converts it for the wire. Reads the process-wide decimal

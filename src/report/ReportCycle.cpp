@@ -8,17 +8,31 @@
 #include "system/MessageBox.h"
 #include "system/System.h"
 
+namespace {
+
+// A control character in the server text would end the line early or forge another one in the
+// log that keeps the output; it shows as "?".
+std::string PrintableLine(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
+
+}  // namespace
+
 void SendStatusReport(TSettings settings, bool interactive, const TPlatform& platform) {
   TReportInput input;
   input.ReportSettings = settings;
-  if (settings.SendCpuPct) input.CpuLoad = platform.CpuUsage.GetTotalCpuUsage();
+  if (settings.SendCpuPct) input.CpuLoad = ReportedCpuLoad(platform.CpuUsage.GetTotalCpuUsage());
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
     input.Volumes = SurveyVolumes(platform.Volumes);
   }
   const TClockReading clock = platform.System.ReadLocalClock();
   input.LocalTime = clock.LocalTime;
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
-  input.HostName = platform.System.ComputerName();
+  input.HostName = HostNameField(platform.System.ComputerName());
 
   // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
   const std::string datagram = ComposeReport(input);
@@ -34,6 +48,6 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
       platform.MessageBox.Show(error, "Error sending to " + address);
     }
   } else if (!error.empty()) {
-    platform.System.WriteLine("Error sending to " + address);
+    platform.System.WriteLine("Error sending to " + PrintableLine(address));
   }
 }

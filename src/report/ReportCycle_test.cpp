@@ -118,4 +118,44 @@ TEST(ReportCycle, AnnouncesTheOutcomeByMode) {
   }
 }
 
+TEST(ReportCycle, HostNameAndLoadStayWithinTheirFields) {
+  struct TCase {
+    const char* what;
+    std::string name;
+    uint64_t process_kernel;  // of 10,000 system units
+    std::string datagram;
+  };
+  const TCase cases[] = {
+      {"a space would shift APP-NAME", "pc one", 725,
+       "<166>Dec 14 08:28:46 pc-one vitalcaster:{\"cpuLoad\":\"7.25%\"}"},
+      {"control characters would split the datagram", "pc\n\t\x7F", 725,
+       "<166>Dec 14 08:28:46 pc--- vitalcaster:{\"cpuLoad\":\"7.25%\"}"},
+      {"counters read apart: over 100 %", "PC01", 10'149,
+       "<166>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"100.00%\"}"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakePlatform fake;
+    fake.System.Name = c.name;
+    fake.ProcessTimes.SystemKernel = 10'000;
+    fake.ProcessTimes.Processes[4] = {c.process_kernel, 0};
+    TSettings settings = ServerSettings();
+    settings.BsdFormat = true;
+    settings.SendCpuPct = true;
+    SendStatusReport(settings, false, fake.Platform());
+    EXPECT_EQ(fake.Sockets.Sent, std::vector<std::string>{c.datagram});
+  }
+}
+
+TEST(ReportCycle, TheErrorLineShowsControlCharactersOfTheServerAsQuestionMarks) {
+  TFakePlatform fake;
+  fake.Sockets.SendResult = -1;
+  TSettings settings;
+  settings.SyslogServerIp = "10.0.0.1\nForged line";
+  settings.SyslogServerPort = "514\r";
+  SendStatusReport(settings, false, fake.Platform());
+  EXPECT_EQ(fake.System.Lines,
+            std::vector<std::string>{"Error sending to 10.0.0.1?Forged line:514?"});
+}
+
 }  // namespace

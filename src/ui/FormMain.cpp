@@ -4,6 +4,7 @@
 #include "core/DecimalText.h"
 #include "core/IntegerText.h"
 #include "metrics/CpuUsage.h"
+#include "report/ReportComposer.h"
 #include "report/ReportCycle.h"
 #include "settings/SettingsStore.h"
 
@@ -24,14 +25,14 @@ std::string ThresholdToText(int32_t threshold) {
 }
 
 std::string CaptionWithCpuLoad(double load) {
-  return std::string(kWindowCaption) + " (CPU: " + FormatTwoDecimals(load) + "%)";
+  return std::string(kWindowCaption) + " (CPU: " + FormatTwoDecimals(ReportedCpuLoad(load)) + "%)";
 }
 
 void TfrmMain::FormShow() {
   TSettings settings{};
   if (!LoadSettings(settings, platform_)) return;
-  view_.SetText(TControlId::edSyslogServerIp, settings.SyslogServerIp);
-  view_.SetText(TControlId::edSyslogServerPort, settings.SyslogServerPort);
+  ShowStoredText(TControlId::edSyslogServerIp, settings.SyslogServerIp, server_);
+  ShowStoredText(TControlId::edSyslogServerPort, settings.SyslogServerPort, port_);
   view_.SetChecked(TControlId::cbBsdFormat, settings.BsdFormat);
   view_.SetChecked(TControlId::cbSendCpuStats, settings.SendCpuPct);
   SetCheckBox(TControlId::cbSendDiskStats, settings.SendDiskStats);
@@ -39,6 +40,17 @@ void TfrmMain::FormShow() {
                    true);
   SetCheckBox(TControlId::cbFreeSpaceAlert, settings.SendSpaceAlert);
   view_.SetText(TControlId::edFreeSpaceAlert, ThresholdToText(settings.MinFreeSpacePct));
+}
+
+void TfrmMain::ShowStoredText(TControlId control, const std::string& stored, TShownText& shown) {
+  view_.SetText(control, stored);
+  shown = {stored, view_.GetText(control)};
+}
+
+// A value the user did not edit is saved and sent as it was stored, byte for byte.
+std::string TfrmMain::TextOf(TControlId control, const TShownText& shown) {
+  std::string text = view_.GetText(control);
+  return text == shown.Shown ? shown.Stored : text;
 }
 
 // A change of these two check boxes from code runs their click handler, as a user's click does.
@@ -56,8 +68,8 @@ void TfrmMain::cbSendDiskStatsClick() {
 
 TSettings TfrmMain::SettingsFromControls() {
   TSettings settings{};
-  settings.SyslogServerIp = view_.GetText(TControlId::edSyslogServerIp);
-  settings.SyslogServerPort = view_.GetText(TControlId::edSyslogServerPort);
+  settings.SyslogServerIp = TextOf(TControlId::edSyslogServerIp, server_);
+  settings.SyslogServerPort = TextOf(TControlId::edSyslogServerPort, port_);
   settings.BsdFormat = view_.GetChecked(TControlId::cbBsdFormat);
   settings.SendCpuPct = view_.GetChecked(TControlId::cbSendCpuStats);
   settings.SendDiskStats = view_.GetChecked(TControlId::cbSendDiskStats);

@@ -32,10 +32,22 @@ class TfrmMain {
   TSettings SettingsFromControls();
 
  private:
+  // A stored text as the box shows it: a toolkit shows what it cannot display (bytes that are
+  // no character) as replacement characters, and the box gives those back.
+  struct TShownText {
+    std::string Stored;
+    std::string Shown;
+  };
+
   void SetCheckBox(TControlId control, bool checked);
+  void ShowStoredText(TControlId control, const std::string& stored, TShownText& shown);
+  // The box's text, or the stored bytes while the box still shows them unedited.
+  std::string TextOf(TControlId control, const TShownText& shown);
 
   TFormView& view_;
   TPlatform platform_;
+  TShownText server_;
+  TShownText port_;
 };
 
 // The threshold text of the window: trimmed, read as integer text, 10 when it is no number.

@@ -32,7 +32,23 @@ class TFakeView final : public TFormView {
   }
 
   std::string GetText(TControlId control) override { return At(control).Text; }
-  void SetText(TControlId control, std::string_view text) override { At(control).Text = text; }
+  // As a toolkit shows text: a byte that starts no whole UTF-8 character shows as U+FFFD.
+  void SetText(TControlId control, std::string_view text) override {
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const size_t length = lead < 0x80                   ? 1
+                            : lead >= 0xC2 && lead < 0xE0 ? 2
+                            : lead >= 0xE0 && lead < 0xF0 ? 3
+                            : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                          : 0;
+      bool whole = length > 0 && i + length <= text.size();
+      for (size_t k = 1; whole && k < length; ++k) whole = (text[i + k] & 0xC0) == 0x80;
+      shown += whole ? text.substr(i, length) : "\xEF\xBF\xBD";
+      i += whole ? length : 1;
+    }
+    At(control).Text = shown;
+  }
   bool GetChecked(TControlId control) override { return At(control).Checked; }
   void SetChecked(TControlId control, bool checked) override {
     if (checked && DesignOf(control).Kind == TControlKind::RadioButton) {
@@ -201,6 +217,27 @@ TEST_F(FormMainTest, TestSendsWhatTheControlsShowAndSavesNothing) {
   EXPECT_EQ(fake.Files.Files["C:\\Tools\\prog.ini"], stored);
 }
 
+TEST_F(FormMainTest, AnUneditedBoxGivesBackTheStoredBytes) {
+  TSettings stored = MakeSettings(true, true, 20);
+  stored.SyslogServerIp = "ab\xE9";  // Latin-1 bytes in a file read under a UTF-8 locale
+  stored.SyslogServerPort = "\xFF";
+  Store(stored);
+  Form.FormShow();
+  ASSERT_EQ(View.GetText(TControlId::edSyslogServerIp), "ab\xEF\xBF\xBD");
+
+  Form.btSaveClick();
+  EXPECT_EQ(Saved(), stored);
+  Form.btTestClick();  // the lookup is for the stored name
+  ASSERT_FALSE(fake.Dns.Asked.empty());
+  EXPECT_EQ(fake.Dns.Asked.front().first, "ab\xE9");
+
+  View.SetText(TControlId::edSyslogServerIp, "abc");  // edited: what the box shows
+  Form.btSaveClick();
+  TSettings edited = stored;
+  edited.SyslogServerIp = "abc";
+  EXPECT_EQ(Saved(), edited);
+}
+
 TEST_F(FormMainTest, EitherCheckBoxClickFollowsTheVolumesCheckBox) {
   View.UserToggles(Form, TControlId::cbSendDiskStats);
   EXPECT_TRUE(View.At(TControlId::rbDiskStatsPct).Enabled);
@@ -236,9 +273,12 @@ TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
     const char* Caption;
   };
   const Case cases[] = {
-      {7.25, ".", "Vitalcaster 1.0 (CPU: 7.25%)"},    {7.25, ",", "Vitalcaster 1.0 (CPU: 7,25%)"},
-      {0, ".", "Vitalcaster 1.0 (CPU: 0.00%)"},       {100, ",", "Vitalcaster 1.0 (CPU: 100,00%)"},
+      {7.25, ".", "Vitalcaster 1.0 (CPU: 7.25%)"},
+      {7.25, ",", "Vitalcaster 1.0 (CPU: 7,25%)"},
+      {0, ".", "Vitalcaster 1.0 (CPU: 0.00%)"},
+      {100, ",", "Vitalcaster 1.0 (CPU: 100,00%)"},
       {33.333, ".", "Vitalcaster 1.0 (CPU: 33.33%)"},
+      {101.49, ".", "Vitalcaster 1.0 (CPU: 100.00%)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);

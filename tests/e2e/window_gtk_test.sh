@@ -7,7 +7,7 @@ source "$here/lib/rsyslog.sh"
 source "$here/lib/window.sh"
 source "$here/lib/window_scenario.sh"
 
-for tool in Xvfb xdotool import stress-ng; do
+for tool in Xvfb xdotool xclip import stress-ng; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
 done
 module="$(dirname "$VC_BIN")/vitalcaster-gtk.so"
@@ -92,6 +92,26 @@ check_layout 96
 check_layout 120
 
 window_save_run "$work/app" -- env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
+rm -f "$work/app/vitalcaster.ini"
+
+# Save writes back what the user did not edit as it was stored, even bytes that the window
+# cannot show (Latin-1 under a C or UTF-8 locale), and a pasted line break never reaches the
+# file: the port box keeps the first line of what is pasted into it.
+printf '%s\r\n' "[Config]" $'SyslogServerIp=ab\xE9' "SyslogServerPort=514" >"$work/app/vitalcaster.ini"
+if window_start "$work/app" env -u WAYLAND_DISPLAY "$work/app/vitalcaster"; then
+  printf '1514\n[Pasted]\nk=v\n' | xclip -selection clipboard -i
+  window_click "$WINDOW" $kPortEdit
+  xdotool key End shift+Home BackSpace ctrl+v
+  sleep 0.3
+  window_click "$WINDOW" $kSaveButton
+  sleep 1
+  grep -aq $'^SyslogServerIp=ab\xE9\r$' "$work/app/vitalcaster.ini" ||
+    fail "the unedited server was not saved as stored: $(od -c "$work/app/vitalcaster.ini" | head -3)"
+  grep -aq $'^SyslogServerPort=1514\r$' "$work/app/vitalcaster.ini" ||
+    fail "the pasted port was not its first line: $(cat -A "$work/app/vitalcaster.ini")"
+  grep -aq 'Pasted' "$work/app/vitalcaster.ini" && fail "a pasted line reached the file"
+  window_close_and_wait
+fi
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \
   env -u WAYLAND_DISPLAY "$work/app/vitalcaster"

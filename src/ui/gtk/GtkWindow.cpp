@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "ui/FormDesign.h"
 #include "ui/GtkModuleApi.h"
@@ -33,9 +34,28 @@ const char* GetText(TGtkView* view, int control) {
   return widget != nullptr && GTK_IS_ENTRY(widget) ? gtk_entry_get_text(GTK_ENTRY(widget)) : "";
 }
 
+// GTK takes only valid UTF-8; bytes that are no character (a settings file in another character
+// set) show as U+FFFD, and the program keeps the stored bytes while the box stays unedited.
 void SetText(TGtkView* view, int control, const char* text) {
   GtkWidget* widget = Control(view, control);
-  if (widget != nullptr && GTK_IS_ENTRY(widget)) gtk_entry_set_text(GTK_ENTRY(widget), text);
+  if (widget == nullptr || !GTK_IS_ENTRY(widget)) return;
+  gchar* shown = g_utf8_make_valid(text, -1);
+  gtk_entry_set_text(GTK_ENTRY(widget), shown);
+  g_free(shown);
+}
+
+// A one-line box keeps the first line of what is pasted or dropped into it, as a Win32 edit box
+// does: a line break in a value would start a new line of the settings file.
+void OnInsertText(GtkEditable* editable, const gchar* text, gint length, gint* position,
+                  gpointer /*data*/) {
+  const std::string_view inserted =
+      length < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(length));
+  const size_t first_line = inserted.find_first_of("\r\n");
+  if (first_line == std::string_view::npos) return;
+  g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(OnInsertText), nullptr);
+  gtk_editable_insert_text(editable, text, static_cast<gint>(first_line), position);
+  g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnInsertText), nullptr);
+  g_signal_stop_emission_by_name(editable, "insert-text");
 }
 
 int GetChecked(TGtkView* view, int control) {
@@ -115,6 +135,7 @@ GtkWidget* CreateControl(const TControlDesign& design, GtkWidget* group) {
       gtk_entry_set_text(GTK_ENTRY(entry), design.Caption);
       gtk_entry_set_width_chars(GTK_ENTRY(entry), WidestTextChars(design.Id));
       gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+      g_signal_connect(entry, "insert-text", G_CALLBACK(OnInsertText), nullptr);
       return entry;
     }
     case TControlKind::CheckBox:
