@@ -58,6 +58,17 @@ TEST(FileTimeDelta, SubtractsModulo64BitsAndReadsSigned) {
   EXPECT_EQ(FileTimeCount(halves), 0x0123456789ABCDEFu);
 }
 
+TEST_F(CpuUsageSampler, AfterTheStartUpSampleTheLoadCoversOnlyTheTimeSinceIt) {
+  // Processes that worked hard before the program started: half the machine since boot.
+  AdvanceSystem(10'000, 0);
+  Times.Processes[4] = {5'000, 0};
+  Sampler.TakeStartupSample();
+  EXPECT_EQ(Sampler.ProcessUsages().size(), 1u);
+  AdvanceSystem(1'000, 0);
+  Times.Processes[4].Kernel += 100;
+  EXPECT_DOUBLE_EQ(Sample(), 10);  // 100 of 1,000, not 5,100 of 11,000
+}
+
 TEST_F(CpuUsageSampler, StartUpSampleIsTheReferenceOfTheFirstCall) {
   AdvanceSystem(1000, 1000);
   Times.Processes[4] = {60, 40};

@@ -31,35 +31,44 @@ received=0
 # The machine's busy share from the kernel's own counters (proc(5), first line of /proc/stat).
 busy_counters() { awk '/^cpu /{print $2+$3+$4+$7+$8+$9, $2+$3+$4+$5+$6+$7+$8+$9}' /proc/stat; }
 
-# sample: one batch report; prints "REPORTED_LOAD KERNEL_BUSY_PERCENT" for the same window.
+# sample: one batch report; prints "REPORTED_LOAD KERNEL_BUSY_PERCENT RUN_MS" for the same
+# window.
 sample() {
-  local before after
+  local before after start end
   before=$(busy_counters)
+  start=$(date +%s%N)
   "$dir/vitalcaster" run
+  end=$(date +%s%N)
   after=$(busy_counters)
   received=$((received + 1))
   rsyslog_wait_lines "$received" || { echo "no report arrived" >&2; exit 1; }
   tail -n 1 "$RSYSLOG_OUT" | "$PYTHON" -c '
 import json, sys
 load = json.loads(json.loads(sys.stdin.read())["msg"])["cpuLoad"].rstrip("%")
-b0, t0, b1, t1 = map(int, sys.argv[1:5])
-print(load, round(100 * (b1 - b0) / max(t1 - t0, 1), 1))' $before $after
+b0, t0, b1, t1, start, end = map(int, sys.argv[1:7])
+print(load, round(100 * (b1 - b0) / max(t1 - t0, 1), 1), (end - start) // 1000000)' \
+    $before $after "$start" "$end"
 }
 
 # median_load LOW HIGH: the median report of three windows in which the kernel saw the machine
-# between LOW and HIGH percent busy. Other work on the machine makes a window unusable; after
-# ten tries the test cannot judge, and says so.
+# between LOW and HIGH percent busy. A run shorter than the one-second CPU window is a fault of
+# the program, never a reason to skip. Other work on the machine makes a window unusable (the
+# kernel's own figure shows it); after ten such windows the test cannot judge, and says so.
 median_load() {
-  local low=$1 high=$2 loads=() tries=0 load busy
+  local low=$1 high=$2 loads=() tries=0 load busy run_ms
   while [ ${#loads[@]} -lt 3 ]; do
     tries=$((tries + 1))
     if [ "$tries" -gt 10 ]; then
       echo "skipped: the machine is too busy with other work to measure a known load" >&2
       exit 77
     fi
-    read -r load busy < <(sample) || true
+    read -r load busy run_ms < <(sample) || true
     [ -n "${load:-}" ] || { echo "FAIL: no report arrived" >&2; exit 1; }
-    echo "report $load%, kernel $busy% busy" >&2
+    echo "report $load%, kernel $busy% busy, run $run_ms ms" >&2
+    if [ "$run_ms" -lt 1000 ]; then
+      echo "FAIL: the run took $run_ms ms: its CPU load covers less than a second" >&2
+      exit 1
+    fi
     awk -v b="$busy" -v l="$low" -v h="$high" 'BEGIN { exit !(b >= l && b <= h) }' && loads+=("$load")
   done
   printf '%s\n' "${loads[@]}" | sort -g | sed -n 2p

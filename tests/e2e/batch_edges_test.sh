@@ -67,6 +67,18 @@ code=0
 timeout 20 "$dir/vitalcaster" run >&- 2>/dev/null || code=$?
 [ "$code" = 0 ] || fail "closed stdout: exit code $code"
 
+# A pipe whose reader has gone (`vitalcaster run | true`) takes the failure line without
+# killing the run: exit code 0, not 141 (SIGPIPE). [::] is refused without a lookup.
+printf '[Config]\r\nSyslogServerIp=[::]\r\n' >"$dir/vitalcaster.ini"
+code=$("$PYTHON" - "$dir/vitalcaster" <<'PY'
+import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)  # the reader is gone before the program writes
+print(subprocess.run([sys.argv[1], "run"], stdout=write_end, timeout=20).returncode)
+PY
+) || code="none"
+[ "$code" = 0 ] || fail "failure line into a closed pipe: exit code $code"
+
 # The user's locale: its decimal separator in the report, its character set for the settings file
 # and the printed line. A Latin-1 German locale of the test's own, built with localedef.
 latin1=""
