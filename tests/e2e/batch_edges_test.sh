@@ -79,6 +79,28 @@ PY
 ) || code="none"
 [ "$code" = 0 ] || fail "failure line into a closed pipe: exit code $code"
 
+# A host name with a space and a control character (root can set one; here in a UTS namespace of
+# the run's own): the HOSTNAME field carries "-" for each, so APP-NAME stays vitalcaster.
+good_settings
+if unshare --uts true 2>/dev/null; then
+  unshare --uts "$PYTHON" - "$dir/vitalcaster" <<'PY' || fail "host name with a space: the run failed"
+import socket, subprocess, sys
+socket.sethostname("pc one\tx")
+sys.exit(subprocess.run([sys.argv[1], "run"], timeout=20).returncode)
+PY
+  received=$((received + 1))
+  if rsyslog_wait_lines "$received"; then
+    tail -n 1 "$RSYSLOG_OUT" | "$PYTHON" -c '
+import json, sys
+report = json.loads(sys.stdin.read())
+sys.exit(0 if report["host"] == "pc-one-x" and report["app"] == "vitalcaster" else 1)' ||
+      fail "host name with a space: $(tail -n 1 "$RSYSLOG_OUT")"
+  else
+    fail "host name with a space: no report arrived"
+    received=$((received - 1))
+  fi
+fi
+
 # The user's locale: its decimal separator in the report, its character set for the settings file
 # and the printed line. A Latin-1 German locale of the test's own, built with localedef.
 latin1=""
