@@ -44,7 +44,7 @@ for round in $(seq 1 "$rounds"); do
 done
 echo "killed inside a save in $killed_mid_save of $rounds rounds; at most $most temporary file(s) beside the settings"
 [ "$killed_mid_save" -gt 0 ] || fail "no kill landed inside a save: the rounds proved nothing"
-[ "$most" -le 1 ] || fail "temporary files piled up: $most after one round"
+[ "$most" -le 1 ] || fail "temporary files piled up: $most beside the settings after a round"
 
 "$work/vitalcaster" save 192.0.2.2 || fail "the save after the rounds failed"
 [ "$(temps)" -eq 0 ] || fail "temporary files left after a whole save: $(ls "$work")"
