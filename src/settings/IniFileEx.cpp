@@ -65,6 +65,7 @@ void TIniFileEx::Clear() {
 
 bool TIniFileEx::Load(std::string_view file_name) {
   file_name_ = file_name;
+  if (!files_.Exists(file_name_)) return false;
   std::string bytes;
   const TReadOutcome outcome = files_.ReadWholeFile(file_name_, bytes, kMaxIniFileBytes);
   if (outcome == TReadOutcome::Missing || outcome == TReadOutcome::Rejected) return false;
