@@ -154,7 +154,8 @@ TEST_F(PosixFiles, ReadOnlyFolderWritesAWritableFileInPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.File("prog.ini");
-    ASSERT_TRUE(WriteBytes(path, std::string(kOld) + "[Long]\r\nk=" + std::string(3000, 'x') + "\r\n"));
+    ASSERT_TRUE(
+        WriteBytes(path, std::string(kOld) + "[Long]\r\nk=" + std::string(3000, 'x') + "\r\n"));
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
     const ino_t inode = StatOf(path).st_ino;
     ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
@@ -193,8 +194,8 @@ TEST_F(PosixFiles, NothingButARegularFileIsLoadedOrReplaced) {
     bool behind_link;
   };
   const Case cases[] = {
-      {"FIFO", make_fifo, false},       {"FIFO behind a link", make_fifo, true},
-      {"folder", make_folder, false},   {"folder behind a link", make_folder, true},
+      {"FIFO", make_fifo, false},     {"FIFO behind a link", make_fifo, true},
+      {"folder", make_folder, false}, {"folder behind a link", make_folder, true},
       {"socket", make_socket, false},
   };
   for (const Case& c : cases) {

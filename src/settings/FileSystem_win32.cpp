@@ -102,9 +102,9 @@ class TWin32ReplaceSteps final : public TReplaceSteps {
  public:
   DWORD Replace(const std::string& target, const std::string& replacement,
                 const std::string& backup) override {
-    const BOOL replaced = ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(),
-                                       Wide(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                       nullptr, nullptr);
+    const BOOL replaced =
+        ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(), Wide(backup).c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     return replaced ? ERROR_SUCCESS : GetLastError();
   }
   bool Move(const std::string& from, const std::string& to) override {

@@ -229,7 +229,8 @@ TEST(SettingsStore, TextWithALineBreakIsNeverWritten) {
        [](TSettings& s) { s.SyslogServerIp = "h\r\n[Pasted]\r\nx=1"; }},
       {"LF at the end of the port", [](TSettings& s) { s.SyslogServerPort = "514\n"; }},
       {"lone CR", [](TSettings& s) { s.SyslogServerIp = "a\rb"; }},
-      {"Ctrl-Z, which ends the file for the reader", [](TSettings& s) { s.SyslogServerIp = "a\x1A"; }},
+      {"Ctrl-Z, which ends the file for the reader",
+       [](TSettings& s) { s.SyslogServerIp = "a\x1A"; }},
   };
   for (const Case& c : cases) {
     for (const bool exists : {true, false}) {

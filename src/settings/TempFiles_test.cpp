@@ -23,15 +23,15 @@ TEST(TempFiles, EveryOtherNameHasNoOwner) {
       "prog.ini.tmp42-1-2",
       "prog.ini.tmp42x-1",
       "prog.ini.tmp+42-1",
-      "prog.ini.tmp042-1",           // never written with a leading zero
-      "prog.ini.tmp42-01",           //
-      "prog.ini.tmp0-1",             // kill(0, ...) would reach the whole process group
-      "prog.ini.tmp2147483648-1",    // a negative pid_t: a process group
-      "prog.ini.tmp4294967296-1",    // beyond 32 bits
-      "other.ini.tmp42-1",           //
-      "xprog.ini.tmp42-1",           //
-      "prog.ini.dpkg-old",           //
-      "PROG.INI.tmp42-1",            // another file's, where names differ by case
+      "prog.ini.tmp042-1",  // never written with a leading zero
+      "prog.ini.tmp42-01",
+      "prog.ini.tmp0-1",           // kill(0, ...) would reach the whole process group
+      "prog.ini.tmp2147483648-1",  // a negative pid_t: a process group
+      "prog.ini.tmp4294967296-1",  // beyond 32 bits
+      "other.ini.tmp42-1",
+      "xprog.ini.tmp42-1",
+      "prog.ini.dpkg-old",
+      "PROG.INI.tmp42-1",  // exact names only (on Linux, another file's)
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

@@ -14,7 +14,7 @@ class TUniqueHandle {
   bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
   // Hands the handle over; this object then owns none.
   HANDLE Release() {
-    const HANDLE handle = handle_;
+    HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     return handle;
   }
