@@ -211,7 +211,8 @@ TEST_F(PosixFiles, NothingButARegularFileIsLoadedOrReplaced) {
                 TSettings settings;
                 const bool loaded = LoadSettings(settings, SettingsAt(path));
                 const bool saved = SaveSettings(TSettings{}, SettingsAt(path));
-                return (loaded ? 1 : 0) | (saved ? 2 : 0) | (fake.MessageBox.Boxes.size() << 2);
+                return (loaded ? 1 : 0) | (saved ? 2 : 0) |
+                       static_cast<int>(fake.MessageBox.Boxes.size() << 2);
               }),
               4);
     EXPECT_EQ(KindAt(thing), kind);
