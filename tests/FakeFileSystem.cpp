@@ -26,14 +26,20 @@ class TFakeNewFile final : public TNewFile {
 
 }  // namespace
 
-bool TFakeFileSystem::IsFile(const std::string& path) {
-  return Files.count(ResolveLinks(path)) > 0;
+bool TFakeFileSystem::Exists(const std::string& path) {
+  const std::string target = ResolveLinks(path);
+  return Files.count(target) > 0 || Others.count(target) > 0;
 }
 
-TReadOutcome TFakeFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+TReadOutcome TFakeFileSystem::ReadWholeFile(const std::string& path, std::string& bytes,
+                                            size_t max_bytes) {
   if (Events != nullptr) Events->push_back("read " + path);
-  const auto file = Files.find(ResolveLinks(path));
+  bytes.clear();
+  const std::string target = ResolveLinks(path);
+  if (Others.count(target) > 0) return TReadOutcome::Rejected;
+  const auto file = Files.find(target);
   if (file == Files.end()) return TReadOutcome::Missing;
+  if (file->second.size() > max_bytes) return TReadOutcome::Rejected;
   bytes = file->second;
   if (UnreadableFiles.count(path) == 0) return TReadOutcome::Read;
   if (bytes.size() > ReadFailsAfter) bytes.resize(ReadFailsAfter);
@@ -45,8 +51,9 @@ std::string TFakeFileSystem::ResolveLinks(const std::string& path) {
   return link == Links.end() ? path : link->second;
 }
 
-bool TFakeFileSystem::CanWriteExisting(const std::string& target) {
-  return ReadOnlyFiles.count(target) == 0;
+TWriteAccess TFakeFileSystem::CheckWritable(const std::string& target) {
+  if (Others.count(target) > 0 || ReadOnlyFiles.count(target) > 0) return TWriteAccess::Refused;
+  return Files.count(target) > 0 ? TWriteAccess::Writable : TWriteAccess::Missing;
 }
 
 std::unique_ptr<TNewFile> TFakeFileSystem::CreateTempBeside(const std::string& target) {
@@ -56,8 +63,17 @@ std::unique_ptr<TNewFile> TFakeFileSystem::CreateTempBeside(const std::string& t
   return std::make_unique<TFakeNewFile>(*this, path);
 }
 
+std::unique_ptr<TNewFile> TFakeFileSystem::OpenInPlace(const std::string& target) {
+  if (Files.count(target) == 0 || ReadOnlyFiles.count(target) > 0) return nullptr;
+  ++InPlaceWrites;
+  Files[target].clear();
+  return std::make_unique<TFakeNewFile>(*this, target);
+}
+
 bool TFakeFileSystem::MoveIntoPlace(const std::string& temp, const std::string& target) {
   if (MoveFails) return false;
+  // As rename(2): whatever was there (a device too) is replaced by a regular file.
+  Others.erase(target);
   Files[target] = Files[temp];
   Files.erase(temp);
   return true;

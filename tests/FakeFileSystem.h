@@ -16,7 +16,8 @@ class TFakeFileSystem final : public TFileSystem {
  public:
   std::map<std::string, std::string> Files;
   std::map<std::string, std::string> Links;  // link path -> target path
-  std::set<std::string> ReadOnlyFiles;       // CanWriteExisting refuses them
+  std::set<std::string> Others;              // no regular file: FIFOs, devices, folders
+  std::set<std::string> ReadOnlyFiles;       // CheckWritable refuses them, OpenInPlace too
   std::set<std::string> UnreadableFiles;     // reads fail after ReadFailsAfter bytes
   size_t ReadFailsAfter = 0;
   bool FolderReadOnly = false;            // no temporary file can be created
@@ -24,13 +25,16 @@ class TFakeFileSystem final : public TFileSystem {
   bool FlushFails = false;
   bool MoveFails = false;
   int TempFilesCreated = 0;
+  int InPlaceWrites = 0;
   std::vector<std::string>* Events = nullptr;  // "read PATH" for each read, when set
 
-  bool IsFile(const std::string& path) override;
-  TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) override;
+  bool Exists(const std::string& path) override;
+  TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes,
+                             size_t max_bytes) override;
   std::string ResolveLinks(const std::string& path) override;
-  bool CanWriteExisting(const std::string& target) override;
+  TWriteAccess CheckWritable(const std::string& target) override;
   std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override;
+  std::unique_ptr<TNewFile> OpenInPlace(const std::string& target) override;
   bool MoveIntoPlace(const std::string& temp, const std::string& target) override;
   void Remove(const std::string& path) override;
 };

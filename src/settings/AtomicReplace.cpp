@@ -2,11 +2,22 @@
 
 #include <memory>
 
+namespace {
+
+bool WriteInPlace(TFileSystem& files, const std::string& target, std::string_view bytes) {
+  const std::unique_ptr<TNewFile> file = files.OpenInPlace(target);
+  return file && file->Write(bytes) && file->FlushAndClose();
+}
+
+}  // namespace
+
 bool ReplaceFileContents(TFileSystem& files, const std::string& path, std::string_view bytes) {
   const std::string target = files.ResolveLinks(path);
-  if (target.empty() || !files.CanWriteExisting(target)) return false;
+  if (target.empty()) return false;
+  const TWriteAccess access = files.CheckWritable(target);
+  if (access == TWriteAccess::Refused) return false;
   std::unique_ptr<TNewFile> temp = files.CreateTempBeside(target);
-  if (!temp) return false;
+  if (!temp) return access == TWriteAccess::Writable && WriteInPlace(files, target, bytes);
   const std::string temp_path = temp->Path();
   const bool written = temp->Write(bytes) && temp->FlushAndClose();
   temp.reset();

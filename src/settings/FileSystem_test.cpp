@@ -6,8 +6,11 @@
 
 #include "SettingsFolderTest.h"
 #include "TempFolder.h"
+#include "TestProcesses.h"
 #include "settings/AtomicReplace.h"
+#include "settings/IniFileEx.h"
 #include "settings/SettingsStore.h"
+#include "settings/TempFiles.h"
 
 namespace {
 
@@ -17,12 +20,12 @@ const char kOld[] = "[Config]\r\nSYSLOGSERVERIP=old\r\n";
 // and fails, as on a disk that fills up.
 class THalfWrites final : public TFileSystem {
  public:
-  bool IsFile(const std::string& p) override { return Real().IsFile(p); }
-  TReadOutcome ReadWholeFile(const std::string& p, std::string& b) override {
-    return Real().ReadWholeFile(p, b);
+  bool Exists(const std::string& p) override { return Real().Exists(p); }
+  TReadOutcome ReadWholeFile(const std::string& p, std::string& b, size_t max) override {
+    return Real().ReadWholeFile(p, b, max);
   }
   std::string ResolveLinks(const std::string& p) override { return Real().ResolveLinks(p); }
-  bool CanWriteExisting(const std::string& t) override { return Real().CanWriteExisting(t); }
+  TWriteAccess CheckWritable(const std::string& t) override { return Real().CheckWritable(t); }
   std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override {
     class THalf final : public TNewFile {
      public:
@@ -39,6 +42,9 @@ class THalfWrites final : public TFileSystem {
     };
     auto inner = Real().CreateTempBeside(target);
     return inner ? std::make_unique<THalf>(std::move(inner)) : nullptr;
+  }
+  std::unique_ptr<TNewFile> OpenInPlace(const std::string& t) override {
+    return Real().OpenInPlace(t);
   }
   bool MoveIntoPlace(const std::string& t, const std::string& p) override {
     return Real().MoveIntoPlace(t, p);
@@ -58,12 +64,74 @@ TEST_F(RealFiles, ReadsWholeFilesByteForByte) {
   const std::string bytes = std::string("a\0b\r\n\x1A\xFF", 7) + std::string(200000, 'x');
   ASSERT_TRUE(WriteBytes(path, bytes));
   std::string read;
-  EXPECT_TRUE(files->IsFile(path));
-  EXPECT_EQ(files->ReadWholeFile(path, read), TReadOutcome::Read);
+  EXPECT_TRUE(files->Exists(path));
+  EXPECT_EQ(files->ReadWholeFile(path, read, kMaxIniFileBytes), TReadOutcome::Read);
   EXPECT_EQ(read, bytes);
-  EXPECT_FALSE(files->IsFile(folder.Path()));
-  EXPECT_FALSE(files->IsFile(folder.File("missing.ini")));
-  EXPECT_EQ(files->ReadWholeFile(folder.File("missing.ini"), read), TReadOutcome::Missing);
+  EXPECT_EQ(files->ReadWholeFile(path, read, bytes.size() - 1), TReadOutcome::Rejected);
+  EXPECT_EQ(read, "");
+  EXPECT_TRUE(files->Exists(folder.Path()));
+  EXPECT_FALSE(files->Exists(folder.File("missing.ini")));
+  EXPECT_FALSE(files->Exists(folder.File("no folder/missing.ini")));
+  EXPECT_EQ(files->ReadWholeFile(folder.File("missing.ini"), read, kMaxIniFileBytes),
+            TReadOutcome::Missing);
+}
+
+TEST_F(RealFiles, OnlyAWritableRegularFileIsWrittenInPlace) {
+  const std::string path = folder.File("prog.ini");
+  ASSERT_TRUE(WriteBytes(path, std::string(5000, 'o')));
+  EXPECT_EQ(files->CheckWritable(path), TWriteAccess::Writable);
+  EXPECT_EQ(files->CheckWritable(folder.File("missing.ini")), TWriteAccess::Missing);
+  EXPECT_EQ(files->CheckWritable(folder.Path()), TWriteAccess::Refused);
+  EXPECT_EQ(files->OpenInPlace(folder.File("missing.ini")), nullptr);
+  EXPECT_EQ(files->OpenInPlace(folder.Path()), nullptr);
+  // Written from the start and cut to the new length: nothing of the longer old text stays.
+  const std::unique_ptr<TNewFile> file = files->OpenInPlace(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Write("new"));
+  EXPECT_TRUE(file->FlushAndClose());
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(CountFiles(folder.Path()), 1u);
+}
+
+// A settings file is at most 1 MiB: a larger one is no settings file, and Save leaves it.
+TEST_F(RealFiles, FileOverOneMebibyteIsNoSettingsFile) {
+  const std::string head = "[Config]\r\nSYSLOGSERVERIP=h\r\n\r\n[Pad]\r\np=";
+  for (const size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, size_t{50} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string path = folder.File("prog.ini");
+    const std::string bytes = head + std::string(size - head.size(), 'x');
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    const bool fits = size <= kMaxIniFileBytes;
+    TSettings settings;
+    EXPECT_EQ(LoadSettings(settings, SettingsAt(path)), fits);
+    EXPECT_EQ(settings.SyslogServerIp, fits ? "h" : "");
+    fake.MessageBox.Boxes.clear();
+    EXPECT_EQ(SaveSettings(TSettings{}, SettingsAt(path)), fits);
+    EXPECT_EQ(fake.MessageBox.Boxes.empty(), fits);
+    EXPECT_TRUE(fits || ReadBytes(path) == bytes);  // no 50 MB diff in the log
+    EXPECT_EQ(CountFiles(folder.Path()), 1u);
+  }
+}
+
+// Temporary files of saves that were killed go at the next save; those of a save still
+// running, and every other name, stay.
+TEST_F(RealFiles, SaveRemovesTheTemporaryFilesOfEndedSavesOnly) {
+  const uint32_t ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::string path = folder.File("prog.ini");
+  const std::string dead = TempFilePath(path, ended, 3);
+  const std::vector<std::string> kept = {
+      TempFilePath(path, OwnProcessId(), 999999),  // this process's own: a save that runs
+      dead + ".bak",
+      TempFilePath(folder.File("other.ini"), ended, 3),
+      path + ".tmp" + std::to_string(ended),
+  };
+  ASSERT_TRUE(WriteBytes(dead, std::string(1000, 'd')));
+  for (const std::string& name : kept) ASSERT_TRUE(WriteBytes(name, "keep"));
+  ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+  EXPECT_FALSE(FileExists(dead));
+  for (const std::string& name : kept) EXPECT_TRUE(FileExists(name)) << name;
+  EXPECT_EQ(CountFiles(folder.Path()), kept.size() + 1);
 }
 
 TEST_F(RealFiles, ReplaceCreatesAndReplacesWithoutLeftovers) {

@@ -34,6 +34,22 @@ bool IsHeader(std::string_view line) {
   return line.size() >= 3 && line.front() == '[' && line.back() == ']';
 }
 
+// CR and LF would end the line inside a name or value: the rest would read back as lines of
+// their own (a pasted "[Section]" takes every later key). Ctrl-Z would end the file there.
+bool BreaksALine(std::string_view text) { return text.find_first_of("\r\n\x1A") != text.npos; }
+
+bool AnyTextBreaksALine(const TIniFileEx& document) {
+  for (int s = 0; s < document.Count(); ++s) {
+    const TIniSection& section = *document.GetSectionByIndex(s);
+    if (section.Count() > 0 && BreaksALine(section.Name)) return true;
+    for (int v = 0; v < section.Count(); ++v) {
+      const TIniValue& value = *section.ValueByIndex(v);
+      if (BreaksALine(value.Name) || BreaksALine(value.AsString())) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 TIniFileEx::TIniFileEx(std::string_view file_name, TFileSystem& files, TCodePage& code_page)
@@ -49,10 +65,10 @@ void TIniFileEx::Clear() {
 
 bool TIniFileEx::Load(std::string_view file_name) {
   file_name_ = file_name;
-  if (!files_.IsFile(file_name_)) return false;
+  if (!files_.Exists(file_name_)) return false;
   std::string bytes;
-  const TReadOutcome outcome = files_.ReadWholeFile(file_name_, bytes);
-  if (outcome == TReadOutcome::Missing) return false;
+  const TReadOutcome outcome = files_.ReadWholeFile(file_name_, bytes, kMaxIniFileBytes);
+  if (outcome == TReadOutcome::Missing || outcome == TReadOutcome::Rejected) return false;
   LoadFromText(bytes, outcome == TReadOutcome::Read);
   return outcome == TReadOutcome::Read;
 }
@@ -98,7 +114,8 @@ std::string TIniFileEx::SaveToText() const {
 
 bool TIniFileEx::Save(std::string_view file_name, bool fail_if_exists) {
   file_name_ = file_name;
-  if (fail_if_exists && files_.IsFile(file_name_)) return false;
+  if (fail_if_exists && files_.Exists(file_name_)) return false;
+  if (AnyTextBreaksALine(*this)) return false;
   return ReplaceFileContents(files_, file_name_, SaveToText());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,10 @@
 #include "settings/FileSystem.h"
 
 class TCodePage;
+
+// The largest file that Load reads. Anything larger, like anything that is no regular file (a
+// FIFO, a device, a folder), is no INI file of ours and loads as nothing.
+inline constexpr size_t kMaxIniFileBytes = 1 << 20;
 
 // An INI file in memory, in the program's own dialect: sections and values stay in file order,
 // names may repeat and every repetition survives a load and a save, lookups ignore the case of
@@ -120,10 +125,13 @@ class TIniFileEx {
   virtual void Clear();
 
   // Appends the file's sections to the document. False when the file is missing, cannot be
-  // opened or fails while read; the sections completed before a read error stay.
+  // opened, is no regular file of at most kMaxIniFileBytes, or fails while read; the sections
+  // completed before a read error stay.
   bool Load(std::string_view file_name);
   // Writes the document, replacing the file only when every byte reached the disk. False when
-  // `fail_if_exists` and the file exists, or on any error; the old file is then unchanged.
+  // `fail_if_exists` and anything exists at the path, when a section name, value name or value
+  // holds CR, LF or Ctrl-Z (which would change the document read back), or on any error; the
+  // old file is then unchanged.
   bool Save(std::string_view file_name, bool fail_if_exists);
   // The document as file bytes, as Save writes them (CR LF lines, the system's code page).
   std::string SaveToText() const;

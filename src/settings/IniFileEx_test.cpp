@@ -224,6 +224,39 @@ TEST(IniFileEx, LoadAppendsAndSaveHonoursFailIfExists) {
   EXPECT_EQ(files.Files["one.ini"], "");
 }
 
+// A CR or LF inside a name or value would split its line when read back (and Ctrl-Z end the
+// file there): such a document is never written. A section without values is not written, so
+// its name does not count.
+TEST(IniFileEx, SaveRefusesTextsThatWouldReadBackAsOtherLines) {
+  struct Case {
+    const char* name;
+    const char* section;
+    const char* value_name;
+    const char* value;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"plain texts", "s", "k", "v", true},
+      {"LF in a value", "s", "k", "v\n[Pasted]", false},
+      {"CR in a value", "s", "k", "v\r", false},
+      {"CR LF in a value name", "s", "k\r\nx", "v", false},
+      {"LF in a section name", "a\nb", "k", "v", false},
+      {"Ctrl-Z in a value", "s", "k", "v\x1A", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeFileSystem files;
+    files.Files[kPath] = "[old]\r\nk=v\r\n";
+    TIniFileEx ini(kPath, files, SystemCodePage());
+    ini.AddSection(std::make_unique<TIniSection>(c.section))
+        .Add(std::make_unique<TIniValue>(c.value_name, c.value));
+    ini.AddSection(std::make_unique<TIniSection>("empty\r\n"));
+    EXPECT_EQ(ini.Save(kPath, false), c.saved);
+    EXPECT_EQ(files.Files[kPath] != "[old]\r\nk=v\r\n", c.saved);
+    EXPECT_EQ(files.TempFilesCreated, c.saved ? 1 : 0);
+  }
+}
+
 TEST(IniFileEx, ReadErrorKeepsTheSectionsCompletedBeforeIt) {
   TFakeFileSystem files;
   const std::string file = "[a]\r\nx=1\r\n[b]\r\ny=2\r\nz=3\r\n";

@@ -34,9 +34,10 @@ void WriteFields(TIniSection& section, const TSettings& settings) {
 bool SaveDocument(const std::string& path, const TSettings& settings, const TPlatform& platform) {
   if (path.empty()) return false;
   TIniFileEx document(path, platform.Files, platform.CodePage);
-  // A file that exists but was not read completely would be replaced by the little that was
-  // read: refuse instead and leave it alone.
-  if (!document.Loaded && platform.Files.IsFile(path)) return false;
+  // Something that is there but was not read completely (a file cut short by a read error, a
+  // file too large, a FIFO, a device, a folder) would be replaced by the little that was read:
+  // refuse instead and leave it alone.
+  if (!document.Loaded && platform.Files.Exists(path)) return false;
   TIniSection* section = document.GetSectionByName(kSection);
   if (section == nullptr) section = &document.AddSection(std::make_unique<TIniSection>(kSection));
   WriteFields(*section, settings);

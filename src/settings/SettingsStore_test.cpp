@@ -153,7 +153,8 @@ TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
       {"disk full part-way", [](TFakeFileSystem& f) { f.WriteFailsAfter = 20; }},
       {"flush fails", [](TFakeFileSystem& f) { f.FlushFails = true; }},
       {"read-only file", [](TFakeFileSystem& f) { f.ReadOnlyFiles.insert(kPath); }},
-      {"read-only folder", [](TFakeFileSystem& f) { f.FolderReadOnly = true; }},
+      {"read-only folder and file",
+       [](TFakeFileSystem& f) { f.FolderReadOnly = true, f.ReadOnlyFiles.insert(kPath); }},
       {"file exists but cannot be read",
        [](TFakeFileSystem& f) { f.UnreadableFiles.insert(kPath), f.ReadFailsAfter = 10; }},
   };
@@ -166,6 +167,84 @@ TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
     EXPECT_FALSE(SaveSettings(Sample(), fake.Platform()));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, kOld}}));
     EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+  }
+}
+
+TEST(SettingsStore, ReadOnlyFolderWithAWritableFileSavesInPlace) {
+  TFakePlatform fake;
+  fake.Files.Files[kPath] = "[Other]\r\nk=v\r\n";
+  fake.Files.FolderReadOnly = true;
+  EXPECT_TRUE(SaveSettings(Sample(), fake.Platform()));
+  EXPECT_EQ(fake.Files.Files, (std::map<std::string, std::string>{
+                                  {kPath, std::string("[Other]\r\nk=v\r\n\r\n") + kNineLines}}));
+  EXPECT_EQ(fake.Files.InPlaceWrites, 1);
+  EXPECT_TRUE(fake.MessageBox.Boxes.empty());
+}
+
+// Only a regular file of at most 1 MiB is a settings file: anything else there loads as no
+// settings and is never replaced.
+TEST(SettingsStore, NothingButASettingsFileIsLoadedOrReplaced) {
+  const std::string at_limit = "[Config]\r\nSyslogServerIp=h\r\n[Pad]\r\np=";
+  const std::string full = at_limit + std::string((1 << 20) - at_limit.size(), 'x');
+  struct Case {
+    const char* name;
+    std::function<void(TFakeFileSystem&)> prepare;
+  };
+  const Case cases[] = {
+      {"FIFO, device or folder", [](TFakeFileSystem& f) { f.Others.insert(kPath); }},
+      {"device behind a link",
+       [](TFakeFileSystem& f) { f.Links[kPath] = "/dev/null", f.Others.insert("/dev/null"); }},
+      {"file one byte over 1 MiB", [&](TFakeFileSystem& f) { f.Files[kPath] = full + "x"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    c.prepare(fake.Files);
+    const auto others = fake.Files.Others;
+    const auto files = fake.Files.Files;
+    TSettings settings = Sample();
+    EXPECT_FALSE(LoadSettings(settings, fake.Platform()));
+    EXPECT_EQ(settings, Sample());
+    EXPECT_FALSE(SaveSettings(TSettings{}, fake.Platform()));
+    EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+    EXPECT_EQ(fake.Files.Others, others);
+    EXPECT_EQ(fake.Files.Files, files);
+  }
+  TFakePlatform fake;  // exactly 1 MiB is still a settings file
+  fake.Files.Files[kPath] = full;
+  TSettings settings;
+  EXPECT_TRUE(LoadSettings(settings, fake.Platform()));
+  EXPECT_EQ(settings.SyslogServerIp, "h");
+}
+
+// A line break typed or pasted into a text would end the line in the file: "[Pasted]" would
+// become a section that takes every later key. Such a save fails and writes nothing.
+TEST(SettingsStore, TextWithALineBreakIsNeverWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(TSettings&)> change;
+  };
+  const Case cases[] = {
+      {"CR LF and a header in the server",
+       [](TSettings& s) { s.SyslogServerIp = "h\r\n[Pasted]\r\nx=1"; }},
+      {"LF at the end of the port", [](TSettings& s) { s.SyslogServerPort = "514\n"; }},
+      {"lone CR", [](TSettings& s) { s.SyslogServerIp = "a\rb"; }},
+      {"Ctrl-Z, which ends the file for the reader",
+       [](TSettings& s) { s.SyslogServerIp = "a\x1A"; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (exists ? ", file exists" : ", no file"));
+      TFakePlatform fake;
+      if (exists) fake.Files.Files[kPath] = kNineLines;
+      TSettings settings = Sample();
+      c.change(settings);
+      EXPECT_FALSE(SaveSettings(settings, fake.Platform()));
+      EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+      const std::map<std::string, std::string> before{{kPath, kNineLines}};
+      EXPECT_EQ(fake.Files.Files, exists ? before : decltype(before){});
+      EXPECT_EQ(fake.Files.TempFilesCreated, 0);
+    }
   }
 }
 

@@ -12,6 +12,12 @@ class TUniqueHandle {
 
   HANDLE Get() const { return handle_; }
   bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  // Hands the handle over; this object then owns none.
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   // False when CloseHandle fails.
   bool Close() {
     if (!Valid()) return true;

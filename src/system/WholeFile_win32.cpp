@@ -2,17 +2,26 @@
 #include "system/WholeFile.h"
 #include "system/WideText.h"
 
-TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) {
+TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes, size_t max_bytes) {
   bytes.clear();
   // Other readers may share the file; a writer may not, and while one writes, this fails.
   const TUniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return TReadOutcome::Missing;
+  // A pipe never ends and a device (NUL, CON, COM1 under any extension) is no file.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return TReadOutcome::Rejected;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) return TReadOutcome::Failed;
+  if (static_cast<uint64_t>(size.QuadPart) > max_bytes) return TReadOutcome::Rejected;
   char buffer[65536];
   for (;;) {
     DWORD done = 0;
     if (!ReadFile(file.Get(), buffer, sizeof buffer, &done, nullptr)) return TReadOutcome::Failed;
     if (done == 0) return TReadOutcome::Read;
+    if (done > max_bytes - bytes.size()) {  // grown since its size was read
+      bytes.clear();
+      return TReadOutcome::Rejected;
+    }
     bytes.append(buffer, done);
   }
 }

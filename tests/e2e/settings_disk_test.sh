@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Settings saves against real file systems that a unit test cannot make: a full tmpfs and a
-# read-only mount (both mounted here, as root), permission bits as an unprivileged user, and
-# the program path through a symbolic link. The Linux test program runs each case; the Windows
-# one runs the mount cases under Wine when its build exists.
+# read-only mount (both mounted here, as root), permission bits, a group's file and a folder
+# closed to the user as an unprivileged user, and the program path through a symbolic link.
+# The Linux test program runs each case; the Windows one runs the mount cases under Wine when
+# its build exists.
 set -euo pipefail
+source "$(dirname "$0")/lib/failures.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting a tmpfs needs root" >&2
@@ -11,6 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 build=${VC_BUILD_DIR:?}
 tests="$build/tests/vitalcaster_tests"
+probe="$build/tests/settings_probe"
 win_tests="${VC_WIN_BUILD_DIR:-}/tests/vitalcaster_tests.exe"
 wine_run="${VC_SOURCE_DIR:?}/tools/wine-run"
 
@@ -97,9 +100,53 @@ mkdir "$base/nobody"
 chown 65534:65534 "$base/nobody"
 unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$base/nobody")
 run_cases "read-only file, unreadable file, read-only folder (unprivileged)" \
-  'PosixFiles.*:RealFiles.ReadOnlyFileIsLeftAlone' "${unprivileged[@]}" "$tests"
+  'PosixFiles.*:RealFiles.ReadOnlyFileIsLeftAlone:-PosixFiles.DeviceBehindALinkIsNeverReplaced:PosixFiles.SaveKeepsOwnerGroupAndBits' \
+  "${unprivileged[@]}" "$tests"
+
+# An ordinary user's Save through the settings store (settings_probe, copied beside the file
+# as the program). user_save DIR SERVER [GROUP]: as nobody, a member of GROUP when given.
+user_save() {
+  local groups=(--clear-groups)
+  [ -z "${3:-}" ] || groups=(--groups="$3")
+  setpriv --reuid=65534 --regid=65534 "${groups[@]}" "$1/vitalcaster" save "$2" 2>/dev/null
+}
+settings_folder() {  # DIR OWNER:GROUP MODE: a folder with the probe and the old settings
+  mkdir "$1"
+  cp "$probe" "$1/vitalcaster"
+  printf '%s' "$old" >"$1/vitalcaster.ini"
+  chown "$2" "$1" "$1/vitalcaster.ini"
+  chmod "$3" "$1"
+}
+
+# A file root:staff 664 in a folder of the group, saved by a member of staff: the new file
+# cannot be root's, but it stays the group's with the group's write access.
+staff=$(getent group staff | cut -d: -f3)
+staff=${staff:-50}
+settings_folder "$base/group" "0:$staff" 0775
+chmod 0664 "$base/group/vitalcaster.ini"
+user_save "$base/group" 192.0.2.7 "$staff" || fail "group's file: Save failed"
+[ "$(stat -c '%u:%g %a' "$base/group/vitalcaster.ini")" = "65534:$staff 664" ] ||
+  fail "group's file: now $(stat -c '%U:%G %a' "$base/group/vitalcaster.ini"), not nobody:staff 664"
+grep -q '=192.0.2.7' "$base/group/vitalcaster.ini" || fail "group's file: not saved"
+
+# A file handed to the user in a folder of root's: no temporary file can be made beside it,
+# so it is written in place (the same file, nothing left beside it); read-only, it is left.
+settings_folder "$base/closed" 0:0 0755
+chown 65534:65534 "$base/closed/vitalcaster.ini"
+inode=$(stat -c %i "$base/closed/vitalcaster.ini")
+user_save "$base/closed" 192.0.2.8 || fail "writable file in a closed folder: Save failed"
+[ "$(stat -c '%i %u %a' "$base/closed/vitalcaster.ini")" = "$inode 65534 644" ] ||
+  fail "writable file in a closed folder: now $(stat -c '%i %U %a' "$base/closed/vitalcaster.ini")"
+grep -q '=192.0.2.8' "$base/closed/vitalcaster.ini" || fail "writable file in a closed folder: not saved"
+[ "$(ls "$base/closed" | wc -l)" = 2 ] || fail "closed folder: left $(ls "$base/closed")"
+chmod 0444 "$base/closed/vitalcaster.ini"
+before=$(cat "$base/closed/vitalcaster.ini")
+! user_save "$base/closed" 192.0.2.9 || fail "read-only file in a closed folder: Save succeeded"
+[ "$(cat "$base/closed/vitalcaster.ini")" = "$before" ] || fail "read-only file: changed"
+[ "$failures" -eq 0 ] && echo "ok: a group's file and a closed folder (unprivileged Save)"
 
 # A program started through a link still finds its settings beside the real file.
 mkdir -p "$base/bin"
 ln -s "$tests" "$base/bin/vitalcaster"
 run_cases "module path through a symbolic link" 'ModulePath.*' "$base/bin/vitalcaster"
+finish "settings disk: all passed"
