@@ -2,6 +2,9 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
+#include <memory>
+#include <mutex>
+
 #include "metrics/MountTable.h"
 #include "metrics/VolumeService.h"
 #include "system/WholeFile.h"
@@ -38,6 +41,10 @@ TRemovableMedia ReadRemovable(const std::string& sysfs_path) {
   return TRemovableMedia::CannotTell;
 }
 
+// Queries run on threads of their own, at once, and a query that a share leaves unanswered may
+// still wait in stat or statvfs when the next survey takes a new mount table. So each query
+// works on the table it started with, which it holds until it returns; after the blocking call
+// it touches only that table and its own locals.
 class TLinuxVolumeService final : public TVolumeService {
  public:
   uint32_t LettersInUse() override {
@@ -45,23 +52,27 @@ class TLinuxVolumeService final : public TVolumeService {
     if (ReadWholeFile("/proc/self/mountinfo", mount_info) != TReadOutcome::Read) {
       mount_info.clear();
     }
-    letters_ = AssignVolumeLetters(mount_info);
+    auto letters = std::make_shared<const TVolumeLetters>(AssignVolumeLetters(mount_info));
     uint32_t mask = 0;
-    for (size_t i = 0; i < letters_.size(); ++i) {
-      if (letters_[i]) mask |= 1u << i;
+    for (size_t i = 0; i < letters->size(); ++i) {
+      if ((*letters)[i]) mask |= 1u << i;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    letters_ = std::move(letters);
     return mask;
   }
 
   TRemovableMedia RemovableMedia(char letter) override {
-    const TMountedVolume* volume = Find(letter);
+    const std::shared_ptr<const TVolumeLetters> letters = Letters();
+    const TMountedVolume* volume = Find(letters.get(), letter);
     std::string sysfs_path;
     if (volume == nullptr || !BlockDevice(*volume, sysfs_path)) return TRemovableMedia::CannotTell;
     return ReadRemovable(sysfs_path);
   }
 
   bool Space(char letter, TDiskSpace& space) override {
-    const TMountedVolume* volume = Find(letter);
+    const std::shared_ptr<const TVolumeLetters> letters = Letters();
+    const TMountedVolume* volume = Find(letters.get(), letter);
     struct statvfs status {};
     if (volume == nullptr || statvfs(volume->MountPath.c_str(), &status) != 0) return false;
     const uint64_t block_size = status.f_frsize;
@@ -71,14 +82,22 @@ class TLinuxVolumeService final : public TVolumeService {
   }
 
  private:
-  // The volume that the last LettersInUse gave `letter` (either case), or null.
-  const TMountedVolume* Find(char letter) const {
-    const int index = (letter | 0x20) - 'a';
-    if (index < 0 || index >= kVolumeLetterCount || !letters_[index]) return nullptr;
-    return &*letters_[index];
+  std::shared_ptr<const TVolumeLetters> Letters() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return letters_;
   }
 
-  TVolumeLetters letters_;
+  // The volume that `letters` gives `letter` (either case), or null.
+  static const TMountedVolume* Find(const TVolumeLetters* letters, char letter) {
+    const int index = (letter | 0x20) - 'a';
+    if (letters == nullptr || index < 0 || index >= kVolumeLetterCount || !(*letters)[index]) {
+      return nullptr;
+    }
+    return &*(*letters)[index];
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<const TVolumeLetters> letters_;  // the last LettersInUse's table
 };
 
 }  // namespace
