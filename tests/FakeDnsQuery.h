@@ -24,10 +24,11 @@ class TFakeDnsQuery final : public TDnsQuery {
   TFakeDnsQuery() = default;
   TFakeDnsQuery(const TFakeDnsQuery&) = delete;
   TFakeDnsQuery& operator=(const TFakeDnsQuery&) = delete;
-  // A held query may still be inside: let it go and wait until it has left.
+  // A held query, abandoned, may still be inside or about to ask again: let it go and wait
+  // until every abandoned call has ended.
   ~TFakeDnsQuery() override {
     Gate.Open();
-    inside_.WaitUntilNone();
+    WaitForAbandonedCalls();
   }
 
   // Makes `address` the one record of its family for `name`.
@@ -39,7 +40,6 @@ class TFakeDnsQuery final : public TDnsQuery {
 
   bool Available() const override { return Bound; }
   std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) override {
-    const TCallsInside::TScope scope(inside_);
     const std::pair<std::string, uint16_t> query(name, type);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -53,5 +53,4 @@ class TFakeDnsQuery final : public TDnsQuery {
 
  private:
   std::mutex mutex_;
-  TCallsInside inside_;
 };

@@ -24,6 +24,11 @@ class TFakePlatform {
     Sockets.Events = &Events;
     System.Events = &Events;
   }
+  // Held queries are let go of first: each fake waits for every abandoned call when it goes.
+  ~TFakePlatform() {
+    Volumes.Gate.Open();
+    Dns.Gate.Open();
+  }
   TFakePlatform(const TFakePlatform&) = delete;
   TFakePlatform& operator=(const TFakePlatform&) = delete;
 

@@ -26,10 +26,11 @@ class TFakeVolumeService final : public TVolumeService {
   TFakeVolumeService() = default;
   TFakeVolumeService(const TFakeVolumeService&) = delete;
   TFakeVolumeService& operator=(const TFakeVolumeService&) = delete;
-  // A held query may still be inside: let it go and wait until it has left.
+  // A held query, abandoned, may still be inside or about to ask again: let it go and wait
+  // until every abandoned call has ended.
   ~TFakeVolumeService() override {
     Gate.Open();
-    inside_.WaitUntilNone();
+    WaitForAbandonedCalls();
   }
 
   uint32_t LettersInUse() override {
@@ -38,14 +39,12 @@ class TFakeVolumeService final : public TVolumeService {
   }
 
   TRemovableMedia RemovableMedia(char letter) override {
-    const TCallsInside::TScope scope(inside_);
     Ask(std::string("removable ") + letter);
     const auto it = Removable.find(letter);
     return it == Removable.end() ? TRemovableMedia::CannotTell : it->second;
   }
 
   bool Space(char letter, TDiskSpace& space) override {
-    const TCallsInside::TScope scope(inside_);
     Ask(std::string("space ") + letter);
     const auto it = Spaces.find(letter);
     if (it == Spaces.end()) return false;
@@ -63,5 +62,4 @@ class TFakeVolumeService final : public TVolumeService {
   }
 
   std::mutex mutex_;
-  TCallsInside inside_;
 };

@@ -52,36 +52,3 @@ inline bool WaitForAbandonedCalls() {
   }
   return true;
 }
-
-// Counts the calls inside a fake, whose destructor waits until they have all left: a query
-// abandoned at its deadline runs on after the test's checks, and must not outlive the fake.
-class TCallsInside {
- public:
-  class TScope {
-   public:
-    explicit TScope(TCallsInside& calls) : calls_(calls) { calls_.Change(+1); }
-    ~TScope() { calls_.Change(-1); }
-    TScope(const TScope&) = delete;
-    TScope& operator=(const TScope&) = delete;
-
-   private:
-    TCallsInside& calls_;
-  };
-
-  // Waits until every call has left (at most the safety limit).
-  void WaitUntilNone() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    left_.wait_for(lock, TGate::kSafetyLimit, [this] { return inside_ == 0; });
-  }
-
- private:
-  void Change(int change) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    inside_ += change;
-    left_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable left_;
-  int inside_ = 0;
-};
