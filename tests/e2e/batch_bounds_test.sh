@@ -5,8 +5,9 @@
 #     report goes out with the other volumes, without that one, after the volume limit (2 s).
 #   - name servers that never answer: a network namespace whose resolv.conf names three silent
 #     servers, search domains and the longest resolver waits. "Error sending to" after the
-#     lookup limit (5 s), where the resolver alone would wait for many minutes.
-# Prints the time and peak memory of each run (/usr/bin/time).
+#     lookup limit (5 s), where the resolver alone would wait for many minutes. The Windows
+#     build too, under Wine (DnsQuery_W), when it has been built.
+# Prints the time and peak memory of each run (/usr/bin/time; under Wine, Wine's loader's).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 PYTHON=/usr/bin/python3
@@ -126,6 +127,7 @@ cleanup() {
   [ -z "$run_pid" ] || kill -- "-$run_pid" 2>/dev/null
   [ -z "$silent_pid" ] || kill "$silent_pid" 2>/dev/null
   wait 2>/dev/null
+  [ -d "$work/wineprefix" ] && WINEPREFIX="$work/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null
   [ -z "$ns_made" ] || ip netns del "$ns" 2>/dev/null
   rm -rf "/etc/netns/$ns" "$work"
 }
@@ -178,5 +180,24 @@ if run_timed "name servers that never answer" "$lookup_run_limit" \
     fail "name servers that never answer: printed [$(cat "$work/out")]"
 fi
 grep -q '^query$' "$work/silent.log" || fail "the silent name servers were never asked"
+
+# The Windows build under Wine, with a prefix of its own whose wineserver starts inside the
+# namespace.
+win_bin="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
+if [ -f "$win_bin" ] && [ -x /usr/lib/wine/wineserver ]; then
+  export WINEPREFIX="$work/wineprefix"
+  wine_run="$here/../../tools/wine-run"
+  cp "$win_bin" "$prog_dir/vitalcaster.exe"
+  ip netns exec "$ns" "$wine_run" cmd /c exit >/dev/null 2>&1 || true  # makes the prefix
+  : >"$work/silent.log"
+  if run_timed "Windows build under Wine, name servers that never answer" "$lookup_run_limit" \
+    ip netns exec "$ns" "$wine_run" "$prog_dir/vitalcaster.exe" run; then
+    grep -qx $'Error sending to silent.vc.test:5514\r' "$work/out" ||
+      fail "Windows build, name servers that never answer: printed [$(cat "$work/out")]"
+  fi
+  grep -q '^query$' "$work/silent.log" || fail "Windows build: the silent name servers were never asked"
+else
+  echo "note: no Windows build at $win_bin; the Wine half was not run" >&2
+fi
 
 finish "batch bounds: all passed"
