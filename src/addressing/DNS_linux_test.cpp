@@ -9,8 +9,8 @@ namespace {
 TEST(GetAddrInfoQuery, ANumericTextThatIsNoLiteralNamesNoHost) {
   // getaddrinfo would read each as an address (inet_aton(3) shorthand, a scoped or mapped IPv6
   // address); none is a literal of the program's own, and none is a host name either.
-  const char* const texts[] = {"127.1",         "0x7f000001", "2130706433",       "0177.1",
-                               "127.0.1",       "1.2.3",      "0x7f.1",           "fe80::1%1",
+  const char* const texts[] = {"127.1",          "0x7f000001",  "2130706433", "0177.1",
+                               "127.0.1",        "1.2.3",       "0x7f.1",     "fe80::1%1",
                                "::ffff:1.2.3.4", "1::2:3.4.5.6"};
   const std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
   for (const char* text : texts) {

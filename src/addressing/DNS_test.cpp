@@ -88,9 +88,9 @@ TEST(QueryHostAddresses, UnavailableResolverMakesNoQuery) {
 TEST(ResolveHostName, QueriesThatDoNotAnswerInTimeGiveWhatWasFoundByThen) {
   struct Case {
     const char* what;
-    uint16_t held;         // the query that does not answer
-    bool a_answers;        // whether the A query has an answer (when not held)
-    bool aaaa_answers;     // whether the AAAA query has an answer (when not held)
+    uint16_t held;      // the query that does not answer
+    bool a_answers;     // whether the A query has an answer (when not held)
+    bool aaaa_answers;  // whether the AAAA query has an answer (when not held)
     std::optional<THostAddress> expected;
   };
   const Case cases[] = {

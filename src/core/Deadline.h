@@ -101,8 +101,7 @@ class TDetachedCall {
 
 // `call`'s result when it returns within `limit`; otherwise nullopt, and the call is abandoned.
 template <typename TResult>
-std::optional<TResult> CallWithin(std::chrono::milliseconds limit,
-                                  std::function<TResult()> call) {
+std::optional<TResult> CallWithin(std::chrono::milliseconds limit, std::function<TResult()> call) {
   TDetachedCall<TResult> detached(std::move(call));
   return detached.ResultBy(std::chrono::steady_clock::now() + limit);
 }

@@ -80,7 +80,7 @@ TEST(VolumeSurvey, AsksOnlyForLettersInTheMask) {
   const TVolumeTable table = SurveyVolumes(service);
   EXPECT_EQ(ByLetter(service.Asked),
             (std::map<char, std::vector<std::string>>{{'C', {"removable C", "space C"}},
-                                                       {'Z', {"removable Z", "space Z"}}}));
+                                                      {'Z', {"removable Z", "space Z"}}}));
   for (int i = 0; i < kVolumeLetterCount; ++i) {
     EXPECT_EQ(table[i].Letter, 'A' + i);
     EXPECT_EQ(table[i].Valid, i == 2);

@@ -124,8 +124,8 @@ constexpr std::chrono::milliseconds kSlack{2500};
 
 TEST(ReportCycle, AVolumeThatDoesNotAnswerInTimeIsLeftOutAndTheRestIsReported) {
   TFakePlatform fake;
-  Measurable(fake);                    // C: 5 of 100 GB free
-  fake.Volumes.Mask |= 1u << 3;        // D: a share that would answer only when let go
+  Measurable(fake);              // C: 5 of 100 GB free
+  fake.Volumes.Mask |= 1u << 3;  // D: a share that would answer only when let go
   fake.Volumes.Removable['D'] = TRemovableMedia::CannotTell;
   fake.Volumes.Spaces['D'] = {uint64_t{200} << 30, uint64_t{50} << 30};
   fake.Volumes.Held = {"space D"};
