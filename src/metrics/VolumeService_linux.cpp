@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <memory>
 #include <mutex>
 
@@ -50,10 +49,6 @@ TRemovableMedia ReadRemovable(const std::string& sysfs_path) {
   return TRemovableMedia::CannotTell;
 }
 
-// Queries run on threads of their own, at once, and a query that a share leaves unanswered may
-// still wait when the next survey takes a new mount table. So each query works on the table it
-// started with, which it holds until it returns; after the blocking call it touches only that
-// table and its own locals.
 // What the child of StatfsInChild hands back.
 struct TStatfsAnswer {
   bool Read = false;
@@ -127,6 +122,10 @@ bool ReadSpace(const TMountedVolume& volume, TDiskSpace& space) {
   return true;
 }
 
+// Queries run on threads of their own, at once, and a query that a share leaves unanswered may
+// still wait when the next survey takes a new mount table. So each query works on the table it
+// started with, which it holds until it returns; after the blocking call it touches only that
+// table and its own locals.
 class TLinuxVolumeService final : public TVolumeService {
  public:
   uint32_t LettersInUse() override {
