@@ -87,8 +87,10 @@ share_scenario() {
       # As many volumes as before, the answering share among them: the silent one left out.
       local after
       after=$(entries)
-      [ "$(wc -l <<<"$after")" = "$(wc -l <<<"$before")" ] && grep -q ':333/777$' <<<"$after" ||
+      if [ "$(wc -l <<<"$after")" != "$(wc -l <<<"$before")" ] ||
+        ! grep -q ':333/777$' <<<"$after"; then
         fail "a share that never answers: reported [$after], before it came [$before]"
+      fi
     else
       fail "a share that never answers: no report arrived"
     fi
@@ -189,13 +191,14 @@ if [ -f "$win_bin" ] && [ -x /usr/lib/wine/wineserver ]; then
   wine_run="$here/../../tools/wine-run"
   cp "$win_bin" "$prog_dir/vitalcaster.exe"
   ip netns exec "$ns" "$wine_run" cmd /c exit >/dev/null 2>&1 || true  # makes the prefix
-  : >"$work/silent.log"
+  asked=$(grep -c '^query$' "$work/silent.log" || true)
   if run_timed "Windows build under Wine, name servers that never answer" "$lookup_run_limit" \
     ip netns exec "$ns" "$wine_run" "$prog_dir/vitalcaster.exe" run; then
     grep -qx $'Error sending to silent.vc.test:5514\r' "$work/out" ||
       fail "Windows build, name servers that never answer: printed [$(cat "$work/out")]"
   fi
-  grep -q '^query$' "$work/silent.log" || fail "Windows build: the silent name servers were never asked"
+  [ "$(grep -c '^query$' "$work/silent.log")" -gt "$asked" ] ||
+    fail "Windows build: the silent name servers were never asked"
 else
   echo "note: no Windows build at $win_bin; the Wine half was not run" >&2
 fi
