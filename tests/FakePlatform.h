@@ -24,14 +24,19 @@ class TFakePlatform {
     Sockets.Events = &Events;
     System.Events = &Events;
   }
+  // Held queries are let go of first: each fake waits for every abandoned call when it goes.
+  ~TFakePlatform() {
+    Volumes.Gate.Open();
+    Dns.Gate.Open();
+  }
   TFakePlatform(const TFakePlatform&) = delete;
   TFakePlatform& operator=(const TFakePlatform&) = delete;
 
   // The services as the program takes them. `files` replaces the fake file system (a test of
   // real files); it must outlive the result.
   TPlatform Platform(TFileSystem* files = nullptr) {
-    return {CpuUsage, Volumes,    Dns,   Sockets, files != nullptr ? *files : Files,
-            CodePage, MessageBox, System};
+    return {CpuUsage, Volumes,    Dns,    Sockets, files != nullptr ? *files : Files,
+            CodePage, MessageBox, System, Limits};
   }
 
   // Makes the settings file beside the program `path` (the program is `path` without ".ini").
@@ -49,4 +54,5 @@ class TFakePlatform {
   TFakeCodePage CodePage;
   TFakeMessageBox MessageBox;
   TFakeSystem System;
+  TWaitLimits Limits;  // the program's own; tests of services that never answer shorten them
 };

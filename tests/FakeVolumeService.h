@@ -1,19 +1,37 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Gate.h"
 #include "metrics/VolumeService.h"
 
-// Volumes by drive letter; records every question in order ("removable C", "space C").
+// Volumes by drive letter; records every question ("removable C", "space C"). Queries may come
+// from several threads at once: each letter's in order, the letters in any order. A question
+// in Held waits at Gate until the test opens it (a volume that does not answer), then is
+// answered as usual.
 class TFakeVolumeService final : public TVolumeService {
  public:
   uint32_t Mask = 0;
   std::map<char, TRemovableMedia> Removable;  // missing: CannotTell
   std::map<char, TDiskSpace> Spaces;          // missing: the space cannot be read
-  std::vector<std::string> Asked;
+  std::set<std::string> Held;                 // questions that wait at Gate
+  TGate Gate;
+  std::vector<std::string> Asked;              // read it once the queries have returned
   std::vector<std::string>* Events = nullptr;  // "volumes" for each survey, when set
+
+  TFakeVolumeService() = default;
+  TFakeVolumeService(const TFakeVolumeService&) = delete;
+  TFakeVolumeService& operator=(const TFakeVolumeService&) = delete;
+  // A held query, abandoned, may still be inside or about to ask again: let it go and wait
+  // until every abandoned call has ended.
+  ~TFakeVolumeService() override {
+    Gate.Open();
+    WaitForAbandonedCalls();
+  }
 
   uint32_t LettersInUse() override {
     if (Events != nullptr) Events->push_back("volumes");
@@ -21,16 +39,27 @@ class TFakeVolumeService final : public TVolumeService {
   }
 
   TRemovableMedia RemovableMedia(char letter) override {
-    Asked.push_back(std::string("removable ") + letter);
+    Ask(std::string("removable ") + letter);
     const auto it = Removable.find(letter);
     return it == Removable.end() ? TRemovableMedia::CannotTell : it->second;
   }
 
   bool Space(char letter, TDiskSpace& space) override {
-    Asked.push_back(std::string("space ") + letter);
+    Ask(std::string("space ") + letter);
     const auto it = Spaces.find(letter);
     if (it == Spaces.end()) return false;
     space = it->second;
     return true;
   }
+
+ private:
+  void Ask(const std::string& question) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      Asked.push_back(question);
+    }
+    if (Held.count(question) != 0) Gate.Pass();
+  }
+
+  std::mutex mutex_;
 };

@@ -117,10 +117,11 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source) {
   return bytes;
 }
 
-bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns) {
+bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns,
+                  std::chrono::milliseconds limit) {
   answer.reset();
   if (IsIPv6Literal(source)) return true;
   if (IsIPv4Literal(source)) return false;
-  answer = ResolveHostName(dns, source);
+  answer = ResolveHostName(dns, source, limit);
   return answer && answer->Family == THostAddress::kIPv6;
 }

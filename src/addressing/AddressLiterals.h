@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,5 +36,7 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source);
 
 // Whether the server `source` is reached over IPv6: an IPv6 literal is, an IPv4 literal is not,
 // and neither makes a lookup. Any other text is a host name, looked up once in `dns`
-// (ResolveHostName); its first answer decides (no answer: IPv4) and is handed back in `answer`.
-bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns);
+// (ResolveHostName, within `limit`); its first answer decides (no answer: IPv4) and is handed
+// back in `answer`.
+bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns,
+                  std::chrono::milliseconds limit = kHostLookupLimit);

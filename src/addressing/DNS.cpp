@@ -1,8 +1,23 @@
 #include "addressing/DNS.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/Deadline.h"
 
 namespace {
+
+// Both queries are always made, A first.
+constexpr uint16_t kQueryOrder[] = {kDnsTypeA, kDnsTypeAaaa};
+
+// The answers of one lookup as they come in, shared with the thread that asks: a server that
+// never answers the AAAA query (some drop them) leaves the A answer standing.
+struct TAnswersSoFar {
+  std::mutex Mutex;
+  std::vector<THostAddress> Answers;
+};
 
 // The first record of `type` gives the answer; the records before it (the CNAME links from an
 // alias to its canonical name) and every record after it are passed over.
@@ -17,24 +32,39 @@ std::optional<THostAddress> FirstAnswer(const std::vector<TDnsRecord>& records, 
   return answer;
 }
 
+// The answer of one query, of the family of `type`.
+std::optional<THostAddress> QueryFamily(TDnsQuery& dns, std::string_view name, uint16_t type) {
+  const std::optional<std::vector<TDnsRecord>> records = dns.Query(name, type);
+  if (!records) return std::nullopt;
+  return FirstAnswer(*records, type);
+}
+
 }  // namespace
 
 void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
                         std::vector<THostAddress>& answers) {
   if (!dns.Available()) return;
-  // Both queries are always made, A first.
-  for (const uint16_t type : {kDnsTypeA, kDnsTypeAaaa}) {
-    const std::optional<std::vector<TDnsRecord>> records = dns.Query(query_name, type);
-    if (!records) continue;
-    if (std::optional<THostAddress> answer = FirstAnswer(*records, type)) {
+  for (const uint16_t type : kQueryOrder) {
+    if (std::optional<THostAddress> answer = QueryFamily(dns, query_name, type)) {
       answers.push_back(*answer);
     }
   }
 }
 
-std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name) {
-  std::vector<THostAddress> answers;
-  QueryHostAddresses(dns, query_name, answers);
-  if (answers.empty()) return std::nullopt;
-  return answers.front();
+std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name,
+                                            std::chrono::milliseconds limit) {
+  if (!dns.Available()) return std::nullopt;
+  const auto found = std::make_shared<TAnswersSoFar>();
+  // The queries may outlive this call: they ask for their own copy of the name.
+  CallWithin<bool>(limit, [&dns, found, name = std::string(query_name)] {
+    for (const uint16_t type : kQueryOrder) {
+      const std::optional<THostAddress> answer = QueryFamily(dns, name, type);
+      const std::lock_guard<std::mutex> lock(found->Mutex);
+      if (answer) found->Answers.push_back(*answer);
+    }
+    return true;
+  });
+  const std::lock_guard<std::mutex> lock(found->Mutex);
+  if (found->Answers.empty()) return std::nullopt;
+  return found->Answers.front();
 }

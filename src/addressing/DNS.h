@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/HostAddress.h"
+#include "core/WaitLimits.h"
 
 // Record types of RFC 1035 section 3.2.2 and RFC 3596.
 constexpr uint16_t kDnsTypeA = 1;
@@ -43,5 +45,10 @@ std::unique_ptr<TDnsQuery> MakeDnsQuery();
 void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
                         std::vector<THostAddress>& answers);
 
-// The first answer: the IPv4 answer when there is one, else the IPv6 answer.
-std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name);
+// The first answer: the IPv4 answer when there is one, else the IPv6 answer. The queries of
+// QueryHostAddresses run on a thread of their own and get `limit` in all; what they found by
+// then counts (an A answer stands when the AAAA query is still out), and without an answer by
+// then there is none. Queries still out run on, abandoned: `dns` must outlive them (see
+// core/Deadline.h) and take queries from several threads at once.
+std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name,
+                                            std::chrono::milliseconds limit = kHostLookupLimit);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "FakeDnsQuery.h"
@@ -82,6 +83,53 @@ TEST(QueryHostAddresses, UnavailableResolverMakesNoQuery) {
   dns.Zone[{"host", kDnsTypeA}] = {A(10, 0, 0, 1)};
   EXPECT_EQ(ResolveHostName(dns, "host"), std::nullopt);
   EXPECT_TRUE(dns.Asked.empty());
+}
+
+TEST(ResolveHostName, QueriesThatDoNotAnswerInTimeGiveWhatWasFoundByThen) {
+  struct Case {
+    const char* what;
+    uint16_t held;      // the query that does not answer
+    bool a_answers;     // whether the A query has an answer (when not held)
+    bool aaaa_answers;  // whether the AAAA query has an answer (when not held)
+    std::optional<THostAddress> expected;
+  };
+  const Case cases[] = {
+      // The AAAA query waits behind the A query: it is never made in time.
+      {"the A query", kDnsTypeA, true, true, std::nullopt},
+      // Some servers drop AAAA queries: the A answer found in time stands.
+      {"the AAAA query, after an A answer", kDnsTypeAaaa, true, true, V4(10, 0, 0, 1)},
+      {"the AAAA query, after no A answer", kDnsTypeAaaa, false, true, std::nullopt},
+  };
+  const std::chrono::milliseconds limit(300);
+  const std::chrono::milliseconds slack(2500);  // on a busy machine
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeDnsQuery dns;
+    if (c.a_answers) dns.Answer("host", V4(10, 0, 0, 1));
+    if (c.aaaa_answers) dns.Answer("host", V6(0x20, 1));
+    dns.Held = {{"host", c.held}};
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ResolveHostName(dns, "host", limit), c.expected);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, limit);
+    EXPECT_LT(took, limit + slack);
+
+    // Let go, the abandoned lookup goes on and makes the rest of its queries.
+    dns.Gate.Open();
+    ASSERT_TRUE(WaitForAbandonedCalls());
+    const std::vector<std::pair<std::string, uint16_t>> both = {{"host", kDnsTypeA},
+                                                                {"host", kDnsTypeAaaa}};
+    EXPECT_EQ(dns.Asked, both);
+  }
+}
+
+TEST(ResolveHostName, AnswersInTimeDoNotWaitForTheLimit) {
+  TFakeDnsQuery dns;
+  dns.Answer("host", V6(0x20, 1));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ResolveHostName(dns, "host", std::chrono::seconds(30)), V6(0x20, 1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

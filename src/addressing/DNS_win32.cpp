@@ -40,6 +40,9 @@ class TDnsApiQuery final : public TDnsQuery {
     query_ = Bind<TDnsQueryW>(library_, "DnsQuery_W");
     free_ = Bind<TDnsRecordListFree>(library_, "DnsRecordListFree");
   }
+  // Never runs while a lookup abandoned at its deadline is still inside DnsQuery_W: the platform
+  // keeps this object then (KeepWhileAbandonedCallsRun), for FreeLibrary would unload the code
+  // that the lookup returns to.
   ~TDnsApiQuery() override {
     if (library_ != nullptr) FreeLibrary(library_);
   }

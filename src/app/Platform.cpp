@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "addressing/DNS.h"
+#include "core/Deadline.h"
 #include "core/FormatSettings.h"
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeService.h"
@@ -27,7 +28,13 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   sockets_ = MakeUdpSockets();
 }
 
-TSystemPlatform::~TSystemPlatform() = default;
+TSystemPlatform::~TSystemPlatform() {
+  // A query abandoned at its deadline may still wait inside the volume or lookup service (a
+  // share or a name server that does not answer): when it returns it must find the service, and
+  // on Windows DNSAPI.DLL's code, still there. The program's end does not wait for it.
+  KeepWhileAbandonedCallsRun(dns_);
+  KeepWhileAbandonedCallsRun(volumes_);
+}
 
 TPlatform TSystemPlatform::Services() const {
   return {*cpu_usage_, *volumes_, *dns_, *sockets_, *files_, *code_page_, *message_box_, *system_};

@@ -27,6 +27,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 //   then 1. the CPU load sampler's table and its start-up sample, whose result is dropped;
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
 //        3. the sockets (Windows Sockets 2.2, never shut down).
+// The volume and lookup services are kept, not destroyed, while a query that a report abandoned
+// at its deadline may still be inside them.
 class TSystemPlatform {
  public:
   explicit TSystemPlatform(bool batch);

@@ -11,9 +11,10 @@
 // A mounted filesystem that counts as a volume: one backed by a block device or a network share.
 struct TMountedVolume {
   std::string MountPath;
-  std::string Source;  // the device or share, as the mount table names it
-  uint32_t Major = 0;  // the filesystem's device number (0 for network shares and some
-  uint32_t Minor = 0;  // block filesystems, such as btrfs)
+  std::string Source;         // the device or share, as the mount table names it
+  uint32_t Major = 0;         // the filesystem's device number (0 for network shares and some
+  uint32_t Minor = 0;         // block filesystems, such as btrfs)
+  bool NetworkShare = false;  // NFS, CIFS, sshfs, ...: not backed by a block device
 
   bool operator==(const TMountedVolume&) const = default;
 };

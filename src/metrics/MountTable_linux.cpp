@@ -84,7 +84,8 @@ std::optional<TMount> ParseMount(std::string_view line) {
   volume.MountPath = Unescape(fields[4]);
   const bool block_device =
       volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
-  mount.IsVolume = block_device || Contains(kNetworkFilesystems, type);
+  volume.NetworkShare = !block_device && Contains(kNetworkFilesystems, type);
+  mount.IsVolume = block_device || volume.NetworkShare;
   return mount;
 }
 

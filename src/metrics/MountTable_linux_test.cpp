@@ -41,7 +41,7 @@ TEST(MountTable, GivesLettersToBlockAndNetworkVolumesOnly) {
                                                          {'G', "/mnt/nas"}}));
   EXPECT_EQ(letters['C' - 'A'], (TMountedVolume{"/", "/dev/sda2", 8, 2}));
   EXPECT_EQ(letters['E' - 'A'], (TMountedVolume{"/home", "/dev/nvme0n1p1", 0, 30}));
-  EXPECT_EQ(letters['G' - 'A'], (TMountedVolume{"/mnt/nas", "nas:/export", 0, 40}));
+  EXPECT_EQ(letters['G' - 'A'], (TMountedVolume{"/mnt/nas", "nas:/export", 0, 40, true}));
 }
 
 TEST(MountTable, HandlesTheEdgesOfTheTable) {

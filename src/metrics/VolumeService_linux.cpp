@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
 
 #include "metrics/MountTable.h"
 #include "metrics/VolumeService.h"
+#include "system/UniqueFd_linux.h"
 #include "system/WholeFile.h"
 
 // Drive letters stand for mounted volumes: the mount table decides which volume has which
@@ -12,8 +21,10 @@
 namespace {
 
 // The block device behind a volume: the mount table's device number, or for filesystems that
-// report a number of their own (btrfs) the device file's.
+// report a number of their own (btrfs) the device file's. A network share has none (its source,
+// "server:/export", is no path to look at).
 bool BlockDevice(const TMountedVolume& volume, std::string& sysfs_path) {
+  if (volume.NetworkShare) return false;
   uint32_t major = volume.Major, minor = volume.Minor;
   struct stat device {};
   if (major == 0 && stat(volume.Source.c_str(), &device) == 0 && S_ISBLK(device.st_mode)) {
@@ -38,6 +49,83 @@ TRemovableMedia ReadRemovable(const std::string& sysfs_path) {
   return TRemovableMedia::CannotTell;
 }
 
+// What the child of StatfsInChild hands back.
+struct TStatfsAnswer {
+  bool Read = false;
+  struct statfs Status {};
+};
+
+// Fills `answer` as far as `fd` gives it; false when the child left without a whole answer.
+bool ReadAnswer(int fd, TStatfsAnswer& answer) {
+  auto* bytes = reinterpret_cast<char*>(&answer);
+  size_t got = 0;
+  while (got < sizeof answer) {
+    const ssize_t n = read(fd, bytes + got, sizeof answer - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return answer.Read;
+}
+
+// statfs(2) of a network share, asked by a child process of its own. A FUSE server (sshfs) that
+// has taken the request and never answers keeps the asking thread in a wait that no signal
+// ends (the kernel waits such a request out): in a thread of this process it would keep the
+// process from ever ending. The child is left behind in it instead, and ends when the share
+// answers or goes. Forked from a threaded process, the child makes only async-signal-safe
+// calls, keeps no descriptor but its end of the pipe (a window's display connection among
+// them), and always writes its answer, so no descriptor left open elsewhere can hold the read.
+bool StatfsInChild(const char* path, struct statfs& status) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  const TUniqueFd answers(ends[0]);
+  TUniqueFd child_end(ends[1]);
+  const pid_t child = fork();
+  if (child == 0) {
+    const auto out = static_cast<unsigned>(ends[1]);
+    if (out > 0) close_range(0, out - 1, 0);
+    close_range(out + 1, ~0u, 0);
+    TStatfsAnswer answer;
+    answer.Read = statfs(path, &answer.Status) == 0;
+    const ssize_t written = write(static_cast<int>(out), &answer, sizeof answer);
+    _exit(written == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
+  }
+  child_end.Close();
+  if (child < 0) return false;
+  TStatfsAnswer answer;
+  const bool read = ReadAnswer(answers.Get(), answer);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (read) status = answer.Status;
+  return read;
+}
+
+// The sizes of the volume mounted at `volume.MountPath`.
+bool ReadSpace(const TMountedVolume& volume, TDiskSpace& space) {
+  uint64_t blocks = 0, free_blocks = 0, block_size = 0;
+  if (volume.NetworkShare) {
+    struct statfs status {};
+    if (!StatfsInChild(volume.MountPath.c_str(), status)) return false;
+    // statvfs(3)'s fragment size: f_frsize where the kernel gives one, else f_bsize.
+    block_size = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
+    blocks = status.f_blocks;
+    free_blocks = status.f_bfree;
+  } else {
+    struct statvfs status {};
+    if (statvfs(volume.MountPath.c_str(), &status) != 0) return false;
+    block_size = status.f_frsize;
+    blocks = status.f_blocks;
+    free_blocks = status.f_bfree;
+  }
+  space.TotalBytes = blocks * block_size;
+  space.TotalFreeBytes = free_blocks * block_size;
+  return true;
+}
+
+// Queries run on threads of their own, at once, and a query that a share leaves unanswered may
+// still wait when the next survey takes a new mount table. So each query works on the table it
+// started with, which it holds until it returns; after the blocking call it touches only that
+// table and its own locals.
 class TLinuxVolumeService final : public TVolumeService {
  public:
   uint32_t LettersInUse() override {
@@ -45,40 +133,47 @@ class TLinuxVolumeService final : public TVolumeService {
     if (ReadWholeFile("/proc/self/mountinfo", mount_info) != TReadOutcome::Read) {
       mount_info.clear();
     }
-    letters_ = AssignVolumeLetters(mount_info);
+    auto letters = std::make_shared<const TVolumeLetters>(AssignVolumeLetters(mount_info));
     uint32_t mask = 0;
-    for (size_t i = 0; i < letters_.size(); ++i) {
-      if (letters_[i]) mask |= 1u << i;
+    for (size_t i = 0; i < letters->size(); ++i) {
+      if ((*letters)[i]) mask |= 1u << i;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    letters_ = std::move(letters);
     return mask;
   }
 
   TRemovableMedia RemovableMedia(char letter) override {
-    const TMountedVolume* volume = Find(letter);
+    const std::shared_ptr<const TVolumeLetters> letters = Letters();
+    const TMountedVolume* volume = Find(letters.get(), letter);
     std::string sysfs_path;
     if (volume == nullptr || !BlockDevice(*volume, sysfs_path)) return TRemovableMedia::CannotTell;
     return ReadRemovable(sysfs_path);
   }
 
   bool Space(char letter, TDiskSpace& space) override {
-    const TMountedVolume* volume = Find(letter);
-    struct statvfs status {};
-    if (volume == nullptr || statvfs(volume->MountPath.c_str(), &status) != 0) return false;
-    const uint64_t block_size = status.f_frsize;
-    space.TotalBytes = status.f_blocks * block_size;
-    space.TotalFreeBytes = status.f_bfree * block_size;
-    return true;
+    const std::shared_ptr<const TVolumeLetters> letters = Letters();
+    const TMountedVolume* volume = Find(letters.get(), letter);
+    return volume != nullptr && ReadSpace(*volume, space);
   }
 
  private:
-  // The volume that the last LettersInUse gave `letter` (either case), or null.
-  const TMountedVolume* Find(char letter) const {
-    const int index = (letter | 0x20) - 'a';
-    if (index < 0 || index >= kVolumeLetterCount || !letters_[index]) return nullptr;
-    return &*letters_[index];
+  std::shared_ptr<const TVolumeLetters> Letters() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return letters_;
   }
 
-  TVolumeLetters letters_;
+  // The volume that `letters` gives `letter` (either case), or null.
+  static const TMountedVolume* Find(const TVolumeLetters* letters, char letter) {
+    const int index = (letter | 0x20) - 'a';
+    if (letters == nullptr || index < 0 || index >= kVolumeLetterCount || !(*letters)[index]) {
+      return nullptr;
+    }
+    return &*(*letters)[index];
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<const TVolumeLetters> letters_;  // the last LettersInUse's table
 };
 
 }  // namespace

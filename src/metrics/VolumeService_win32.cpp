@@ -14,16 +14,19 @@ static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, RemovableMedia) ==
 namespace {
 
 // Keeps the system from showing a critical-error box (an empty drive, say) while a device is
-// opened and queried, and puts the previous mode back however the query ends.
+// opened and queried, and puts the previous mode back however the query ends. The mode is the
+// calling thread's: the survey queries several drives at once, each on a thread of its own, and
+// a process-wide mode set and put back by each of them could end up left set, or cleared under
+// a query still running.
 class TCriticalErrorsFail {
  public:
-  TCriticalErrorsFail() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+  TCriticalErrorsFail() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
   TCriticalErrorsFail(const TCriticalErrorsFail&) = delete;
   TCriticalErrorsFail& operator=(const TCriticalErrorsFail&) = delete;
-  ~TCriticalErrorsFail() { SetErrorMode(previous_); }
+  ~TCriticalErrorsFail() { SetThreadErrorMode(previous_, nullptr); }
 
  private:
-  UINT previous_;
+  DWORD previous_ = 0;
 };
 
 char UpperCase(char letter) {

@@ -1,6 +1,9 @@
 #include "metrics/VolumeSurvey.h"
 
 #include <limits>
+#include <vector>
+
+#include "core/Deadline.h"
 
 namespace {
 
@@ -17,33 +20,49 @@ void SetSizes(TVolumeUsage& entry, const TDiskSpace& space) {
   entry.FreeGB = WholeGigabytes(space.TotalFreeBytes);
 }
 
-void MeasureLetter(TVolumeService& service, TVolumeUsage& entry) {
+// Runs on a thread of its own, which may outlive the survey: works on its own copy of the entry.
+TVolumeUsage MeasureLetter(TVolumeService& service, TVolumeUsage entry) {
   TDiskSpace space;
   switch (service.RemovableMedia(entry.Letter)) {
     case TRemovableMedia::Yes:
-      return;
+      break;
     case TRemovableMedia::No:
       entry.Valid = true;
       // A fixed volume whose space cannot be read stays valid with sizes 0.
       if (!service.Space(entry.Letter, space)) space = {};
       SetSizes(entry, space);
-      return;
+      break;
     case TRemovableMedia::CannotTell:
       // The volume counts when its space can be read.
-      if (!service.Space(entry.Letter, space)) return;
+      if (!service.Space(entry.Letter, space)) break;
       entry.Valid = true;
       SetSizes(entry, space);
-      return;
+      break;
   }
+  return entry;
 }
 
 }  // namespace
 
-TVolumeTable SurveyVolumes(TVolumeService& service) {
+TVolumeTable SurveyVolumes(TVolumeService& service, std::chrono::milliseconds limit) {
   TVolumeTable table = EmptyVolumeTable();
   const uint32_t mask = service.LettersInUse();
+  // All at once: a share that does not answer costs its own letter, not the letters after it.
+  std::vector<int> indexes;
+  std::vector<TDetachedCall<TVolumeUsage>> measurements;
+  indexes.reserve(kVolumeLetterCount);
+  measurements.reserve(kVolumeLetterCount);
   for (int i = 0; i < kVolumeLetterCount; ++i) {
-    if ((mask >> i) & 1) MeasureLetter(service, table[i]);
+    if (((mask >> i) & 1) == 0) continue;
+    indexes.push_back(i);
+    measurements.emplace_back(
+        [&service, entry = table[i]] { return MeasureLetter(service, entry); });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (size_t k = 0; k < measurements.size(); ++k) {
+    if (std::optional<TVolumeUsage> measured = measurements[k].ResultBy(deadline)) {
+      table[indexes[k]] = *measured;
+    }
   }
   return table;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "FakeVolumeService.h"
@@ -61,18 +64,78 @@ TEST(VolumeSurvey, MeasuresEachLetterByItsDeviceAndSpace) {
   }
 }
 
+// The questions of each letter in the order asked; letters are measured at once, so their
+// questions interleave in any order.
+std::map<char, std::vector<std::string>> ByLetter(const std::vector<std::string>& asked) {
+  std::map<char, std::vector<std::string>> by_letter;
+  for (const std::string& question : asked) by_letter[question.back()].push_back(question);
+  return by_letter;
+}
+
 TEST(VolumeSurvey, AsksOnlyForLettersInTheMask) {
   TFakeVolumeService service;
   service.Mask = (1u << 2) | (1u << 25) | 0xFC000000;  // C, Z, and bits past Z
   service.Removable['C'] = TRemovableMedia::No;
   service.Spaces['C'] = {};
   const TVolumeTable table = SurveyVolumes(service);
-  EXPECT_EQ(service.Asked,
-            (std::vector<std::string>{"removable C", "space C", "removable Z", "space Z"}));
+  EXPECT_EQ(ByLetter(service.Asked),
+            (std::map<char, std::vector<std::string>>{{'C', {"removable C", "space C"}},
+                                                      {'Z', {"removable Z", "space Z"}}}));
   for (int i = 0; i < kVolumeLetterCount; ++i) {
     EXPECT_EQ(table[i].Letter, 'A' + i);
     EXPECT_EQ(table[i].Valid, i == 2);
   }
+}
+
+// How much later than its limit a survey may end on a busy machine.
+constexpr std::chrono::milliseconds kSlack{2500};
+
+TEST(VolumeSurvey, ALetterWhoseQueriesDoNotAnswerInTimeIsLeftOutAndTheOthersMeasured) {
+  struct Case {
+    const char* what;
+    TRemovableMedia device;  // E's device, when it answers
+    const char* held;        // E's question that does not answer
+  };
+  const Case cases[] = {
+      {"device query", TRemovableMedia::No, "removable E"},
+      {"space query of a fixed volume", TRemovableMedia::No, "space E"},
+      {"space query, the device cannot tell", TRemovableMedia::CannotTell, "space E"},
+  };
+  const std::chrono::milliseconds limit(500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeVolumeService service;
+    service.Mask = (1u << 2) | (1u << 4) | (1u << 5);  // C, E, F
+    for (const char letter : {'C', 'E', 'F'}) {
+      service.Removable[letter] = letter == 'E' ? c.device : TRemovableMedia::No;
+      service.Spaces[letter] = {100 * kGiB, 40 * kGiB};
+    }
+    service.Held = {c.held};
+
+    const auto start = std::chrono::steady_clock::now();
+    const TVolumeTable table = SurveyVolumes(service, limit);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, limit + kSlack);
+    TVolumeTable expected = EmptyVolumeTable();
+    expected['C' - 'A'] = {'C', true, 100, 40};
+    expected['F' - 'A'] = {'F', true, 100, 40};
+    EXPECT_EQ(table, expected);
+  }
+}
+
+TEST(VolumeSurvey, LettersThatDoNotAnswerCostOneLimitTogether) {
+  // One after another, twenty such letters would take twenty limits.
+  const std::chrono::milliseconds limit(300);
+  TFakeVolumeService service;
+  for (char letter = 'D'; letter <= 'W'; ++letter) {
+    service.Mask |= 1u << (letter - 'A');
+    service.Removable[letter] = TRemovableMedia::No;
+    service.Held.insert(std::string("space ") + letter);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const TVolumeTable table = SurveyVolumes(service, limit);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, limit + kSlack);
+  EXPECT_EQ(table, EmptyVolumeTable());
 }
 
 TEST(VolumeSurvey, EmptyMaskGivesTwentySixInvalidEntries) {

@@ -27,7 +27,7 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
   input.ReportSettings = settings;
   if (settings.SendCpuPct) input.CpuLoad = ReportedCpuLoad(platform.CpuUsage.GetTotalCpuUsage());
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
-    input.Volumes = SurveyVolumes(platform.Volumes);
+    input.Volumes = SurveyVolumes(platform.Volumes, platform.Limits.VolumeQueries);
   }
   const TClockReading clock = platform.System.ReadLocalClock();
   input.LocalTime = clock.LocalTime;
@@ -36,8 +36,9 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
 
   // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
   const std::string datagram = ComposeReport(input);
-  const std::string error = SendSyslogDatagram(settings, platform.CodePage.Utf8ToAnsi(datagram),
-                                               platform.Dns, platform.Sockets);
+  const std::string error =
+      SendSyslogDatagram(settings, platform.CodePage.Utf8ToAnsi(datagram), platform.Dns,
+                         platform.Sockets, platform.Limits.HostLookup);
 
   // The server and port exactly as the settings hold them, not what was resolved or used.
   const std::string address = settings.SyslogServerIp + ":" + settings.SyslogServerPort;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,60 @@ TEST(ReportCycle, TheErrorLineShowsControlCharactersOfTheServerAsQuestionMarks) 
   SendStatusReport(settings, false, fake.Platform());
   EXPECT_EQ(fake.System.Lines,
             std::vector<std::string>{"Error sending to 10.0.0.1?Forged line:514?"});
+}
+
+// How much later than its limits a report may end on a busy machine.
+constexpr std::chrono::milliseconds kSlack{2500};
+
+TEST(ReportCycle, AVolumeThatDoesNotAnswerInTimeIsLeftOutAndTheRestIsReported) {
+  TFakePlatform fake;
+  Measurable(fake);              // C: 5 of 100 GB free
+  fake.Volumes.Mask |= 1u << 3;  // D: a share that would answer only when let go
+  fake.Volumes.Removable['D'] = TRemovableMedia::CannotTell;
+  fake.Volumes.Spaces['D'] = {uint64_t{200} << 30, uint64_t{50} << 30};
+  fake.Volumes.Held = {"space D"};
+  fake.Limits.VolumeQueries = std::chrono::milliseconds(300);
+  TSettings settings = ServerSettings();
+  settings.SendDiskStats = true;
+
+  const auto start = std::chrono::steady_clock::now();
+  SendStatusReport(settings, false, fake.Platform());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.VolumeQueries + kSlack);
+  EXPECT_EQ(fake.Sockets.Sent,
+            std::vector<std::string>{"<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
+                                     "[diskstats$123456 drv=\"C:5/100\"] Host is alive"});
+  EXPECT_TRUE(fake.System.Lines.empty());
+}
+
+TEST(ReportCycle, ALookupThatDoesNotAnswerInTimeIsAFailureToSend) {
+  struct Case {
+    const char* name;
+    bool interactive;
+    std::vector<std::string> boxes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"window's Test", true, {"Error sending to syslog.example:5514|SendTo error [4242]"}, {}},
+      {"batch", false, {}, {"Error sending to syslog.example:5514"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    // It would answer when let go; the IPv6 query waits behind it.
+    fake.Dns.Answer("syslog.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
+    fake.Dns.Held = {{"syslog.example", kDnsTypeA}};
+    fake.Limits.HostLookup = std::chrono::milliseconds(300);
+    TSettings settings;
+    settings.SyslogServerIp = "syslog.example";
+    settings.SyslogServerPort = "5514";
+
+    const auto start = std::chrono::steady_clock::now();
+    SendStatusReport(settings, c.interactive, fake.Platform());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.HostLookup + kSlack);
+    EXPECT_TRUE(fake.Sockets.Sent.empty());
+    EXPECT_EQ(fake.MessageBox.Boxes, c.boxes);
+    EXPECT_EQ(fake.System.Lines, c.lines);
+  }
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ uint16_t SyslogPort(std::string_view port_text) {
   return static_cast<uint16_t>(ParseIntegerText(port_text, kDefaultSyslogPort));
 }
 
-TSendTarget BuildSendTarget(const TSettings& server_settings, TDnsQuery& dns) {
+TSendTarget BuildSendTarget(const TSettings& server_settings, TDnsQuery& dns,
+                            std::chrono::milliseconds lookup_limit) {
   const std::string& server = server_settings.SyslogServerIp;
   TSendTarget target;
   target.Port = SyslogPort(server_settings.SyslogServerPort);
   std::optional<THostAddress> answer;
-  target.IPv6 = IsIPv6Target(server, answer, dns);
+  target.IPv6 = IsIPv6Target(server, answer, dns, lookup_limit);
   if (answer) {
     const size_t length = target.IPv6 ? 16 : 4;
     std::copy_n(answer->Address.begin(), length, target.Address.begin());
@@ -58,8 +59,9 @@ TSendTarget BuildSendTarget(const TSettings& server_settings, TDnsQuery& dns) {
 }
 
 std::string SendSyslogDatagram(const TSettings& server_settings, std::string_view datagram,
-                               TDnsQuery& dns, TUdpSockets& sockets) {
-  const TSendTarget target = BuildSendTarget(server_settings, dns);
+                               TDnsQuery& dns, TUdpSockets& sockets,
+                               std::chrono::milliseconds lookup_limit) {
+  const TSendTarget target = BuildSendTarget(server_settings, dns, lookup_limit);
   const std::optional<TUdpSockets::THandle> socket = sockets.Create(target.IPv6);
   if (!socket) return ErrorText("Could not create UDP socket", sockets.LastError());
   const TSocketCloser closer(sockets, *socket);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WaitLimits.h"
+
 class TCpuUsageSampler;
 class TVolumeService;
 class TDnsQuery;
@@ -23,9 +25,10 @@ struct TPlatform {
   TCodePage& CodePage;         // system/CodePage.h
   TMessageBox& MessageBox;     // system/MessageBox.h
   TSystem& System;             // system/System.h
+  TWaitLimits Limits{};        // how long a report waits for the lookup and for each volume
 
   // The same services with another message box (the settings window's own dialogs).
   TPlatform WithMessageBox(TMessageBox& message_box) const {
-    return {CpuUsage, Volumes, Dns, Sockets, Files, CodePage, message_box, System};
+    return {CpuUsage, Volumes, Dns, Sockets, Files, CodePage, message_box, System, Limits};
   }
 };

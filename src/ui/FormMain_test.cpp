@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -236,6 +237,29 @@ TEST_F(FormMainTest, AnUneditedBoxGivesBackTheStoredBytes) {
   TSettings edited = stored;
   edited.SyslogServerIp = "abc";
   EXPECT_EQ(Saved(), edited);
+}
+
+TEST(FormMainBounds, TestWithAShareAndANameServerThatDoNotAnswerEndsAtTheLimits) {
+  TFakePlatform fake;
+  fake.Limits = {std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+  fake.Volumes.Mask = 1u << 3;  // D, a share that would answer only when let go
+  fake.Volumes.Removable['D'] = TRemovableMedia::No;
+  fake.Volumes.Spaces['D'] = {uint64_t{100} << 30, uint64_t{5} << 30};
+  fake.Volumes.Held = {"space D"};
+  fake.Dns.Answer("syslog.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
+  fake.Dns.Held = {{"syslog.example", kDnsTypeA}};
+  TFakeView view;
+  TfrmMain form{view, fake.Platform()};
+  form.FormShow();
+  view.SetText(TControlId::edSyslogServerIp, "syslog.example");
+  view.UserToggles(form, TControlId::cbSendDiskStats);
+
+  const auto start = std::chrono::steady_clock::now();
+  form.Click(TControlId::btTest);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600 + 2500));
+  EXPECT_TRUE(fake.Sockets.Sent.empty());
+  EXPECT_EQ(fake.MessageBox.Boxes,
+            std::vector<std::string>{"Error sending to syslog.example:514|SendTo error [4242]"});
 }
 
 TEST_F(FormMainTest, EitherCheckBoxClickFollowsTheVolumesCheckBox) {

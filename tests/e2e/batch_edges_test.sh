@@ -62,6 +62,17 @@ expect "no settings file" $'Could not load settings\r' no 0 run
 printf '[Other]\r\nSyslogServerIp=127.0.0.1\r\n[Config]\r\n' >"$dir/vitalcaster.ini"
 expect "no Config section" $'Could not load settings\r' no 0 run
 
+# A numeric shorthand that the resolver would read as 127.0.0.1 is neither an address literal nor
+# a host name: an error, and nothing reaches the server on 127.0.0.1.
+for server in 127.1 0x7f000001 2130706433 127.0.1 0177.1; do
+  printf '[Config]\r\nSyslogServerIp=%s\r\nSyslogServerPort=%s\r\n' "$server" "$RSYSLOG_PORT" \
+    >"$dir/vitalcaster.ini"
+  expect "server $server" "Error sending to $server:$RSYSLOG_PORT"$'\r' no 0 run
+done
+printf '[Config]\r\nSyslogServerIp=127.1\r\nSyslogServerPort=%s\r\n' "$RSYSLOG_PORT" \
+  >"$dir/vitalcaster.ini"
+echo "batch run, server 127.1: $(/usr/bin/time -f '%e s %M KB' "$dir/vitalcaster" run 2>&1 >/dev/null)"
+
 # A closed standard output neither hangs nor changes the exit code.
 code=0
 timeout 20 "$dir/vitalcaster" run >&- 2>/dev/null || code=$?

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "addressing/DNS.h"
+#include "core/Deadline.h"
 #include "core/Settings.h"
 #include "report/UdpSender.h"
 #include "report/UdpSockets.h"
@@ -33,7 +34,7 @@ std::string Describe(const std::optional<THostAddress>& answer) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  const std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
+  std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
   const std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
   int status = 0;
   if (command == "resolve" && argc == 3) {
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: net_probe resolve NAME | send SERVER PORT TEXT\n");
     status = 2;
   }
+  KeepWhileAbandonedCallsRun(dns);  // a lookup abandoned at its deadline may still be inside
   return status;
 }

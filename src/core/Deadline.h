@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+// A call that may never return (a query left unanswered by a name server or by a network share
+// whose server is gone) runs on a thread of its own, so that its caller can stop waiting at a
+// deadline and go on. An abandoned call runs on until it returns by itself or the process
+// ends; its result is then dropped. So a call owns what it uses (it is taken by value) or uses
+// only what outlives it: the machine's services, which their owner keeps while an abandoned
+// call may still be inside them (KeepWhileAbandonedCallsRun). Its result comes back by value
+// and never refers to the caller's stack.
+
+// How many abandoned calls have not yet returned.
+int AbandonedCallsRunning();
+
+// Destroys `service`, unless an abandoned call may still be inside it: then it is let go of
+// without being destroyed, and the process's end releases it (a late return must find the
+// object, and the code it runs in, where they were).
+template <typename TService>
+void KeepWhileAbandonedCallsRun(std::unique_ptr<TService>& service) {
+  if (AbandonedCallsRunning() > 0) {
+    static_cast<void>(service.release());
+  } else {
+    service.reset();
+  }
+}
+
+namespace deadline_detail {
+// +1 when a call is abandoned, -1 when an abandoned call returns.
+void CountAbandoned(int change);
+}  // namespace deadline_detail
+
+// One call started now on a thread of its own, detached. Several can run at once and be
+// collected against one deadline.
+template <typename TResult>
+class TDetachedCall {
+ public:
+  // Starts `call`. When no thread can be started, the call is not made and gives no result.
+  explicit TDetachedCall(std::function<TResult()> call) : state_(std::make_shared<TState>()) {
+    try {
+      std::thread([state = state_, call = std::move(call)] { Run(*state, call); }).detach();
+    } catch (const std::system_error&) {
+      state_->Done = true;
+    }
+  }
+
+  // A call that has not returned by now is abandoned.
+  ~TDetachedCall() {
+    if (!state_) return;
+    const std::lock_guard<std::mutex> lock(state_->Mutex);
+    if (state_->Done || state_->Abandoned) return;
+    state_->Abandoned = true;
+    deadline_detail::CountAbandoned(+1);
+  }
+  TDetachedCall(TDetachedCall&&) noexcept = default;
+  TDetachedCall& operator=(TDetachedCall&&) = delete;
+  TDetachedCall(const TDetachedCall&) = delete;
+  TDetachedCall& operator=(const TDetachedCall&) = delete;
+
+  // The call's result when it returns by `deadline`; otherwise nullopt. Asked once.
+  std::optional<TResult> ResultBy(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(state_->Mutex);
+    state_->Returned.wait_until(lock, deadline, [this] { return state_->Done; });
+    std::optional<TResult> result = std::move(state_->Result);
+    state_->Result.reset();
+    return result;
+  }
+
+ private:
+  // Shared by the caller and the thread: whichever lets go of it last frees it.
+  struct TState {
+    std::mutex Mutex;
+    std::condition_variable Returned;
+    std::optional<TResult> Result;
+    bool Done = false;
+    bool Abandoned = false;
+  };
+
+  static void Run(TState& state, const std::function<TResult()>& call) {
+    TResult result = call();
+    const std::lock_guard<std::mutex> lock(state.Mutex);
+    state.Done = true;
+    if (state.Abandoned) {
+      deadline_detail::CountAbandoned(-1);  // nobody waits for the result: dropped
+      return;
+    }
+    state.Result = std::move(result);
+    state.Returned.notify_all();
+  }
+
+  std::shared_ptr<TState> state_;
+};
+
+// `call`'s result when it returns within `limit`; otherwise nullopt, and the call is abandoned.
+template <typename TResult>
+std::optional<TResult> CallWithin(std::chrono::milliseconds limit, std::function<TResult()> call) {
+  TDetachedCall<TResult> detached(std::move(call));
+  return detached.ResultBy(std::chrono::steady_clock::now() + limit);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+
+// How long a report waits for the machine's slower answers before it counts them as failed: a
+// host name lookup whose name server does not answer has no answer, a volume whose queries do
+// not answer (a network share whose server is gone) is left out. A report thereby ends in
+// seconds, before the scheduler's next run is due.
+inline constexpr std::chrono::milliseconds kHostLookupLimit{5000};   // both families in all
+inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device and space queries
+
+struct TWaitLimits {
+  std::chrono::milliseconds HostLookup = kHostLookupLimit;
+  std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
+};
