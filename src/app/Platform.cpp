@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "addressing/DNS.h"
-#include "core/FormatSettings.h"
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeService.h"
 #include "report/UdpSockets.h"
@@ -13,7 +12,6 @@
 #include "system/System.h"
 
 TSystemPlatform::TSystemPlatform(bool batch) {
-  LoadFormatSettings();
   if (batch) PrepareStandardOutput();  // before anything opens a file
   code_page_ = MakeCodePage();
   files_ = MakeFileSystem();
