@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,10 +25,6 @@
 // first opening would. The files of processes that are no longer listed are closed.
 
 namespace {
-
-struct TDirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 // Reads what one pread at offset 0 gives: a /proc file's text is made afresh for each read
 // from the start.
@@ -77,21 +74,30 @@ constexpr std::chrono::nanoseconds kOneSecond = std::chrono::seconds(1);
 class TLinuxProcessTimes final : public TProcessTimes {
  public:
   TLinuxProcessTimes()
-      : proc_(opendir("/proc")),
-        system_stat_(proc_ ? openat(dirfd(proc_.get()), "stat", O_RDONLY | O_CLOEXEC) : -1) {
-    const long tick = sysconf(_SC_CLK_TCK);
-    ticks_per_second_ = tick > 0 ? static_cast<uint64_t>(tick) : 100;
+      : proc_(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        system_stat_(proc_.Valid() ? openat(proc_.Get(), "stat", O_RDONLY | O_CLOEXEC) : -1) {
+    // What sysconf(_SC_CLK_TCK) answers, without its lookup table: the kernel hands the clock
+    // tick to every program it starts.
+    const unsigned long tick = getauxval(AT_CLKTCK);
+    ticks_per_second_ = tick > 0 ? tick : 100;
   }
 
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     ids.clear();
-    if (!proc_) return false;
-    rewinddir(proc_.get());
-    while (const dirent* entry = readdir(proc_.get())) {
-      const std::string_view name(entry->d_name);
-      uint32_t id = 0;
-      const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-      if (error == std::errc() && end == name.data() + name.size()) ids.push_back(id);
+    if (!proc_.Valid() || lseek(proc_.Get(), 0, SEEK_SET) != 0) return false;
+    // The entries as the kernel gives them: a directory stream would add its own buffer, an
+    // fstat and a fcntl to every run for nothing the list needs.
+    alignas(dirent64) char buffer[16384];
+    ssize_t count = 0;
+    while ((count = getdents64(proc_.Get(), buffer, sizeof buffer)) > 0) {
+      for (size_t offset = 0; offset < static_cast<size_t>(count);) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        const std::string_view name(entry->d_name);
+        uint32_t id = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (error == std::errc() && end == name.data() + name.size()) ids.push_back(id);
+      }
     }
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     CloseEnded(ids);
@@ -99,7 +105,7 @@ class TLinuxProcessTimes final : public TProcessTimes {
   }
 
   std::unique_ptr<TOpenedProcess> OpenProcess(uint32_t id) override {
-    if (!proc_) return nullptr;
+    if (!proc_.Valid()) return nullptr;
     auto kept = std::lower_bound(kept_.begin(), kept_.end(), id,
                                  [](const TKeptFile& file, uint32_t key) { return file.Id < key; });
     TTickPair ticks;
@@ -137,7 +143,7 @@ class TLinuxProcessTimes final : public TProcessTimes {
     char* end = std::to_chars(path, path + 16, id).ptr;
     end = std::copy(suffix.begin(), suffix.end(), end);
     *end = '\0';
-    return openat(dirfd(proc_.get()), path, O_RDONLY | O_CLOEXEC);
+    return openat(proc_.Get(), path, O_RDONLY | O_CLOEXEC);
   }
 
   std::unique_ptr<TOpenedProcess> Opened(bool read, const TTickPair& ticks) const {
@@ -156,7 +162,7 @@ class TLinuxProcessTimes final : public TProcessTimes {
     });
   }
 
-  std::unique_ptr<DIR, TDirCloser> proc_;
+  TUniqueFd proc_;  // the /proc folder
   TUniqueFd system_stat_;
   uint64_t ticks_per_second_ = 100;
   bool have_system_ticks_ = false;
