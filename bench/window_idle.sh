@@ -34,21 +34,37 @@ processes() { find /proc -maxdepth 1 -regex '/proc/[0-9]+' | wc -l; }
 # label DIR: "this build" or the baseline's folder name.
 label() { if [ "$1" = "$build" ]; then echo "this build"; else basename "$1"; fi; }
 
+# Sleeping processes up to the target, started here and ended on exit.
+count=$(processes)
+while [ "$count" -lt "$target_processes" ]; do
+  sleep infinity &
+  sleepers+=($!)
+  count=$((count + 1))
+done
+
 echo "The settings window at rest, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "Sampler tick (the window's timer, once a second), median of 20 ticks:"
+echo "Sampler tick (the window's timer, once a second), median of 20 ticks, builds side by side:"
 echo
 echo "| build | processes | CPU per tick ms | share of a core | target |"
 echo "|-------|----------:|----------------:|----------------:|--------|"
-for dir in "$build" ${baseline:+"$baseline"}; do
-  program=$dir/WindowIdle_bench
-  [ "$dir" = "$build" ] && program=$build/bench/WindowIdle_bench
-  if [ ! -x "$program" ]; then
-    echo "| $(label "$dir") | not built: $program | | | |"
+dirs=("$build" ${baseline:+"$baseline"})
+ticks=()
+for i in "${!dirs[@]}"; do
+  program=${dirs[$i]}/WindowIdle_bench
+  [ "$i" = 0 ] && program=$build/bench/WindowIdle_bench
+  if [ -x "$program" ]; then
+    "$program" --benchmark_format=json --benchmark_out="$work/tick.$i.json" >/dev/null 2>&1 &
+    ticks+=($!)
+  fi
+done
+for pid in "${ticks[@]}"; do wait "$pid" || true; done
+for i in "${!dirs[@]}"; do
+  if [ ! -s "$work/tick.$i.json" ]; then
+    echo "| $(label "${dirs[$i]}") | not run: no WindowIdle_bench | | | |"
     continue
   fi
-  "$program" --benchmark_format=json --benchmark_out="$work/tick.json" >/dev/null 2>&1
-  /usr/bin/python3 - "$work/tick.json" "$(label "$dir")" <<'PY'
+  /usr/bin/python3 - "$work/tick.$i.json" "$(label "${dirs[$i]}")" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"][0]
 print(f"| {sys.argv[2]} | {b['processes']:.0f} | {b['tick_ms']:.2f} | {b['core_pct']:.2f} % | "
@@ -61,14 +77,6 @@ if ! command -v Xvfb >/dev/null || [ ! -f "$build/vitalcaster-gtk.so" ]; then
   echo "whole window: skipped (needs Xvfb and $build/vitalcaster-gtk.so)"
   exit 0
 fi
-
-# Sleeping processes up to the target, started here and ended on exit.
-count=$(processes)
-while [ "$count" -lt "$target_processes" ]; do
-  sleep infinity &
-  sleepers+=($!)
-  count=$((count + 1))
-done
 
 xvfb_start
 # Each build's window from a folder of its own with no settings file, both open at once.
