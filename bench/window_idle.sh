@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The settings window at rest, on a machine running 580 processes: what keeping it open costs.
-#   bench/window_idle.sh [SECONDS]      (default 30; needs the Linux build with its benchmarks)
+#   bench/window_idle.sh [SECONDS]      (default 15; needs the Linux build with its benchmarks)
 #
 # Two figures, both as processor time per one-second tick and as a share of one core:
 #   - the sampler's tick: build/bench/WindowIdle_bench times the platform's sampler called once
 #     a second, as the window's timer calls it (median of 20 ticks);
 #   - the whole window: the program started without `run` under a private Xvfb (when Xvfb and
-#     the GTK module are there), its processor time summed over all its threads for SECONDS.
+#     the GTK module are there), its processor time summed over all its threads for SECONDS,
+#     from 2 s after it opened.
 # With VC_BASELINE_DIR set to a folder holding another build's vitalcaster, vitalcaster-gtk.so
-# and WindowIdle_bench, that build is measured beside this one, its window open at the same time.
+# and WindowIdle_bench, that build is measured in turns with this one, twice each (A B A B), one
+# at a time: two samplers at work in the same second would warm the kernel's process records
+# for each other. A figure is then the median of the two turns' ticks (sampler) or their sum
+# over both turns (window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-30}
+seconds=${1:-15}
 build=${VC_BUILD_DIR:-build}
 baseline=${VC_BASELINE_DIR:-}
 target_processes=580
@@ -44,31 +48,30 @@ done
 
 echo "The settings window at rest, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "Sampler tick (the window's timer, once a second), median of 20 ticks, builds side by side:"
+dirs=("$build" ${baseline:+"$baseline"})
+turns=(0 ${baseline:+1} 0 ${baseline:+1})
+[ -n "$baseline" ] || turns=(0)
+
+echo "Sampler tick (the window's timer, once a second), median of 20 ticks a turn:"
 echo
 echo "| build | processes | CPU per tick ms | share of a core | target |"
 echo "|-------|----------:|----------------:|----------------:|--------|"
-dirs=("$build" ${baseline:+"$baseline"})
-ticks=()
-for i in "${!dirs[@]}"; do
+for t in "${!turns[@]}"; do
+  i=${turns[$t]}
   program=${dirs[$i]}/WindowIdle_bench
   [ "$i" = 0 ] && program=$build/bench/WindowIdle_bench
-  if [ -x "$program" ]; then
-    "$program" --benchmark_format=json --benchmark_out="$work/tick.$i.json" >/dev/null 2>&1 &
-    ticks+=($!)
-  fi
+  [ -x "$program" ] || continue
+  "$program" --benchmark_format=json --benchmark_out="$work/tick.$i.$t.json" >/dev/null 2>&1 || true
 done
-for pid in "${ticks[@]}"; do wait "$pid" || true; done
 for i in "${!dirs[@]}"; do
-  if [ ! -s "$work/tick.$i.json" ]; then
-    echo "| $(label "${dirs[$i]}") | not run: no WindowIdle_bench | | | |"
-    continue
-  fi
-  /usr/bin/python3 - "$work/tick.$i.json" "$(label "${dirs[$i]}")" <<'PY'
-import json, sys
-b = json.load(open(sys.argv[1]))["benchmarks"][0]
-print(f"| {sys.argv[2]} | {b['processes']:.0f} | {b['tick_ms']:.2f} | {b['core_pct']:.2f} % | "
-      f"≤ 0.30 % |")
+  /usr/bin/python3 - "$(label "${dirs[$i]}")" "$work"/tick."$i".*.json <<'PY'
+import json, statistics, sys
+runs = [json.load(open(f))["benchmarks"][0] for f in sys.argv[2:] if not f.endswith("*.json")]
+if not runs:
+    print(f"| {sys.argv[1]} | not run: no WindowIdle_bench | | | |")
+    sys.exit()
+tick = statistics.median(b["tick_ms"] for b in runs)
+print(f"| {sys.argv[1]} | {runs[0]['processes']:.0f} | {tick:.2f} | {tick / 10:.2f} % | ≤ 0.30 % |")
 PY
 done
 
@@ -79,39 +82,38 @@ if ! command -v Xvfb >/dev/null || [ ! -f "$build/vitalcaster-gtk.so" ]; then
 fi
 
 xvfb_start
-# Each build's window from a folder of its own with no settings file, both open at once.
-for dir in "$build" ${baseline:+"$baseline"}; do
-  app="$work/app$((${#windows[@]} + 1))"
-  mkdir -p "$app"
-  cp "$dir/vitalcaster" "$dir/vitalcaster-gtk.so" "$app/"
-  env -u WAYLAND_DISPLAY "$app/vitalcaster" >/dev/null 2>&1 &
-  windows+=($!)
-done
-for pid in "${windows[@]}"; do
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-done
-sleep 2  # the window's start-up settles
-
 # Nanoseconds on the processor, summed over the process's threads (schedstat's first field).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-declare -A start
-for pid in "${windows[@]}"; do start[$pid]=$(cpu_ns "$pid"); done
-processes_seen=$(processes)
-sleep "$seconds"
+# Each build's window from a folder of its own with no settings file.
+for i in "${!dirs[@]}"; do
+  mkdir -p "$work/app$i"
+  cp "${dirs[$i]}/vitalcaster" "${dirs[$i]}/vitalcaster-gtk.so" "$work/app$i/"
+done
+declare -A spent
+for t in "${!turns[@]}"; do
+  i=${turns[$t]}
+  env -u WAYLAND_DISPLAY "$work/app$i/vitalcaster" >/dev/null 2>&1 &
+  windows=($!)
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --pid "${windows[0]}" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 2  # the window's start-up settles
+  start=$(cpu_ns "${windows[0]}")
+  sleep "$seconds"
+  spent[$i]=$((${spent[$i]:-0} + $(cpu_ns "${windows[0]}") - start))
+  kill "${windows[0]}" 2>/dev/null || true
+  wait "${windows[0]}" 2>/dev/null || true
+  windows=()
+done
 echo
-echo "Whole window (GTK under Xvfb), processor time over $seconds s, windows open side by side:"
+echo "Whole window (GTK under Xvfb), processor time over $seconds s a turn:"
 echo
 echo "| build | processes | CPU per second ms | share of a core | target |"
 echo "|-------|----------:|------------------:|----------------:|--------|"
-i=0
-for dir in "$build" ${baseline:+"$baseline"}; do
-  pid=${windows[$i]}
-  i=$((i + 1))
-  spent=$(($(cpu_ns "$pid") - start[$pid]))
-  awk -v l="$(label "$dir")" -v p="$processes_seen" -v ns="$spent" -v s="$seconds" 'BEGIN {
+for i in "${!dirs[@]}"; do
+  awk -v l="$(label "${dirs[$i]}")" -v p="$(processes)" -v ns="${spent[$i]}" \
+    -v s="$((seconds * ${#turns[@]} / ${#dirs[@]}))" 'BEGIN {
     ms = ns / 1e6 / s
     printf "| %s | %d | %.2f | %.2f %% | ≤ 0.30 %% |\n", l, p, ms, ms / 10 }'
 done
