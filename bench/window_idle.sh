@@ -82,8 +82,9 @@ if ! command -v Xvfb >/dev/null || [ ! -f "$build/vitalcaster-gtk.so" ]; then
 fi
 
 xvfb_start
-# Nanoseconds on the processor, summed over the process's threads (schedstat's first field).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+# Nanoseconds on the processor, summed over the process's threads (schedstat's first field); a
+# thread may end between the listing and the read.
+cpu_ns() { { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }'; }
 # Each build's window from a folder of its own with no settings file.
 for i in "${!dirs[@]}"; do
   mkdir -p "$work/app$i"
