@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "addressing/DNS.h"
+#include "core/FormatSettings.h"
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeService.h"
 #include "report/UdpSockets.h"
@@ -12,7 +13,14 @@
 #include "system/System.h"
 
 TSystemPlatform::TSystemPlatform(bool batch) {
-  if (batch) PrepareStandardOutput();  // before anything opens a file
+  if (batch) {
+    PrepareStandardOutput();  // before anything opens a file
+  } else {
+    // The window's number format is read now, before its toolkit starts threads of its own
+    // (the locale is not to be set while other threads run); a batch run reads it when it
+    // first formats a number, if it does.
+    DecimalSeparator();
+  }
   code_page_ = MakeCodePage();
   files_ = MakeFileSystem();
   message_box_ = MakeMessageBox();
