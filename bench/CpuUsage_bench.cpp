@@ -10,9 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,56 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "Sleepers.h"
 #include "metrics/CpuUsage.h"
 
 extern char** environ;
 
 namespace {
 
-// Sleeping children that die with this program, however it ends.
-class TSleepers {
- public:
-  ~TSleepers() { Resize(0); }
-
-  void Resize(size_t count) {
-    while (pids_.size() > count) {
-      kill(pids_.back(), SIGKILL);
-      waitpid(pids_.back(), nullptr, 0);
-      pids_.pop_back();
-    }
-    const pid_t parent = getpid();
-    while (pids_.size() < count) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(0);
-        for (;;) pause();
-      }
-      if (pid < 0) break;
-      pids_.push_back(pid);
-    }
-  }
-
- private:
-  std::vector<pid_t> pids_;
-};
-
 TSleepers sleepers;
-
-bool IsProcessName(const char* name) {
-  uint32_t id = 0;
-  const char* end = name + std::char_traits<char>::length(name);
-  auto [last, error] = std::from_chars(name, end, id);
-  return error == std::errc() && last == end;
-}
-
-size_t CountProcesses() {
-  size_t count = 0;
-  DIR* proc = opendir("/proc");
-  while (const dirent* entry = readdir(proc)) count += IsProcessName(entry->d_name);
-  closedir(proc);
-  return count;
-}
 
 double ThreadSeconds() {
   timespec now{};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "system/CodePage.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
@@ -25,6 +26,13 @@ class TFakeSystem final : public TSystem {
   TClockReading ReadLocalClock() override {
     Note("clock");
     return Clock;
+  }
+  // The same instant as Clock, in UTC.
+  TClockReading ReadUtcClock() override {
+    Note("clock");
+    return {MillisecondsToDateTime(DateTimeToMilliseconds(Clock.LocalTime) -
+                                   Clock.UtcOffsetSeconds * 1000),
+            0};
   }
   void WriteLine(std::string_view utf8_line) override {
     Lines.emplace_back(utf8_line);

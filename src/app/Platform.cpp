@@ -14,8 +14,14 @@
 #include "system/System.h"
 
 TSystemPlatform::TSystemPlatform(bool batch) {
-  LoadFormatSettings();
-  if (batch) PrepareStandardOutput();  // before anything opens a file
+  if (batch) {
+    PrepareStandardOutput();  // before anything opens a file
+  } else {
+    // The window's number format is read now, before its toolkit starts threads of its own
+    // (the locale is not to be set while other threads run); a batch run reads it when it
+    // first formats a number, if it does.
+    DecimalSeparator();
+  }
   code_page_ = MakeCodePage();
   files_ = MakeFileSystem();
   message_box_ = MakeMessageBox();

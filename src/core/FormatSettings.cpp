@@ -4,7 +4,7 @@
 
 namespace {
 std::string& Separator() {
-  static std::string separator = ".";
+  static std::string separator = UserDecimalSeparator();
   return separator;
 }
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include "core/FormatSettings.h"
 
-void LoadFormatSettings() {
+std::string UserDecimalSeparator() {
   wchar_t wide[8] = {};
   const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, wide, 8);
-  if (length <= 1) return;
+  if (length <= 1) return ".";
   char utf8[32] = {};
   const int bytes =
       WideCharToMultiByte(CP_UTF8, 0, wide, length - 1, utf8, sizeof utf8 - 1, nullptr, nullptr);
-  if (bytes > 0) SetDecimalSeparator(std::string(utf8, static_cast<size_t>(bytes)));
+  return bytes > 0 ? std::string(utf8, static_cast<size_t>(bytes)) : ".";
 }

@@ -1,25 +1,30 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "metrics/ProcStatText.h"
 #include "metrics/ProcessTimes.h"
 #include "system/UniqueFd_linux.h"
 
-// Processes are the numeric entries of /proc; "opening" one opens its stat file, so a process
+// Processes are the numeric entries of /proc; "opening" one reads its stat file, so a process
 // that ends afterwards still answers with its last times, and one that cannot be opened counts
 // as Windows counts a process without access rights.
+//
+// The stat files stay open between samples (the window samples every process once a second): a
+// kept file costs one pread per process and sample instead of openat, pread and close. A kept
+// file answers only for the process it was opened for; once that process has ended its read
+// fails, and the id is opened afresh, which finds whichever process has the id by then, as a
+// first opening would. The files of processes that are no longer listed are closed.
 
 namespace {
-
-struct TDirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 // Reads what one pread at offset 0 gives: a /proc file's text is made afresh for each read
 // from the start.
@@ -28,23 +33,40 @@ std::string_view ReadFront(int fd, char* buffer, size_t size) {
   return count > 0 ? std::string_view(buffer, static_cast<size_t>(count)) : std::string_view();
 }
 
+bool ReadProcessTicks(int fd, TTickPair& ticks) {
+  char buffer[1024];  // fields 1 to 15 fit well within this
+  return ParseProcessStat(ReadFront(fd, buffer, sizeof buffer), ticks);
+}
+
+// The times one reading gave, or none when it failed.
 class TLinuxProcess final : public TOpenedProcess {
  public:
-  TLinuxProcess(int fd, uint64_t ticks_per_second)
-      : file_(fd), ticks_per_second_(ticks_per_second) {}
+  TLinuxProcess(bool read, const TProcessTimesRec& times) : read_(read), times_(times) {}
 
   bool GetProcessTimes(TProcessTimesRec& times) override {
-    char buffer[1024];  // fields 1 to 15 fit well within this
-    TTickPair ticks;
-    if (!ParseProcessStat(ReadFront(file_.Get(), buffer, sizeof buffer), ticks)) return false;
-    times.KernelTime = FileTimeFromCount(TicksToFileTime(ticks.Kernel, ticks_per_second_));
-    times.UserTime = FileTimeFromCount(TicksToFileTime(ticks.User, ticks_per_second_));
-    return true;
+    if (read_) times = times_;
+    return read_;
   }
 
  private:
-  TUniqueFd file_;
-  uint64_t ticks_per_second_;
+  bool read_;
+  TProcessTimesRec times_;
+};
+
+// Descriptors left for everything else (the report's socket and files, the resolver, the window
+// and its display connection); the stat files may keep the rest, up to kMostKeptFiles.
+constexpr rlim_t kReservedFiles = 256;
+constexpr rlim_t kMostKeptFiles = 16384;
+
+size_t KeptFilesLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= kReservedFiles) return 0;
+  return static_cast<size_t>(std::min(limit.rlim_cur - kReservedFiles, kMostKeptFiles));
+}
+
+struct TKeptFile {
+  uint32_t Id = 0;
+  TUniqueFd File;
 };
 
 constexpr std::chrono::nanoseconds kOneSecond = std::chrono::seconds(1);
@@ -52,35 +74,50 @@ constexpr std::chrono::nanoseconds kOneSecond = std::chrono::seconds(1);
 class TLinuxProcessTimes final : public TProcessTimes {
  public:
   TLinuxProcessTimes()
-      : proc_(opendir("/proc")),
-        system_stat_(proc_ ? openat(dirfd(proc_.get()), "stat", O_RDONLY | O_CLOEXEC) : -1) {
-    const long tick = sysconf(_SC_CLK_TCK);
-    ticks_per_second_ = tick > 0 ? static_cast<uint64_t>(tick) : 100;
+      : proc_(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        system_stat_(proc_.Valid() ? openat(proc_.Get(), "stat", O_RDONLY | O_CLOEXEC) : -1) {
+    // What sysconf(_SC_CLK_TCK) answers, without its lookup table: the kernel hands the clock
+    // tick to every program it starts.
+    const unsigned long tick = getauxval(AT_CLKTCK);
+    ticks_per_second_ = tick > 0 ? tick : 100;
   }
 
   bool ListProcessIds(std::vector<uint32_t>& ids) override {
     ids.clear();
-    if (!proc_) return false;
-    rewinddir(proc_.get());
-    while (const dirent* entry = readdir(proc_.get())) {
-      const std::string_view name(entry->d_name);
-      uint32_t id = 0;
-      const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-      if (error == std::errc() && end == name.data() + name.size()) ids.push_back(id);
+    if (!proc_.Valid() || lseek(proc_.Get(), 0, SEEK_SET) != 0) return false;
+    // The entries as the kernel gives them: a directory stream would add its own buffer, an
+    // fstat and a fcntl to every run for nothing the list needs.
+    alignas(dirent64) char buffer[16384];
+    ssize_t count = 0;
+    while ((count = getdents64(proc_.Get(), buffer, sizeof buffer)) > 0) {
+      for (size_t offset = 0; offset < static_cast<size_t>(count);) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        const std::string_view name(entry->d_name);
+        uint32_t id = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (error == std::errc() && end == name.data() + name.size()) ids.push_back(id);
+      }
     }
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+    CloseEnded(ids);
     return !ids.empty();
   }
 
   std::unique_ptr<TOpenedProcess> OpenProcess(uint32_t id) override {
-    if (!proc_) return nullptr;
-    char path[32];
-    const std::string_view suffix = "/stat";
-    char* end = std::to_chars(path, path + 16, id).ptr;
-    end = std::copy(suffix.begin(), suffix.end(), end);
-    *end = '\0';
-    const int fd = openat(dirfd(proc_.get()), path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<TLinuxProcess>(fd, ticks_per_second_);
+    if (!proc_.Valid()) return nullptr;
+    auto kept = std::lower_bound(kept_.begin(), kept_.end(), id,
+                                 [](const TKeptFile& file, uint32_t key) { return file.Id < key; });
+    TTickPair ticks;
+    if (kept != kept_.end() && kept->Id == id) {
+      if (ReadProcessTicks(kept->File.Get(), ticks)) return Opened(true, ticks);
+      kept = kept_.erase(kept);  // its process has ended
+    }
+    TUniqueFd file(OpenStat(id));
+    if (!file.Valid()) return nullptr;
+    const bool read = ReadProcessTicks(file.Get(), ticks);
+    if (read && kept_.size() < kept_limit_) kept_.insert(kept, {id, std::move(file)});
+    return Opened(read, ticks);
   }
 
   bool GetSystemTimes(TSystemTimesRec& times) override {
@@ -100,12 +137,39 @@ class TLinuxProcessTimes final : public TProcessTimes {
   }
 
  private:
-  std::unique_ptr<DIR, TDirCloser> proc_;
+  int OpenStat(uint32_t id) const {
+    char path[32];
+    const std::string_view suffix = "/stat";
+    char* end = std::to_chars(path, path + 16, id).ptr;
+    end = std::copy(suffix.begin(), suffix.end(), end);
+    *end = '\0';
+    return openat(proc_.Get(), path, O_RDONLY | O_CLOEXEC);
+  }
+
+  std::unique_ptr<TOpenedProcess> Opened(bool read, const TTickPair& ticks) const {
+    TProcessTimesRec times;
+    times.KernelTime = FileTimeFromCount(TicksToFileTime(ticks.Kernel, ticks_per_second_));
+    times.UserTime = FileTimeFromCount(TicksToFileTime(ticks.User, ticks_per_second_));
+    return std::make_unique<TLinuxProcess>(read, times);
+  }
+
+  // Closes the files of the processes that are not in ids (ascending).
+  void CloseEnded(const std::vector<uint32_t>& ids) {
+    auto next = ids.begin();
+    std::erase_if(kept_, [&](const TKeptFile& file) {
+      next = std::lower_bound(next, ids.end(), file.Id);
+      return next == ids.end() || *next != file.Id;
+    });
+  }
+
+  TUniqueFd proc_;  // the /proc folder
   TUniqueFd system_stat_;
   uint64_t ticks_per_second_ = 100;
   bool have_system_ticks_ = false;
   TTickPair system_ticks_;
   std::chrono::steady_clock::time_point system_ticks_read_;
+  size_t kept_limit_ = KeptFilesLimit();
+  std::vector<TKeptFile> kept_;  // ascending by id
 };
 
 }  // namespace

@@ -29,7 +29,9 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
     input.Volumes = SurveyVolumes(platform.Volumes, platform.Limits.VolumeQueries);
   }
-  const TClockReading clock = platform.System.ReadLocalClock();
+  // The RFC 5424 form carries UTC only: no time zone rules to read for it.
+  const TClockReading clock =
+      settings.BsdFormat ? platform.System.ReadLocalClock() : platform.System.ReadUtcClock();
   input.LocalTime = clock.LocalTime;
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
   input.HostName = HostNameField(platform.System.ComputerName());

@@ -16,3 +16,7 @@ TClockReading LocalClockAt(int64_t utc_milliseconds);
 
 // The local time and offset now.
 TClockReading LocalClockNow();
+
+// The time now in UTC, offset 0: no time zone rules read (Linux reads them from /etc/localtime
+// for the local time).
+TClockReading UtcClockNow();

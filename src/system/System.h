@@ -25,6 +25,9 @@ class TSystem {
 
   // One reading of the local clock with the UTC offset in force at that instant.
   virtual TClockReading ReadLocalClock() = 0;
+  // One reading of the clock in UTC (offset 0), for what needs no local time: it reads no time
+  // zone rules.
+  virtual TClockReading ReadUtcClock() = 0;
 
   // Writes one line ended by CR LF on the standard output: to a console as Unicode, to a file
   // or pipe in the system's 8-bit code page. A line that cannot be written is dropped; nothing

@@ -66,6 +66,7 @@ class TLinuxSystem final : public TSystem {
   }
 
   TClockReading ReadLocalClock() override { return LocalClockNow(); }
+  TClockReading ReadUtcClock() override { return UtcClockNow(); }
 
   void WriteLine(std::string_view utf8_line) override {
     const std::string bytes = code_page_.Utf8ToAnsi(utf8_line) + "\r\n";

@@ -40,6 +40,7 @@ class TWin32System final : public TSystem {
   }
 
   TClockReading ReadLocalClock() override { return LocalClockNow(); }
+  TClockReading ReadUtcClock() override { return UtcClockNow(); }
 
   void WriteLine(std::string_view utf8_line) override {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

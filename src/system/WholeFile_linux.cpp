@@ -8,19 +8,27 @@
 
 namespace {
 
-// Reads to the end, or until more than `max_bytes` arrived.
+// Reads to the end, or until more than `max_bytes` arrived: straight into the text's own room,
+// which doubles as it fills (no copy, and no large buffer on the stack, whose pages a batch run
+// would pay for).
 TReadOutcome ReadToEnd(int fd, std::string& bytes, size_t max_bytes) {
-  char buffer[65536];
+  bytes.resize(4096);
+  size_t length = 0;
   for (;;) {
-    const ssize_t done = read(fd, buffer, sizeof buffer);
+    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+    size_t room = bytes.size() - length;
+    if (max_bytes - length < room) room = max_bytes - length + 1;  // one byte past the limit
+    const ssize_t done = read(fd, bytes.data() + length, room);
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return TReadOutcome::Failed;
-    if (done == 0) return TReadOutcome::Read;
-    if (static_cast<size_t>(done) > max_bytes - bytes.size()) {
+    if (done <= 0) {
+      bytes.resize(length);
+      return done == 0 ? TReadOutcome::Read : TReadOutcome::Failed;
+    }
+    length += static_cast<size_t>(done);
+    if (length > max_bytes) {
       bytes.clear();
       return TReadOutcome::Rejected;
     }
-    bytes.append(buffer, static_cast<size_t>(done));
   }
 }
 
