@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Gate.h"
@@ -19,6 +20,8 @@ class TFakeVolumeService final : public TVolumeService {
   std::map<char, TRemovableMedia> Removable;  // missing: CannotTell
   std::map<char, TDiskSpace> Spaces;          // missing: the space cannot be read
   std::set<std::string> Held;                 // questions that wait at Gate
+  std::set<char> Local;  // letters that answer at once; the others may not answer
+  std::vector<std::string> AskedOffThread;  // questions asked on another thread than Local's
   TGate Gate;
   std::vector<std::string> Asked;              // read it once the queries have returned
   std::vector<std::string>* Events = nullptr;  // "volumes" for each survey, when set
@@ -44,6 +47,13 @@ class TFakeVolumeService final : public TVolumeService {
     return it == Removable.end() ? TRemovableMedia::CannotTell : it->second;
   }
 
+  bool MayNotAnswer(char letter) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (Local.count(letter) == 0) return true;
+    local_thread_ = std::this_thread::get_id();
+    return false;
+  }
+
   bool Space(char letter, TDiskSpace& space) override {
     Ask(std::string("space ") + letter);
     const auto it = Spaces.find(letter);
@@ -57,9 +67,13 @@ class TFakeVolumeService final : public TVolumeService {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       Asked.push_back(question);
+      if (Local.count(question.back()) != 0 && std::this_thread::get_id() != local_thread_) {
+        AskedOffThread.push_back(question);
+      }
     }
     if (Held.count(question) != 0) Gate.Pass();
   }
 
   std::mutex mutex_;
+  std::thread::id local_thread_;  // the survey's own, where MayNotAnswer was asked
 };

@@ -1,6 +1,8 @@
 #include "core/Deadline.h"
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -13,3 +15,14 @@ std::atomic<int> abandoned_running{0};
 int AbandonedCallsRunning() { return abandoned_running.load(); }
 
 void deadline_detail::CountAbandoned(int change) { abandoned_running += change; }
+
+// The one place that starts a thread. std::thread reports a failure to start one by throwing;
+// this file is built with exceptions (CMakeLists.txt) so the failure becomes a value here.
+bool deadline_detail::StartDetached(std::function<void()> work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}

@@ -6,8 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 // A call that may never return (a query left unanswered by a name server or by a network share
@@ -36,6 +34,8 @@ void KeepWhileAbandonedCallsRun(std::unique_ptr<TService>& service) {
 namespace deadline_detail {
 // +1 when a call is abandoned, -1 when an abandoned call returns.
 void CountAbandoned(int change);
+// Runs `work` on a new detached thread; false when no thread could be started.
+bool StartDetached(std::function<void()> work);
 }  // namespace deadline_detail
 
 // One call started now on a thread of its own, detached. Several can run at once and be
@@ -45,9 +45,8 @@ class TDetachedCall {
  public:
   // Starts `call`. When no thread can be started, the call is not made and gives no result.
   explicit TDetachedCall(std::function<TResult()> call) : state_(std::make_shared<TState>()) {
-    try {
-      std::thread([state = state_, call = std::move(call)] { Run(*state, call); }).detach();
-    } catch (const std::system_error&) {
+    if (!deadline_detail::StartDetached(
+            [state = state_, call = std::move(call)] { Run(*state, call); })) {
       state_->Done = true;
     }
   }

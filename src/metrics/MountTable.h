@@ -15,6 +15,8 @@ struct TMountedVolume {
   uint32_t Major = 0;         // the filesystem's device number (0 for network shares and some
   uint32_t Minor = 0;         // block filesystems, such as btrfs)
   bool NetworkShare = false;  // NFS, CIFS, sshfs, ...: not backed by a block device
+  bool MayNotAnswer = false;  // a network share or a file system served by a program (FUSE):
+                              // its queries wait on a server or a program, maybe without end
 
   bool operator==(const TMountedVolume&) const = default;
 };

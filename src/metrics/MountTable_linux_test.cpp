@@ -41,7 +41,23 @@ TEST(MountTable, GivesLettersToBlockAndNetworkVolumesOnly) {
                                                          {'G', "/mnt/nas"}}));
   EXPECT_EQ(letters['C' - 'A'], (TMountedVolume{"/", "/dev/sda2", 8, 2}));
   EXPECT_EQ(letters['E' - 'A'], (TMountedVolume{"/home", "/dev/nvme0n1p1", 0, 30}));
-  EXPECT_EQ(letters['G' - 'A'], (TMountedVolume{"/mnt/nas", "nas:/export", 0, 40, true}));
+  EXPECT_EQ(letters['G' - 'A'], (TMountedVolume{"/mnt/nas", "nas:/export", 0, 40, true, true}));
+}
+
+TEST(MountTable, MarksVolumesWhoseQueriesWaitOnAServerOrAProgram) {
+  const TVolumeLetters letters = AssignVolumeLetters(
+      "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+      "2 1 8:33 / /mnt/a-ntfs rw - fuseblk /dev/sdc1 rw\n"
+      "3 1 0:50 / /mnt/b-sshfs rw - fuse.sshfs me@host:/ rw\n"
+      "4 1 0:51 / /mnt/c-nfs rw - nfs4 nas:/export rw\n"
+      "5 1 8:17 / /mnt/d-xfs rw - xfs /dev/sdb1 rw\n");
+  const std::map<char, bool> expected = {
+      {'C', false}, {'D', true}, {'E', true}, {'F', true}, {'G', false}};
+  for (const auto& [letter, may_not_answer] : expected) {
+    SCOPED_TRACE(std::string(1, letter));
+    ASSERT_TRUE(letters[letter - 'A'].has_value());
+    EXPECT_EQ(letters[letter - 'A']->MayNotAnswer, may_not_answer);
+  }
 }
 
 TEST(MountTable, HandlesTheEdgesOfTheTable) {

@@ -24,6 +24,10 @@ class TVolumeService {
   virtual TRemovableMedia RemovableMedia(char letter) = 0;
   // The space of the volume at `letter`. False when it cannot be read.
   virtual bool Space(char letter, TDiskSpace& space) = 0;
+  // Whether the letter's queries can wait without end on something beyond this machine's own
+  // kernel: a network share, a file system served by a program. The survey asks those where it
+  // can abandon them; the others answer from memory at once.
+  virtual bool MayNotAnswer(char letter) = 0;
 };
 
 // The machine's own volume services, made once by the platform (VolumeService_linux.cpp:

@@ -68,11 +68,11 @@ bool ReadAnswer(int fd, TStatfsAnswer& answer) {
   return answer.Read;
 }
 
-// statfs(2) of a network share, asked by a child process of its own. A FUSE server (sshfs) that
-// has taken the request and never answers keeps the asking thread in a wait that no signal
-// ends (the kernel waits such a request out): in a thread of this process it would keep the
-// process from ever ending. The child is left behind in it instead, and ends when the share
-// answers or goes. Forked from a threaded process, the child makes only async-signal-safe
+// statfs(2) of a network share or a FUSE file system, asked by a child process of its own. A FUSE
+// server (sshfs) that has taken the request and never answers keeps the asking thread in a wait
+// that no signal ends (the kernel waits such a request out): in a thread of this process it would
+// keep the process from ever ending. The child is left behind in it instead, and ends when the
+// share answers or goes. Forked from a threaded process, the child makes only async-signal-safe
 // calls, keeps no descriptor but its end of the pipe (a window's display connection among
 // them), and always writes its answer, so no descriptor left open elsewhere can hold the read.
 bool StatfsInChild(const char* path, struct statfs& status) {
@@ -103,7 +103,7 @@ bool StatfsInChild(const char* path, struct statfs& status) {
 // The sizes of the volume mounted at `volume.MountPath`.
 bool ReadSpace(const TMountedVolume& volume, TDiskSpace& space) {
   uint64_t blocks = 0, free_blocks = 0, block_size = 0;
-  if (volume.NetworkShare) {
+  if (volume.MayNotAnswer) {
     struct statfs status {};
     if (!StatfsInChild(volume.MountPath.c_str(), status)) return false;
     // statvfs(3)'s fragment size: f_frsize where the kernel gives one, else f_bsize.
@@ -155,6 +155,13 @@ class TLinuxVolumeService final : public TVolumeService {
     const std::shared_ptr<const TVolumeLetters> letters = Letters();
     const TMountedVolume* volume = Find(letters.get(), letter);
     return volume != nullptr && ReadSpace(*volume, space);
+  }
+
+  // A local kernel file system keeps its counts in memory, and sysfs is memory too.
+  bool MayNotAnswer(char letter) override {
+    const std::shared_ptr<const TVolumeLetters> letters = Letters();
+    const TMountedVolume* volume = Find(letters.get(), letter);
+    return volume != nullptr && volume->MayNotAnswer;
   }
 
  private:

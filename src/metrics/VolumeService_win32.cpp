@@ -69,6 +69,13 @@ class TWin32VolumeService final : public TVolumeService {
     space.TotalFreeBytes = total_free.QuadPart;  // the volume's, not what a quota leaves
     return true;
   }
+
+  // A network drive waits on its server; a drive of unknown kind may too. Local drives answer
+  // from their own driver.
+  bool MayNotAnswer(char letter) override {
+    const UINT type = GetDriveTypeW((RootPathOf(letter) + L"\\").c_str());
+    return type == DRIVE_REMOTE || type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR;
+  }
 };
 
 }  // namespace

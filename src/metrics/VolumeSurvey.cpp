@@ -20,7 +20,8 @@ void SetSizes(TVolumeUsage& entry, const TDiskSpace& space) {
   entry.FreeGB = WholeGigabytes(space.TotalFreeBytes);
 }
 
-// Runs on a thread of its own, which may outlive the survey: works on its own copy of the entry.
+// May run on a thread of its own, which may outlive the survey: works on its own copy of the
+// entry.
 TVolumeUsage MeasureLetter(TVolumeService& service, TVolumeUsage entry) {
   TDiskSpace space;
   switch (service.RemovableMedia(entry.Letter)) {
@@ -47,18 +48,22 @@ TVolumeUsage MeasureLetter(TVolumeService& service, TVolumeUsage entry) {
 TVolumeTable SurveyVolumes(TVolumeService& service, std::chrono::milliseconds limit) {
   TVolumeTable table = EmptyVolumeTable();
   const uint32_t mask = service.LettersInUse();
-  // All at once: a share that does not answer costs its own letter, not the letters after it.
+  // Letters that may not answer all at once, on threads of their own: a share that does not
+  // answer costs its own letter, not the letters after it. The others here, one by one: a
+  // report that starts no thread costs the machine less.
   std::vector<int> indexes;
   std::vector<TDetachedCall<TVolumeUsage>> measurements;
-  indexes.reserve(kVolumeLetterCount);
-  measurements.reserve(kVolumeLetterCount);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (int i = 0; i < kVolumeLetterCount; ++i) {
     if (((mask >> i) & 1) == 0) continue;
+    if (!service.MayNotAnswer(table[i].Letter)) {
+      table[i] = MeasureLetter(service, table[i]);
+      continue;
+    }
     indexes.push_back(i);
     measurements.emplace_back(
         [&service, entry = table[i]] { return MeasureLetter(service, entry); });
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (size_t k = 0; k < measurements.size(); ++k) {
     if (std::optional<TVolumeUsage> measured = measurements[k].ResultBy(deadline)) {
       table[indexes[k]] = *measured;

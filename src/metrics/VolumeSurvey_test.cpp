@@ -145,4 +145,17 @@ TEST(VolumeSurvey, EmptyMaskGivesTwentySixInvalidEntries) {
   EXPECT_TRUE(service.Asked.empty());
 }
 
+TEST(VolumeSurvey, LettersThatAnswerAtOnceAreMeasuredWithoutAThread) {
+  TFakeVolumeService service;
+  service.Mask = (1u << 2) | (1u << 3);  // C local, D a share
+  service.Local = {'C'};
+  service.Removable['C'] = TRemovableMedia::No;
+  service.Spaces['C'] = {100 * kGiB, 5 * kGiB};
+  service.Spaces['D'] = {200 * kGiB, 50 * kGiB};
+  const TVolumeTable table = SurveyVolumes(service);
+  EXPECT_EQ(table[2], (TVolumeUsage{'C', true, 100, 5}));
+  EXPECT_EQ(table[3], (TVolumeUsage{'D', true, 200, 50}));
+  EXPECT_TRUE(service.AskedOffThread.empty()) << service.AskedOffThread.front();
+}
+
 }  // namespace
