@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Sleepers.h"
+#include "ThreadTime.h"
 #include "metrics/CpuUsage.h"
 
 extern char** environ;
@@ -34,21 +35,8 @@ namespace {
 
 TSleepers sleepers;
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-}
-
-template <typename TSweep>
-double InThisThread(TSweep sweep) {
-  const double start = ThreadSeconds();
-  sweep();
-  return ThreadSeconds() - start;
 }
 
 // What any program that starts afresh must do at the least: three system calls per process.

@@ -6,8 +6,6 @@
 // Counters: "tick_ms", the median processor time of one call; "core_pct", that time over the
 // second between calls, as a share of one core; "processes", how many were running.
 
-#include <time.h>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,17 +14,12 @@
 #include <vector>
 
 #include "Sleepers.h"
+#include "ThreadTime.h"
 #include "metrics/CpuUsage.h"
 
 namespace {
 
 TSleepers sleepers;
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void BmWindowTick(benchmark::State& state) {
   const auto wanted = static_cast<size_t>(state.range(0));
@@ -42,9 +35,8 @@ void BmWindowTick(benchmark::State& state) {
   for (auto _ : state) {
     next += std::chrono::seconds(1);
     std::this_thread::sleep_until(next);
-    const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(sampler.GetTotalCpuUsage());
-    const double spent = ThreadSeconds() - start;
+    const double spent =
+        InThisThread([&] { benchmark::DoNotOptimize(sampler.GetTotalCpuUsage()); });
     ticks.push_back(spent);
     state.SetIterationTime(spent);
   }

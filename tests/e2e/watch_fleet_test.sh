@@ -22,20 +22,24 @@ vc_start_rsyslog "$work/rsyslog" "$port"
 logs=$work/rsyslog/log
 rm -f "$logs/vc-probe.log"
 
-# agent NAME BSD DISK_PCT MIN_FREE: a copy of the program with its settings beside it.
+# agent NAME BSD DISK_PCT MIN_FREE CPU: a copy of the program with its settings beside it.
 agent() {
   mkdir -p "$work/$1"
   cp "$VC_BIN" "$work/$1/vitalcaster"
   printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "SyslogServerPort=$port" "BsdFormat=$2" \
-    "SendCpuPct=1" "SendDiskStats=1" "SendDiskPct=$3" "SendSpaceAlert=1" "MinFreeSpacePct=$4" \
+    "SendCpuPct=$5" "SendDiskStats=1" "SendDiskPct=$3" "SendSpaceAlert=1" "MinFreeSpacePct=$4" \
     >"$work/$1/vitalcaster.ini"
 }
-agent rfc 0 1 0
-agent bsd 1 0 0
-agent low 0 1 100  # every volume has less than 100 % free: "Low disk space"
+agent rfc 0 1 0 1
+agent bsd 1 0 0 1
+# Without the CPU load, so that a machine busy with other work cannot make a host CPU HIGH where
+# the test wants only silence and the alert to decide.
+agent rfc-quiet 0 1 0 0
+agent bsd-quiet 1 0 0 0
+agent low 0 1 100 0  # every volume has less than 100 % free: "Low disk space"
 
-# round HOST:AGENT...: one report from each host, all at once (each waits out a one-second CPU
-# window), then waits until rsyslog has filed them.
+# round HOST:AGENT...: one report from each host, all at once (those that send the load wait out
+# a one-second CPU window), then waits until rsyslog has filed them.
 filed=0
 round() {
   local pids=() spec
@@ -49,22 +53,24 @@ round() {
   vc_wait_reports "$logs" "$filed" 15 || fail "rsyslog filed $(vc_report_count "$logs") of $filed reports"
 }
 
-# Thresholds that an idle or a busy test machine cannot reach, so that only silence and the
-# alert decide.
+# A machine busy with other work can read 100.00 %, "at or above" even the highest threshold:
+# the first round allows CPU HIGH, the second sends no load.
 quiet=(--dir "$logs" --silent-after 5s --cpu-high 100)
 
 round watch-a:rfc watch-b:bsd watch-c:rfc watch-d:bsd watch-e:rfc watch-f:bsd watch-g:rfc watch-h:bsd
 echo "== after the first round"
 "$watch" status "${quiet[@]}" --color never | tee "$work/status1.txt"
-[ "$(grep -c '  OK  ' "$work/status1.txt")" -eq 8 ] || fail "not every host is OK after the first round"
-grep -Eq '^watch-a +OK +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+\.[0-9]{2}%' "$work/status1.txt" ||
+[ "$(grep -Ec '^watch-[a-h] +(OK|CPU HIGH) ' "$work/status1.txt")" -eq 8 ] ||
+  fail "not every host is OK after the first round"
+grep -Eq '^watch-a +(OK|CPU HIGH) +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+\.[0-9]{2}%' "$work/status1.txt" ||
   fail "watch-a (RFC 5424, percent) is not listed with its load and free share"
-grep -Eq '^watch-b +OK +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+/[0-9]+ GB' "$work/status1.txt" ||
+grep -Eq '^watch-b +(OK|CPU HIGH) +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+/[0-9]+ GB' "$work/status1.txt" ||
   fail "watch-b (BSD, GB) is not listed with its load and free/total GB"
 
 sleep 3
 # watch-b falls silent; watch-c reports low disk space.
-round watch-a:rfc watch-c:low watch-d:bsd watch-e:rfc watch-f:bsd watch-g:rfc watch-h:bsd
+round watch-a:rfc-quiet watch-c:low watch-d:bsd-quiet watch-e:rfc-quiet watch-f:bsd-quiet \
+  watch-g:rfc-quiet watch-h:bsd-quiet
 # Until watch-b's last report is 5 s old (the others reported at least 3 s after it).
 last_b=$(stat -c %Y "$logs/watch-b.log")
 while [ "$(date +%s)" -le $((last_b + 5)) ]; do sleep 0.2; done
