@@ -48,7 +48,7 @@ row() {  # LABEL WATCH_COMMAND JQ_COMMAND WATCH_RUNS JQ_RUNS
   read -r w_s w_mb < <(measure -N "$4" "$2")
   read -r j_s j_mb < <(measure "" "$5" "$3")
   printf '| %-7s | %8s | %8s | %7s | %7s | %7s |\n' "$1" "$w_s" "$j_s" \
-    "$(python3 -c "print(f'{$j_s / $w_s:.0f}x')")" "$w_mb" "$j_mb"
+    "$(python3 -c "print(f'{$j_s / $w_s:.1f}x')")" "$w_mb" "$j_mb"
 }
 
 echo
