@@ -56,8 +56,10 @@ TWriteAccess TFakeFileSystem::CheckWritable(const std::string& target) {
   return Files.count(target) > 0 ? TWriteAccess::Writable : TWriteAccess::Missing;
 }
 
-std::unique_ptr<TNewFile> TFakeFileSystem::CreateTempBeside(const std::string& target) {
-  if (FolderReadOnly) return nullptr;
+std::unique_ptr<TNewFile> TFakeFileSystem::CreateTempBeside(const std::string& target,
+                                                            bool& write_in_place) {
+  write_in_place = FolderReadOnly;
+  if (FolderReadOnly || FolderFull) return nullptr;
   const std::string path = target + ".tmp" + std::to_string(++TempFilesCreated);
   Files[path];
   return std::make_unique<TFakeNewFile>(*this, path);

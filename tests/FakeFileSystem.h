@@ -20,7 +20,8 @@ class TFakeFileSystem final : public TFileSystem {
   std::set<std::string> ReadOnlyFiles;       // CheckWritable refuses them, OpenInPlace too
   std::set<std::string> UnreadableFiles;     // reads fail after ReadFailsAfter bytes
   size_t ReadFailsAfter = 0;
-  bool FolderReadOnly = false;            // no temporary file can be created
+  bool FolderReadOnly = false;            // no temporary file can be created: refused
+  bool FolderFull = false;                // no temporary file can be created: no space
   std::optional<size_t> WriteFailsAfter;  // the write keeps that many bytes, then fails
   bool FlushFails = false;
   bool MoveFails = false;
@@ -33,7 +34,8 @@ class TFakeFileSystem final : public TFileSystem {
                              size_t max_bytes) override;
   std::string ResolveLinks(const std::string& path) override;
   TWriteAccess CheckWritable(const std::string& target) override;
-  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override;
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target,
+                                             bool& write_in_place) override;
   std::unique_ptr<TNewFile> OpenInPlace(const std::string& target) override;
   bool MoveIntoPlace(const std::string& temp, const std::string& target) override;
   void Remove(const std::string& path) override;

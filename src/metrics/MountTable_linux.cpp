@@ -86,7 +86,8 @@ std::optional<TMount> ParseMount(std::string_view line) {
       volume.Source.starts_with("/dev/") && !Contains(kImageFilesystems, type);
   volume.NetworkShare = !block_device && Contains(kNetworkFilesystems, type);
   mount.IsVolume = block_device || volume.NetworkShare;
-  volume.MayNotAnswer = volume.NetworkShare || type == "fuseblk" || type.starts_with("fuse.");
+  volume.MayNotAnswer =
+      volume.NetworkShare || type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
   return mount;
 }
 

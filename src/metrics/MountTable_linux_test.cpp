@@ -50,9 +50,10 @@ TEST(MountTable, MarksVolumesWhoseQueriesWaitOnAServerOrAProgram) {
       "2 1 8:33 / /mnt/a-ntfs rw - fuseblk /dev/sdc1 rw\n"
       "3 1 0:50 / /mnt/b-sshfs rw - fuse.sshfs me@host:/ rw\n"
       "4 1 0:51 / /mnt/c-nfs rw - nfs4 nas:/export rw\n"
-      "5 1 8:17 / /mnt/d-xfs rw - xfs /dev/sdb1 rw\n");
-  const std::map<char, bool> expected = {
-      {'C', false}, {'D', true}, {'E', true}, {'F', true}, {'G', false}};
+      "5 1 8:17 / /mnt/d-xfs rw - xfs /dev/sdb1 rw\n"
+      "6 1 8:49 / /mnt/e-ntfs-3g rw - fuse /dev/sdd1 rw\n");
+  const std::map<char, bool> expected = {{'C', false}, {'D', true},  {'E', true},
+                                         {'F', true},  {'G', false}, {'H', true}};
   for (const auto& [letter, may_not_answer] : expected) {
     SCOPED_TRACE(std::string(1, letter));
     ASSERT_TRUE(letters[letter - 'A'].has_value());

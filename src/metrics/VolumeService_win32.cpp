@@ -60,7 +60,10 @@ class TWin32VolumeService final : public TVolumeService {
     return descriptor.RemovableMedia();
   }
 
+  // Reached for a drive whose kind could not be told too: an empty card reader slot would
+  // otherwise ask for a disk in a box that nobody sees in a scheduled run.
   bool Space(char letter, TDiskSpace& space) override {
+    const TCriticalErrorsFail error_mode;
     ULARGE_INTEGER available, total, total_free;
     if (!GetDiskFreeSpaceExW(RootPathOf(letter).c_str(), &available, &total, &total_free)) {
       return false;

@@ -16,8 +16,13 @@ bool ReplaceFileContents(TFileSystem& files, const std::string& path, std::strin
   if (target.empty()) return false;
   const TWriteAccess access = files.CheckWritable(target);
   if (access == TWriteAccess::Refused) return false;
-  std::unique_ptr<TNewFile> temp = files.CreateTempBeside(target);
-  if (!temp) return access == TWriteAccess::Writable && WriteInPlace(files, target, bytes);
+  bool write_in_place = false;
+  std::unique_ptr<TNewFile> temp = files.CreateTempBeside(target, write_in_place);
+  // Only where a direct write would have been allowed: written in place, a failure part-way
+  // (a full disk) would leave half a file.
+  if (!temp) {
+    return write_in_place && access == TWriteAccess::Writable && WriteInPlace(files, target, bytes);
+  }
   const std::string temp_path = temp->Path();
   const bool written = temp->Write(bytes) && temp->FlushAndClose();
   temp.reset();

@@ -25,6 +25,8 @@ TEST(AtomicReplace, AnyFailureLeavesTheOldFileAndNoTemporaryFile) {
       {"flush or close fails", [](TFakeFileSystem& f) { f.FlushFails = true; }},
       {"move into place fails", [](TFakeFileSystem& f) { f.MoveFails = true; }},
       {"file read-only", [](TFakeFileSystem& f) { f.ReadOnlyFiles.insert(kPath); }},
+      {"no temporary file, the disk full: never written in place",
+       [](TFakeFileSystem& f) { f.FolderFull = true, f.WriteFailsAfter = 5; }},
       {"folder and file read-only",
        [](TFakeFileSystem& f) { f.FolderReadOnly = true, f.ReadOnlyFiles.insert(kPath); }},
   };

@@ -55,8 +55,13 @@ class TFileSystem {
   // Creates an empty temporary file in the folder of `target` (see settings/TempFiles.h), with
   // `target`'s permission bits, owner and group when it exists (the group alone when the owner
   // cannot be kept). First removes the temporary files of `target` whose saving process has
-  // ended, so killed saves do not pile up. Null on failure (a read-only or missing folder).
-  virtual std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) = 0;
+  // ended, so killed saves do not pile up; only while `target` exists, since without it one of
+  // them may hold the only copy of the settings (a backup that could not be put back). Null on
+  // failure; `write_in_place` then says whether a direct write of `target` would not have met that
+  // failure: the folder refuses this user new files, or the new file cannot take the old one's
+  // owner and mode. A full disk, a missing folder and the like say false.
+  virtual std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target,
+                                                     bool& write_in_place) = 0;
 
   // Opens the existing regular file `target` to be written over from its start, keeping what
   // the file is (mode, owner, links to it). Null when it is no regular file or cannot be

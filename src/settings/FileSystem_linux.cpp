@@ -131,20 +131,26 @@ class TPosixFileSystem final : public TFileSystem {
     return OpenRegular(target, O_WRONLY).Valid() ? TWriteAccess::Writable : TWriteAccess::Refused;
   }
 
-  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override {
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target,
+                                             bool& write_in_place) override {
     static std::atomic<uint32_t> counter{0};
-    RemoveTempsOfEndedSaves(target);
+    write_in_place = false;
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists) RemoveTempsOfEndedSaves(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string path =
           TempFilePath(target, static_cast<uint32_t>(getpid()), counter.fetch_add(1));
       // 0666 under the umask: a new file gets the bits a direct write would have given it.
       TUniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (!fd.Valid() && errno == EEXIST) continue;
-      if (!fd.Valid()) return nullptr;
+      if (!fd.Valid()) {
+        write_in_place = errno == EACCES || errno == EPERM;
+        return nullptr;
+      }
       if (exists && !KeepOwnerAndMode(fd.Get(), old)) {
         unlink(path.c_str());
+        write_in_place = true;
         return nullptr;
       }
       return std::make_unique<TPosixNewFile>(path, fd.Release(), false);

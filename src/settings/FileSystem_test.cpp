@@ -26,7 +26,8 @@ class THalfWrites final : public TFileSystem {
   }
   std::string ResolveLinks(const std::string& p) override { return Real().ResolveLinks(p); }
   TWriteAccess CheckWritable(const std::string& t) override { return Real().CheckWritable(t); }
-  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override {
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target,
+                                             bool& write_in_place) override {
     class THalf final : public TNewFile {
      public:
       explicit THalf(std::unique_ptr<TNewFile> inner) : inner_(std::move(inner)) {}
@@ -40,7 +41,7 @@ class THalfWrites final : public TFileSystem {
      private:
       std::unique_ptr<TNewFile> inner_;
     };
-    auto inner = Real().CreateTempBeside(target);
+    auto inner = Real().CreateTempBeside(target, write_in_place);
     return inner ? std::make_unique<THalf>(std::move(inner)) : nullptr;
   }
   std::unique_ptr<TNewFile> OpenInPlace(const std::string& t) override {
@@ -96,25 +97,35 @@ TEST_F(RealFiles, OnlyAWritableRegularFileIsWrittenInPlace) {
 // A settings file is at most 1 MiB: a larger one is no settings file, and Save leaves it.
 TEST_F(RealFiles, FileOverOneMebibyteIsNoSettingsFile) {
   const std::string head = "[Config]\r\nSYSLOGSERVERIP=h\r\n\r\n[Pad]\r\np=";
-  for (const size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, size_t{50} << 20}) {
-    SCOPED_TRACE(size);
+  struct TCase {
+    size_t size;
+    bool loads;
+    bool saves;  // Save adds the missing keys: the file grows
+  };
+  const TCase cases[] = {
+      {kMaxIniFileBytes - 1024, true, true},
+      {kMaxIniFileBytes, true, false},  // would be saved longer than Load reads
+      {kMaxIniFileBytes + 1, false, false},
+      {size_t{50} << 20, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.size);
     const std::string path = folder.File("prog.ini");
-    const std::string bytes = head + std::string(size - head.size(), 'x');
+    const std::string bytes = head + std::string(c.size - head.size(), 'x');
     ASSERT_TRUE(WriteBytes(path, bytes));
-    const bool fits = size <= kMaxIniFileBytes;
     TSettings settings;
-    EXPECT_EQ(LoadSettings(settings, SettingsAt(path)), fits);
-    EXPECT_EQ(settings.SyslogServerIp, fits ? "h" : "");
+    EXPECT_EQ(LoadSettings(settings, SettingsAt(path)), c.loads);
+    EXPECT_EQ(settings.SyslogServerIp, c.loads ? "h" : "");
     fake.MessageBox.Boxes.clear();
-    EXPECT_EQ(SaveSettings(TSettings{}, SettingsAt(path)), fits);
-    EXPECT_EQ(fake.MessageBox.Boxes.empty(), fits);
-    EXPECT_TRUE(fits || ReadBytes(path) == bytes);  // no 50 MB diff in the log
+    EXPECT_EQ(SaveSettings(TSettings{}, SettingsAt(path)), c.saves);
+    EXPECT_EQ(fake.MessageBox.Boxes.empty(), c.saves);
+    EXPECT_TRUE(c.saves || ReadBytes(path) == bytes);  // no 50 MB diff in the log
     EXPECT_EQ(CountFiles(folder.Path()), 1u);
   }
 }
 
-// Temporary files of saves that were killed go at the next save; those of a save still
-// running, and every other name, stay.
+// Temporary files of saves that were killed go at the next save over the settings file; those
+// of a save still running, and every other name, stay.
 TEST_F(RealFiles, SaveRemovesTheTemporaryFilesOfEndedSavesOnly) {
   const uint32_t ended = EndedProcessId();
   ASSERT_NE(ended, 0u);
@@ -128,6 +139,9 @@ TEST_F(RealFiles, SaveRemovesTheTemporaryFilesOfEndedSavesOnly) {
   };
   ASSERT_TRUE(WriteBytes(dead, std::string(1000, 'd')));
   for (const std::string& name : kept) ASSERT_TRUE(WriteBytes(name, "keep"));
+  // Without the settings file, a leftover may hold the only copy of the settings.
+  ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+  EXPECT_TRUE(FileExists(dead));
   ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
   EXPECT_FALSE(FileExists(dead));
   for (const std::string& name : kept) EXPECT_TRUE(FileExists(name)) << name;

@@ -151,8 +151,12 @@ class TWin32FileSystem final : public TFileSystem {
     return missing ? TWriteAccess::Missing : TWriteAccess::Refused;
   }
 
-  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target) override {
-    RemoveTempsOfEndedSaves(target);
+  std::unique_ptr<TNewFile> CreateTempBeside(const std::string& target,
+                                             bool& write_in_place) override {
+    write_in_place = false;
+    if (GetFileAttributesW(Wide(target).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      RemoveTempsOfEndedSaves(target);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string path = NextTempPath(target);
       // Readers may look at it; nobody else may write it while it is being written.
@@ -161,7 +165,11 @@ class TWin32FileSystem final : public TFileSystem {
       if (handle != INVALID_HANDLE_VALUE) {
         return std::make_unique<TWin32NewFile>(path, handle, false);
       }
-      if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS) {
+        write_in_place = error == ERROR_ACCESS_DENIED;
+        return nullptr;
+      }
     }
     return nullptr;
   }

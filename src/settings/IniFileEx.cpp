@@ -116,7 +116,10 @@ bool TIniFileEx::Save(std::string_view file_name, bool fail_if_exists) {
   file_name_ = file_name;
   if (fail_if_exists && files_.Exists(file_name_)) return false;
   if (AnyTextBreaksALine(*this)) return false;
-  return ReplaceFileContents(files_, file_name_, SaveToText());
+  // A file that Load would refuse would lose every setting at the next start.
+  const std::string text = SaveToText();
+  if (text.size() > kMaxIniFileBytes) return false;
+  return ReplaceFileContents(files_, file_name_, text);
 }
 
 TIniSection& TIniFileEx::AddSection(std::unique_ptr<TIniSection> section) {

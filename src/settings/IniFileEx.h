@@ -130,8 +130,9 @@ class TIniFileEx {
   bool Load(std::string_view file_name);
   // Writes the document, replacing the file only when every byte reached the disk. False when
   // `fail_if_exists` and anything exists at the path, when a section name, value name or value
-  // holds CR, LF or Ctrl-Z (which would change the document read back), or on any error; the
-  // old file is then unchanged.
+  // holds CR, LF or Ctrl-Z (which would change the document read back), when the file would be
+  // longer than kMaxIniFileBytes (Load would refuse it), or on any error; the old file is then
+  // unchanged.
   bool Save(std::string_view file_name, bool fail_if_exists);
   // The document as file bytes, as Save writes them (CR LF lines, the system's code page).
   std::string SaveToText() const;

@@ -232,7 +232,7 @@ TEST(IniFileEx, SaveRefusesTextsThatWouldReadBackAsOtherLines) {
     const char* name;
     const char* section;
     const char* value_name;
-    const char* value;
+    std::string value;
     bool saved;
   };
   const Case cases[] = {
@@ -242,6 +242,9 @@ TEST(IniFileEx, SaveRefusesTextsThatWouldReadBackAsOtherLines) {
       {"CR LF in a value name", "s", "k\r\nx", "v", false},
       {"LF in a section name", "a\nb", "k", "v", false},
       {"Ctrl-Z in a value", "s", "k", "v\x1A", false},
+      {"a file just within what Load reads", "s", "k", std::string(kMaxIniFileBytes - 100, 'v'),
+       true},
+      {"a file longer than Load reads", "s", "k", std::string(kMaxIniFileBytes, 'v'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,9 +37,12 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
   return kPluginOk;
 }
 
-// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%"
+// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%". A "|" in a sender's host name
+// would start the performance data for the monitoring server: it reads "_".
 std::string Trouble(const THostStatus& host) {
-  std::string text = host.Host + " " + std::string(StateName(host.State));
+  std::string text = host.Host;
+  std::replace(text.begin(), text.end(), '|', '_');
+  text += " " + std::string(StateName(host.State));
   if (host.State == THostState::Silent) {
     text += host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)";
   } else if (host.State == THostState::CpuHigh) {

@@ -66,6 +66,16 @@ TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
             "CRITICAL: pc07 LOW DISK\n");
 }
 
+TEST(CheckCommand, AHostNameNeverStartsThePerformanceData) {
+  const TCheckResult result =
+      EvaluateCheck(Fleet({Host("a|b=1", THostState::LowDisk)}), TCheckRules{});
+  EXPECT_EQ(result.Output,
+            "VITALCASTER CRITICAL - 1 of 1 hosts need attention: a_b=1 LOW DISK"
+            " | hosts=1;;;0 silent=0;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=0;;;0 "
+            "skipped_lines=0;;;0\n"
+            "CRITICAL: a_b=1 LOW DISK\n");
+}
+
 TEST(CheckCommand, TheFirstLineNamesTenHostsAtMost) {
   std::vector<THostStatus> hosts;
   for (int i = 0; i < 12; ++i)

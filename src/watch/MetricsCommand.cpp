@@ -1,5 +1,7 @@
 #include "watch/MetricsCommand.h"
 
+#include <simdjson.h>
+
 #include "watch/Format.h"
 
 namespace {
@@ -75,9 +77,22 @@ std::string HostLabel(const THostStatus& host) {
 
 std::string EscapeLabelValue(const std::string& text) {
   std::string escaped;
-  for (const char c : text) {
-    if (c == '\\' || c == '"') escaped += '\\';
-    escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (lead == '\\' || lead == '"') escaped += '\\';
+      escaped += lead == '\n' ? std::string("\\n") : std::string(1, text[i]);
+      ++i;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length <= text.size() && simdjson::validate_utf8(text.data() + i, length)) {
+      escaped.append(text, i, length);
+      i += length;
+    } else {
+      escaped += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+    }
   }
   return escaped;
 }

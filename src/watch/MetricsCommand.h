@@ -17,5 +17,7 @@
 // A value the newest report did not carry has no sample.
 std::string FormatMetrics(const TFleet& fleet);
 
-// A label value with \, " and line feed escaped as the exposition format requires.
+// A label value with \, " and line feed escaped as the exposition format requires, and each
+// byte that is not part of valid UTF-8 (a sender's Latin-1 host name) as U+FFFD: a collector
+// refuses the whole file for one such label.
 std::string EscapeLabelValue(const std::string& text);

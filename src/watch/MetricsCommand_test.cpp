@@ -66,6 +66,16 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
       "vitalcaster_watch_skipped_lines{reason=\"too_long\"} 0\n");
 }
 
-TEST(MetricsCommand, LabelEscapes) { EXPECT_EQ(EscapeLabelValue("a\\b\"c\nd"), "a\\\\b\\\"c\\nd"); }
+TEST(MetricsCommand, LabelEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\\b\"c\nd", "a\\\\b\\\"c\\nd"},
+      {"b\xC3\xBCro-\xE2\x82\xAC", "b\xC3\xBCro-\xE2\x82\xAC"},    // valid UTF-8 stays
+      {"b\xFCro", "b\xEF\xBF\xBDro"},                              // Latin-1
+      {"pc\xC3", "pc\xEF\xBF\xBD"},                                // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong "/"
+      {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeLabelValue(text), escaped) << text;
+}
 
 }  // namespace

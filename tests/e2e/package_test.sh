@@ -178,4 +178,12 @@ PY
 : >"$etc_settings.tmp4242-0"
 purge_all || fail "dpkg --purge failed: $(cat "$work/purge.out")"
 nothing_left "upgrade"
+
+# Removed, its settings folder then deleted by hand: the purge still ends the package.
+install_debs "$base_deb"
+dpkg --remove vitalcaster >"$work/remove.out" 2>&1 </dev/null || fail "dpkg --remove: $(cat "$work/remove.out")"
+rm -rf "$etc_dir"
+purge_all || fail "dpkg --purge without the settings folder: $(cat "$work/purge.out")"
+[ -z "$(dpkg-query -W -f='${Status}' vitalcaster 2>/dev/null | grep -v not-installed)" ] ||
+  fail "vitalcaster is still known to dpkg after the purge"
 finish "packages lintian-clean, settings moved, edits kept from $version to 1.0.99, purged"
