@@ -26,10 +26,14 @@ rsyslog_start "$work/rsyslog"
 xvfb_start
 
 # The program's sampler sees Windows processes only: the load runs inside Wine, in cmd's
-# counting loop, one per processor.
+# counting loop, one per processor; the captions it gives are printed.
 burn="for n in \$(seq 1 $(nproc)); do timeout 10 '$wine_run' cmd /c 'for /L %i in (1,1,999999999) do @rem' & done; wait"
 window_save_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
 rm -f "$work/app/vitalcaster.ini"
-window_test_run "$work/app" "$burn" no -- "$wine_run" "$work/app/vitalcaster.exe"
+# Wine reports another process's processor times only in part (batch runs of this build beside
+# two such loops read 0 to 10 % while the kernel saw 95 % busy; the window's caption peaks at 12
+# to 30 %): whether the caption follows a load is checked on Linux (window_gtk_test.sh) and by
+# the sampler's tests; here, that it keeps refreshing while the box is open.
+FOLLOW_LOAD=no window_test_run "$work/app" "$burn" no -- "$wine_run" "$work/app/vitalcaster.exe"
 
 finish "window (Win32 under Wine): all checks passed"

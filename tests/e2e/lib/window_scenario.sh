@@ -8,14 +8,20 @@
 #   window_test_run DIR LOAD_COMMAND CLOSE_WITH_BOX -- COMMAND...
 #       Test to the receiver opens "Sent to 127.0.0.1:PORT" and delivers the datagram; while
 #       the box is open the caption keeps refreshing and follows LOAD_COMMAND (about ten
-#       seconds of load that the program's sampler sees). CLOSE_WITH_BOX "yes": Close with the
-#       box still open ends the program with 0; "no": the program is stopped (under Wine
-#       without a window manager the box cannot be dismissed from outside).
+#       seconds of load that the program's sampler sees; FOLLOW_LOAD=no: refreshes only).
+#       CLOSE_WITH_BOX "yes": Close with the box still open ends the program with 0; "no": the
+#       program is stopped (under Wine without a window manager the box cannot be dismissed
+#       from outside).
 
 # Design points (120 dpi) of the controls the scenario uses.
 readonly kServerEdit="300 27" kPortEdit="552 27" kCpuCheck="24 116" kDiskCheck="24 156"
 readonly kTestButton="52 277" kSaveButton="436 277" kCloseButton="540 277"
 readonly kCaptionRegex='^Vitalcaster 1\.0 \(CPU: [0-9]+[.,][0-9]{2}%\)$'
+
+# The machine's busy and total processor time so far (proc(5), the first line of /proc/stat).
+kernel_busy_counters() { awk '/^cpu /{print $2+$3+$4+$7+$8+$9, $2+$3+$4+$5+$6+$7+$8+$9}' /proc/stat; }
+# busy_percent BUSY0 TOTAL0 BUSY1 TOTAL1: the busy share between two readings.
+busy_percent() { echo $((100 * ($3 - $1) / ($4 - $2 > 0 ? $4 - $2 : 1))); }
 
 caption_load() { sed -n 's/^Vitalcaster 1\.0 (CPU: \([0-9]*\)[.,].*/\1/p' <<<"$1"; }
 
@@ -91,8 +97,10 @@ window_test_run() {
 
   # The box has no owner: the caption keeps refreshing and follows a load started now. Watched
   # until it has (a load under Wine can take seconds to start on a busy machine), 10 s at most.
-  local captions=() before peak=0 load
+  # FOLLOW_LOAD=no (window_win32_test.sh): the refreshing alone is checked.
+  local captions=() before peak=0 load kernel_before
   before=$(caption_load "$(window_name "$WINDOW")")
+  kernel_before=$(kernel_busy_counters)
   bash -c "$load_command" >/dev/null 2>&1 &
   local load_pid=$!
   for i in $(seq 1 20); do
@@ -103,10 +111,12 @@ window_test_run() {
     [ -n "$load" ] && [ "$load" -gt "$peak" ] && peak=$load
     caption_followed "$before" "$peak" && [ "$(distinct_lines "${captions[@]}")" -ge 2 ] && break
   done
+  echo "caption before ${before}%, peak ${peak}%; the kernel saw" \
+    "$(busy_percent $kernel_before $(kernel_busy_counters))% busy: $(printf '%s; ' "${captions[@]}")"
   wait "$load_pid" 2>/dev/null || true
   [ "$(distinct_lines "${captions[@]}")" -ge 2 ] ||
     fail "caption did not refresh while the box was open: ${captions[0]}"
-  caption_followed "$before" "$peak" ||
+  [ "${FOLLOW_LOAD:-yes}" = no ] || caption_followed "$before" "$peak" ||
     fail "caption did not follow the load (before ${before}%, peak ${peak}%)"
   [ -e "$dir/vitalcaster.ini" ] && fail "Test wrote a settings file"
 
