@@ -122,7 +122,7 @@ bool ReadSpace(const TMountedVolume& volume, TDiskSpace& space) {
   return true;
 }
 
-// Queries run on threads of their own, at once, and a query that a share leaves unanswered may
+// A share's queries run on threads of their own, and a query that a share leaves unanswered may
 // still wait when the next survey takes a new mount table. So each query works on the table it
 // started with, which it holds until it returns; after the blocking call it touches only that
 // table and its own locals.

@@ -10,10 +10,12 @@
 // counts when its device says that its media are not removable, or, when the device cannot
 // tell, when its space can be read at all.
 //
-// The letters in use are measured at once, each on a thread of its own (device and space
-// queries in turn); a letter whose queries have not answered within `limit` of the start is not
-// valid, so the survey takes at most about `limit` however many volumes do not answer. Such a
-// letter's queries run on, abandoned: `service` must outlive them (see core/Deadline.h) and
-// take queries from several threads at once.
+// A letter whose queries may not answer (TVolumeService::MayNotAnswer: a network share, a file
+// system served by a program) is measured on a thread of its own, all such letters at once
+// (device and space queries in turn); the others are measured in turn on the caller's thread. A
+// letter whose queries have not answered within `limit` of the start is not valid, so the
+// survey waits at most about `limit` however many volumes do not answer. Such a letter's
+// queries run on, abandoned: `service` must outlive them (see core/Deadline.h) and take queries
+// from several threads at once.
 TVolumeTable SurveyVolumes(TVolumeService& service,
                            std::chrono::milliseconds limit = kVolumeQueryLimit);
