@@ -3,6 +3,21 @@
 #include <cstdint>
 #include <string>
 
+// How a report travels. These keys are edited in the settings file or given at install; the
+// window has no controls for them and carries them through unchanged. Empty texts and a clear
+// flag: one UDP datagram, exactly as a file without the keys sends it.
+struct TDeliverySettings {
+  std::string Transport;      // "udp" (also when empty), "tcp" or "tls"; ASCII case ignored
+  std::string TcpFraming;     // "octet" (also when empty) or "lf"; read for tcp only
+  std::string TlsCaFile;      // PEM CA certificates to trust; empty: the system's trust store
+  std::string TlsServerName;  // the name the certificate must carry; empty: the server text
+  std::string TlsPinSha256;   // "sha256:" and 64 hex digits: accept exactly that certificate
+  std::string TlsClientCert;  // PKCS#12 file without password: mutual TLS
+  bool TlsInsecure = false;   // encrypt without checking the server at all
+
+  bool operator==(const TDeliverySettings&) const = default;
+};
+
 // The program's settings, passed by value into every operation that uses them. A
 // value-initialised record has empty texts, clear flags and a threshold of 0.
 struct TSettings {
@@ -14,6 +29,7 @@ struct TSettings {
   bool SendDiskPct = false;      // entries as free percentage; clear: free/total whole GB
   bool SendSpaceAlert = false;   // raise "Low disk space" below the threshold
   int32_t MinFreeSpacePct = 0;   // the alert threshold in percent
+  TDeliverySettings Delivery;    // the transport and its keys
 
   bool operator==(const TSettings&) const = default;
 };

@@ -8,8 +8,12 @@
 // seconds, before the scheduler's next run is due.
 inline constexpr std::chrono::milliseconds kHostLookupLimit{5000};   // both families in all
 inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device and space queries
+// A TCP or TLS delivery: connect, handshake and send together. A server that accepts the
+// connection and never answers costs a report this much, no more.
+inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
 
 struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
+  std::chrono::milliseconds Delivery = kDeliveryLimit;
 };

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "core/AsciiText.h"
 #include "settings/IniFileEx.h"
 #include "settings/SettingsPath.h"
 #include "system/MessageBox.h"
@@ -8,6 +9,58 @@
 namespace {
 
 constexpr std::string_view kSection = "Config";
+
+// The transport's keys, each only where the file has it: a file without them reads as one
+// UDP datagram and saves exactly as before (TSettings::Delivery).
+constexpr std::string_view kTransport = "Transport";
+constexpr std::string_view kTcpFraming = "TcpFraming";
+constexpr std::string_view kTlsCaFile = "TlsCaFile";
+constexpr std::string_view kTlsServerName = "TlsServerName";
+constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
+constexpr std::string_view kTlsClientCert = "TlsClientCert";
+constexpr std::string_view kTlsInsecure = "TlsInsecure";
+
+// The first value of that name (ASCII case ignored), or null; unlike GetValue never adds one.
+TIniValue* ExistingValue(const TIniSection& section, std::string_view name) {
+  for (int i = 0; i < section.Count(); ++i) {
+    TIniValue* value = section.ValueByIndex(i);
+    if (SameTextAscii(value->Name, name)) return value;
+  }
+  return nullptr;
+}
+
+void ReadText(const TIniSection& section, std::string_view name, std::string& text) {
+  if (const TIniValue* value = ExistingValue(section, name)) text = value->AsString();
+}
+
+void WriteText(const TIniSection& section, std::string_view name, const std::string& text) {
+  if (TIniValue* value = ExistingValue(section, name)) value->SetAsString(text);
+}
+
+void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
+  delivery = TDeliverySettings{};
+  ReadText(section, kTransport, delivery.Transport);
+  ReadText(section, kTcpFraming, delivery.TcpFraming);
+  ReadText(section, kTlsCaFile, delivery.TlsCaFile);
+  ReadText(section, kTlsServerName, delivery.TlsServerName);
+  ReadText(section, kTlsPinSha256, delivery.TlsPinSha256);
+  ReadText(section, kTlsClientCert, delivery.TlsClientCert);
+  if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
+    delivery.TlsInsecure = value->AsBoolean();
+  }
+}
+
+void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery) {
+  WriteText(section, kTransport, delivery.Transport);
+  WriteText(section, kTcpFraming, delivery.TcpFraming);
+  WriteText(section, kTlsCaFile, delivery.TlsCaFile);
+  WriteText(section, kTlsServerName, delivery.TlsServerName);
+  WriteText(section, kTlsPinSha256, delivery.TlsPinSha256);
+  WriteText(section, kTlsClientCert, delivery.TlsClientCert);
+  if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
+    value->SetAsBoolean(delivery.TlsInsecure);
+  }
+}
 
 void ReadFields(TIniSection& section, TSettings& settings) {
   settings.SyslogServerIp = section.GetValue("SyslogServerIp").AsString();
@@ -18,6 +71,7 @@ void ReadFields(TIniSection& section, TSettings& settings) {
   settings.SendDiskPct = section.GetValue("SendDiskPct").AsBoolean();
   settings.SendSpaceAlert = section.GetValue("SendSpaceAlert").AsBoolean();
   settings.MinFreeSpacePct = section.GetValue("MinFreeSpacePct").AsInteger();
+  ReadDelivery(section, settings.Delivery);
 }
 
 void WriteFields(TIniSection& section, const TSettings& settings) {
@@ -29,6 +83,7 @@ void WriteFields(TIniSection& section, const TSettings& settings) {
   section.GetValue("SendDiskPct").SetAsBoolean(settings.SendDiskPct);
   section.GetValue("SendSpaceAlert").SetAsBoolean(settings.SendSpaceAlert);
   section.GetValue("MinFreeSpacePct").SetAsInteger(settings.MinFreeSpacePct);
+  WriteDelivery(section, settings.Delivery);
 }
 
 bool SaveDocument(const std::string& path, const TSettings& settings, const TPlatform& platform) {

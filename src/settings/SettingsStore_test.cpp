@@ -143,6 +143,70 @@ TEST(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
   }
 }
 
+// The transport's keys are read where the file has them and written back only there: a file
+// without them loads and saves exactly as before, whatever the record carries.
+TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
+  TDeliverySettings tls;
+  tls.Transport = "TLS";
+  tls.TcpFraming = "lf";
+  tls.TlsCaFile = "/etc/ssl/ca.pem";
+  tls.TlsServerName = "logs.example.com";
+  tls.TlsPinSha256 = "sha256:AB:cd";
+  tls.TlsClientCert = "C:\\Keys\\pc01.p12";
+  tls.TlsInsecure = true;
+  const std::string all_keys =
+      "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
+      "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
+      "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=yes\r\n";
+  TDeliverySettings transport_only;
+  transport_only.Transport = "tcp";
+  TDeliverySettings insecure_true;
+  insecure_true.TlsInsecure = true;
+  struct Case {
+    const char* name;
+    std::string file;          // after the nine lines
+    TDeliverySettings loaded;  // what Load gives
+    TDeliverySettings saved;   // what the record carries into Save
+    std::string after;         // after the nine lines
+  };
+  TDeliverySettings tls_as_read = tls;
+  tls_as_read.TlsInsecure = false;  // "yes" is no flag
+  const Case cases[] = {
+      {"no keys: none read, none written", "", {}, tls, ""},
+      {"every key, in its own case and place", all_keys, tls_as_read, tls,
+       "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
+       "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
+       "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=1\r\n"},
+      {"only the key the file has is written", "Transport=tcp\r\n", transport_only, tls,
+       "Transport=TLS\r\n"},
+      {"an emptied text stays as an empty key",
+       "Transport=tcp\r\n",
+       transport_only,
+       {},
+       "Transport=\r\n"},
+      {"TlsInsecure=TRUE", "TlsInsecure=TRUE\r\n", insecure_true, {}, "TlsInsecure=0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    fake.Files.Files[kPath] = kNineLines + c.file;
+    TSettings settings;
+    ASSERT_TRUE(LoadSettings(settings, fake.Platform()));
+    EXPECT_EQ(settings.Delivery, c.loaded);
+    TSettings expected = Sample();
+    expected.Delivery = c.loaded;
+    EXPECT_EQ(settings, expected);
+    settings.Delivery = c.saved;
+    EXPECT_TRUE(SaveSettings(settings, fake.Platform()));
+    EXPECT_EQ(fake.Files.Files[kPath], kNineLines + c.after);
+  }
+  TFakePlatform fake;  // a new file gets the eight keys only
+  TSettings settings = Sample();
+  settings.Delivery = tls;
+  EXPECT_TRUE(SaveSettings(settings, fake.Platform()));
+  EXPECT_EQ(fake.Files.Files[kPath], kNineLines);
+}
+
 TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
   const char kOld[] = "[Config]\r\nSyslogServerIp=old\r\n";
   struct Case {

@@ -1,0 +1,47 @@
+#include "transport/StreamSender.h"
+
+#include <algorithm>
+
+#include "transport/StreamFraming.h"
+
+namespace {
+
+// Linux and Wine would connect to the local machine instead.
+bool IsUnspecified(const TSendTarget& target) {
+  const auto end = target.Address.begin() + (target.IPv6 ? 16 : 4);
+  return std::all_of(target.Address.begin(), end, [](uint8_t b) { return b == 0; });
+}
+
+TDeliveryOutcome Outcome(const TStreamStatus& status) {
+  TDeliveryOutcome outcome;
+  outcome.Failure = status.Failure;
+  outcome.ErrorNumber = status.ErrorNumber;
+  return outcome;
+}
+
+}  // namespace
+
+TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarget& target,
+                                std::string_view report, TStreamSockets& sockets, TTlsClient& tls,
+                                std::chrono::milliseconds limit) {
+  const bool over_tls = choice.Kind == TTransportKind::Tls;
+  TDeliveryOutcome outcome;
+  outcome.Insecure = over_tls && choice.Tls.Insecure;
+  if (IsUnspecified(target)) {
+    outcome.Failure = TDeliveryFailure::NoAddress;
+    return outcome;
+  }
+  TStreamConnect connect = sockets.Connect(target, limit);
+  if (!connect.Status.Ok()) {
+    TDeliveryOutcome failed = Outcome(connect.Status);
+    failed.Insecure = outcome.Insecure;
+    return failed;
+  }
+  const std::string framed =
+      FramedReport(report, over_tls ? TStreamFraming::OctetCounting : choice.Framing);
+  if (over_tls) return tls.Deliver(*connect.Connection, choice.Tls, framed);
+  const TStreamStatus sent = connect.Connection->Send(framed);
+  if (!sent.Ok()) return Outcome(sent);
+  connect.Connection->ShutdownSend();
+  return outcome;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "core/WaitLimits.h"
+#include "report/UdpSockets.h"
+#include "transport/DeliveryOutcome.h"
+#include "transport/StreamSockets.h"
+#include "transport/TlsClient.h"
+#include "transport/Transport.h"
+
+// Sends one report (its bytes exactly) over TCP or TLS to `target`: connects, frames it
+// (octet counting for TLS, `choice.Framing` for TCP), sends it (through `tls` for TLS) and
+// closes; connect, handshake and send together within `limit`. An unspecified address (0.0.0.0,
+// ::) names no server: NoAddress, nothing connected. `choice` must have no Error and a Kind of
+// Tcp or Tls.
+TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarget& target,
+                                std::string_view report, TStreamSockets& sockets, TTlsClient& tls,
+                                std::chrono::milliseconds limit = kDeliveryLimit);

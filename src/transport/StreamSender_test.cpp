@@ -1,0 +1,128 @@
+#include "transport/StreamSender.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeStreamSockets.h"
+
+namespace {
+
+const char kReport[] = "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive";
+
+TSendTarget Loopback(uint16_t port) {
+  TSendTarget target;
+  target.Port = port;
+  target.Address = {127, 0, 0, 1};
+  return target;
+}
+
+TTransportChoice Choose(const char* transport, const char* framing = "", bool insecure = false) {
+  TDeliverySettings delivery;
+  delivery.Transport = transport;
+  delivery.TcpFraming = framing;
+  delivery.TlsInsecure = insecure;
+  return ChooseTransport(delivery, "logs.example.com");
+}
+
+TEST(StreamSender, FramesSendsAndClosesWithinTheLimit) {
+  struct Case {
+    const char* name;
+    TTransportChoice choice;
+    std::string sent;
+    size_t tls_handshakes;
+  };
+  const Case cases[] = {
+      {"tcp, octet counting", Choose("tcp", "", true), std::string("68 ") + kReport, 0},
+      {"tcp, line feed", Choose("tcp", "lf", true), std::string(kReport) + "\n", 0},
+      {"tls, always octet counting", Choose("tls", "lf", true), std::string("68 ") + kReport, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeStreamSockets sockets;
+    TFakeTlsClient tls;
+    const TDeliveryOutcome outcome = SendOverStream(c.choice, Loopback(6514), kReport, sockets, tls,
+                                                    std::chrono::milliseconds(1234));
+    EXPECT_TRUE(outcome.Delivered());
+    ASSERT_EQ(sockets.Connections.size(), 1u);
+    const TFakeStreamSockets::TRecord& connection = sockets.Connections[0];
+    EXPECT_EQ(connection.Target, Loopback(6514));
+    EXPECT_EQ(connection.Limit, std::chrono::milliseconds(1234));
+    EXPECT_EQ(connection.Sent, c.sent);
+    EXPECT_TRUE(connection.Closed);
+    ASSERT_EQ(tls.Policies.size(), c.tls_handshakes);
+    if (c.tls_handshakes > 0) {
+      EXPECT_EQ(tls.Policies[0], c.choice.Tls);
+    }
+    EXPECT_EQ(outcome.Insecure, c.tls_handshakes > 0);  // TlsInsecure counts for tls only
+  }
+}
+
+TDeliveryOutcome Outcome(TDeliveryFailure failure, int number = 0, bool insecure = false,
+                         std::optional<TSha256Digest> certificate = std::nullopt) {
+  return {failure, number, "", certificate, insecure};
+}
+
+TStreamStatus Status(TDeliveryFailure failure = TDeliveryFailure::None, int number = 0) {
+  return {failure, number};
+}
+
+TEST(StreamSender, FailuresComeBackNamedAndNothingIsSent) {
+  using enum TDeliveryFailure;
+  struct Case {
+    const char* name;
+    TStreamStatus connect;
+    TStreamStatus send;
+    TDeliveryOutcome tls_answer;
+    bool over_tls;
+    bool insecure;
+    TDeliveryOutcome outcome;
+  };
+  const Case cases[] = {
+      {"refused", Status(Refused, 111), Status(), Outcome(None), false, false,
+       Outcome(Refused, 111)},
+      {"no answer to the connect", Status(NoAnswerInTime), Status(), Outcome(None), false, false,
+       Outcome(NoAnswerInTime)},
+      {"no answer, tls insecure", Status(NoAnswerInTime), Status(), Outcome(None), true, true,
+       Outcome(NoAnswerInTime, 0, true)},
+      {"tcp never says insecure", Status(NoAnswerInTime), Status(), Outcome(None), false, true,
+       Outcome(NoAnswerInTime)},
+      {"send fails", Status(), Status(ConnectionLost, 32), Outcome(None), false, false,
+       Outcome(ConnectionLost, 32)},
+      {"send not done in time", Status(), Status(NoAnswerInTime), Outcome(None), false, false,
+       Outcome(NoAnswerInTime)},
+      {"tls refuses the certificate", Status(), Status(),
+       Outcome(NotTrusted, 0, false, TSha256Digest{}), true, false,
+       Outcome(NotTrusted, 0, false, TSha256Digest{})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeStreamSockets sockets;
+    sockets.ConnectStatus = c.connect;
+    sockets.SendStatus = c.send;
+    TFakeTlsClient tls;
+    tls.Answer = c.tls_answer;
+    const TDeliveryOutcome outcome = SendOverStream(
+        Choose(c.over_tls ? "tls" : "tcp", "", c.insecure), Loopback(514), kReport, sockets, tls);
+    EXPECT_EQ(outcome, c.outcome);
+    ASSERT_EQ(sockets.Connections.size(), 1u);
+    EXPECT_EQ(sockets.Connections[0].Sent, "");
+    EXPECT_EQ(sockets.Connections[0].Limit, kDeliveryLimit);
+    EXPECT_FALSE(sockets.Connections[0].ShutDown);
+  }
+}
+
+// 0.0.0.0 and :: name no server; Linux and Wine would connect to the local machine.
+TEST(StreamSender, UnspecifiedAddressIsNeverConnected) {
+  for (const bool ipv6 : {false, true}) {
+    SCOPED_TRACE(ipv6 ? "::" : "0.0.0.0");
+    TFakeStreamSockets sockets;
+    TFakeTlsClient tls;
+    TSendTarget target;
+    target.IPv6 = ipv6;
+    target.Port = 514;
+    const TDeliveryOutcome outcome = SendOverStream(Choose("tcp"), target, kReport, sockets, tls);
+    EXPECT_EQ(outcome.Failure, TDeliveryFailure::NoAddress);
+    EXPECT_TRUE(sockets.Connections.empty());
+  }
+}
+
+}  // namespace

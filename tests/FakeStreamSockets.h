@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transport/StreamSockets.h"
+#include "transport/TlsClient.h"
+
+// A TCP client that records what each connection was given; fails where told to.
+class TFakeStreamSockets final : public TStreamSockets {
+ public:
+  // What one connection saw, kept after the program let go of it.
+  struct TRecord {
+    TSendTarget Target;
+    std::chrono::milliseconds Limit{0};
+    std::string Sent;
+    bool ShutDown = false;
+    bool Closed = false;
+  };
+
+  TStreamStatus ConnectStatus;  // the answer to Connect
+  TStreamStatus SendStatus;     // the answer to every Send (Ok: every byte sent)
+  std::vector<TRecord> Connections;
+
+  TStreamConnect Connect(const TSendTarget& target, std::chrono::milliseconds limit) override {
+    Connections.push_back({target, limit, "", false, false});
+    if (!ConnectStatus.Ok()) return {nullptr, ConnectStatus};
+    return {std::make_unique<TConnection>(*this, Connections.size() - 1), {}};
+  }
+
+ private:
+  class TConnection final : public TStreamConnection {
+   public:
+    TConnection(TFakeStreamSockets& owner, size_t index) : owner_(owner), index_(index) {}
+    ~TConnection() override { Record().Closed = true; }
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    TStreamStatus Send(std::string_view data) override {
+      if (owner_.SendStatus.Ok()) Record().Sent += data;
+      return owner_.SendStatus;
+    }
+    TStreamStatus Receive(std::span<char>, size_t& received) override {
+      received = 0;
+      return {};
+    }
+    bool Readable(std::chrono::milliseconds) override { return true; }
+    void ShutdownSend() override { Record().ShutDown = true; }
+
+   private:
+    TRecord& Record() { return owner_.Connections[index_]; }
+    TFakeStreamSockets& owner_;
+    size_t index_;
+  };
+};
+
+// A TLS client that sends the data in the clear on the stream it is given, after recording the
+// policy, and answers with `Answer` (its Failure None: sent), Insecure as the policy says.
+class TFakeTlsClient final : public TTlsClient {
+ public:
+  TDeliveryOutcome Answer;
+  std::vector<TTlsPolicy> Policies;
+
+  TDeliveryOutcome Deliver(TStreamConnection& stream, const TTlsPolicy& policy,
+                           std::string_view data) override {
+    Policies.push_back(policy);
+    TDeliveryOutcome outcome = Answer;
+    outcome.Insecure = policy.Insecure;
+    if (!outcome.Delivered()) return outcome;
+    const TStreamStatus sent = stream.Send(data);
+    outcome.Failure = sent.Failure;
+    outcome.ErrorNumber = sent.ErrorNumber;
+    return outcome;
+  }
+};
