@@ -1,0 +1,304 @@
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "addressing/AddressLiterals.h"
+#include "transport/GnuTlsCertificate_linux.h"
+#include "transport/GnuTls_linux.h"
+#include "transport/ServerCertificate.h"
+#include "transport/TlsAlert.h"
+#include "transport/TlsClient.h"
+
+namespace {
+
+// TLS 1.3 and 1.2, nothing older; GnuTLS's usual ciphers of those versions.
+constexpr char kPriorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+
+// What the callbacks of one session share with Deliver.
+struct TSession {
+  const TGnuTls& GnuTls;
+  TStreamConnection& Stream;
+  const TTlsPolicy& Policy;
+  gnutls_session_t Handle = nullptr;
+  TStreamStatus StreamFailure;              // the stream's first failed call
+  bool ServerClosed = false;                // the stream read the server's close
+  std::optional<TDeliveryOutcome> Refusal;  // the verify callback's decision, when it refused
+};
+
+TDeliveryOutcome Failed(TDeliveryFailure failure, std::string detail = std::string()) {
+  TDeliveryOutcome outcome;
+  outcome.Failure = failure;
+  outcome.Detail = std::move(detail);
+  return outcome;
+}
+
+// A send that the server's close refused is taken as done: the alert that the server sent
+// before it closed (a refusal of our certificate) is still to be read, and names the failure.
+ssize_t Push(gnutls_transport_ptr_t pointer, const void* data, size_t size) {
+  TSession& session = *static_cast<TSession*>(pointer);
+  const TStreamStatus status = session.Stream.Send({static_cast<const char*>(data), size});
+  if (status.Ok()) return static_cast<ssize_t>(size);
+  if (session.StreamFailure.Ok()) session.StreamFailure = status;
+  if (status.Failure == TDeliveryFailure::ConnectionLost) return static_cast<ssize_t>(size);
+  session.GnuTls.TransportSetErrno(session.Handle, EIO);
+  return -1;
+}
+
+ssize_t Pull(gnutls_transport_ptr_t pointer, void* data, size_t size) {
+  TSession& session = *static_cast<TSession*>(pointer);
+  size_t received = 0;
+  const TStreamStatus status = session.Stream.Receive({static_cast<char*>(data), size}, received);
+  if (status.Ok()) {
+    if (received == 0) session.ServerClosed = true;
+    return static_cast<ssize_t>(received);
+  }
+  if (session.StreamFailure.Ok()) session.StreamFailure = status;
+  session.GnuTls.TransportSetErrno(session.Handle, EIO);
+  return -1;
+}
+
+// GnuTLS asks before it reads; GNUTLS_INDEFINITE_TIMEOUT waits for the stream's deadline.
+int PullTimeout(gnutls_transport_ptr_t pointer, unsigned milliseconds) {
+  TSession& session = *static_cast<TSession*>(pointer);
+  return session.Stream.Readable(std::chrono::milliseconds(milliseconds)) ? 1 : 0;
+}
+
+// Called by GnuTLS once the server's Certificate message is in: the decision is ours.
+int VerifyServer(gnutls_session_t handle) {
+  std::string ignored;
+  const TGnuTls& gnutls = *LoadGnuTls(ignored);
+  TSession& session = *static_cast<TSession*>(gnutls.SessionGetPtr(handle));
+  std::string error;
+  std::string settings_error;
+  const std::optional<TServerCertificate> certificate =
+      ReadServerCertificate(gnutls, handle, session.Policy, error, settings_error);
+  if (!certificate) {
+    session.Refusal = Failed(TDeliveryFailure::HandshakeFailed, error);
+  } else if (!settings_error.empty()) {
+    session.Refusal = Failed(TDeliveryFailure::Settings, settings_error);
+  } else {
+    const TDeliveryOutcome decision = JudgeServerCertificate(*certificate, session.Policy);
+    if (!decision.Delivered()) session.Refusal = decision;
+  }
+  return session.Refusal ? GNUTLS_E_CERTIFICATE_ERROR : 0;
+}
+
+// Owns the credentials: no trust anchors (the decision is VerifyServer's), our client
+// certificate when there is one.
+class TCredentials {
+ public:
+  explicit TCredentials(const TGnuTls& gnutls) : gnutls_(gnutls) {
+    if (gnutls_.CertificateAllocateCredentials(&handle_) < 0) handle_ = nullptr;
+  }
+  ~TCredentials() {
+    if (handle_ != nullptr) gnutls_.CertificateFreeCredentials(handle_);
+  }
+  TCredentials(const TCredentials&) = delete;
+  TCredentials& operator=(const TCredentials&) = delete;
+
+  gnutls_certificate_credentials_t Get() const { return handle_; }
+
+  // A PKCS#12 file without password: made with no password at all, or with the empty one.
+  int LoadClientCertificate(const std::string& path) {
+    int result =
+        gnutls_.CertificateSetPkcs12File(handle_, path.c_str(), GNUTLS_X509_FMT_DER, nullptr);
+    if (result < 0 && result != GNUTLS_E_FILE_ERROR) {
+      result = gnutls_.CertificateSetPkcs12File(handle_, path.c_str(), GNUTLS_X509_FMT_DER, "");
+    }
+    return result;
+  }
+
+ private:
+  const TGnuTls& gnutls_;
+  gnutls_certificate_credentials_t handle_ = nullptr;
+};
+
+// Owns the session handle.
+class TSessionHandle {
+ public:
+  explicit TSessionHandle(const TGnuTls& gnutls) : gnutls_(gnutls) {
+    if (gnutls_.Init(&handle_, GNUTLS_CLIENT) < 0) handle_ = nullptr;
+  }
+  ~TSessionHandle() {
+    if (handle_ != nullptr) gnutls_.Deinit(handle_);
+  }
+  TSessionHandle(const TSessionHandle&) = delete;
+  TSessionHandle& operator=(const TSessionHandle&) = delete;
+
+  gnutls_session_t Get() const { return handle_; }
+
+ private:
+  const TGnuTls& gnutls_;
+  gnutls_session_t handle_ = nullptr;
+};
+
+// SNI carries host names only (RFC 6066 section 3), without a final dot.
+bool IsHostName(const std::string& name) {
+  return !name.empty() && !IsIPv4Literal(name) &&
+         !(name.find(':') != std::string::npos && IsIPv6Literal(name));
+}
+
+bool SetUp(const TSession& session, gnutls_certificate_credentials_t credentials) {
+  const TGnuTls& gnutls = session.GnuTls;
+  gnutls_session_t handle = session.Handle;
+  if (gnutls.PrioritySetDirect(handle, kPriorities, nullptr) < 0 ||
+      gnutls.CredentialsSet(handle, GNUTLS_CRD_CERTIFICATE, credentials) < 0) {
+    return false;
+  }
+  std::string name = session.Policy.ServerName;
+  if (name.ends_with('.')) name.pop_back();
+  if (IsHostName(name) &&
+      gnutls.ServerNameSet(handle, GNUTLS_NAME_DNS, name.data(), name.size()) < 0) {
+    return false;
+  }
+  auto* pointer = const_cast<TSession*>(&session);
+  gnutls.SessionSetPtr(handle, pointer);
+  gnutls.TransportSetPtr(handle, pointer);
+  gnutls.TransportSetPushFunction(handle, Push);
+  gnutls.TransportSetPullFunction(handle, Pull);
+  gnutls.TransportSetPullTimeoutFunction(handle, PullTimeout);
+  return true;
+}
+
+// A connection that the server ended after it had asked for our certificate, without an alert:
+// a refusal of our certificate (rsyslog checks its permitted peers after the handshake).
+TDeliveryOutcome ForOurCertificate(const TSession& session, TDeliveryOutcome outcome) {
+  if (outcome.Failure == TDeliveryFailure::ConnectionLost &&
+      session.GnuTls.CertificateRequested(session.Handle) != 0) {
+    outcome.Failure = TDeliveryFailure::ClientCertRefused;
+    outcome.ErrorNumber = 0;
+    outcome.Detail = "the server ended the connection";
+  }
+  return outcome;
+}
+
+// What a failed GnuTLS call (`result`) comes to, in the terms of the delivery.
+TDeliveryOutcome FailureOf(const TSession& session, int result) {
+  const TGnuTls& gnutls = session.GnuTls;
+  if (session.Refusal) return *session.Refusal;
+  if (result == GNUTLS_E_FATAL_ALERT_RECEIVED) {
+    const gnutls_alert_description_t alert = gnutls.AlertGet(session.Handle);
+    const TDeliveryFailure failure =
+        FailureForServerAlert(alert, gnutls.CertificateRequested(session.Handle) != 0);
+    const char* name = gnutls.AlertGetName(alert);
+    return Failed(failure, failure == TDeliveryFailure::HandshakeFailed && name != nullptr
+                               ? std::string("the server sent ") + name
+                               : std::string());
+  }
+  if (!session.StreamFailure.Ok()) {
+    TDeliveryOutcome outcome = Failed(session.StreamFailure.Failure);
+    outcome.ErrorNumber = session.StreamFailure.ErrorNumber;
+    return ForOurCertificate(session, outcome);
+  }
+  switch (result) {
+    case GNUTLS_E_UNSUPPORTED_VERSION_PACKET:
+    case GNUTLS_E_NO_CIPHER_SUITES:
+    case GNUTLS_E_UNKNOWN_CIPHER_SUITE:
+    case GNUTLS_E_NO_COMMON_KEY_SHARE:
+    case GNUTLS_E_INSUFFICIENT_SECURITY:
+    case GNUTLS_E_UNWANTED_ALGORITHM:
+      return Failed(TDeliveryFailure::VersionOrCipher);
+    default:
+      break;
+  }
+  if (session.ServerClosed) {
+    return ForOurCertificate(session,
+                             Failed(TDeliveryFailure::ConnectionLost, "closed by the server"));
+  }
+  return Failed(TDeliveryFailure::HandshakeFailed, gnutls.StrError(result));
+}
+
+// Runs a GnuTLS call to its end: it is called again after a result that is no fatal error (a
+// warning alert, an interruption), a bounded number of times; our stream's calls end at its
+// deadline, so each round does too.
+template <typename TCall>
+int ToTheEnd(const TGnuTls& gnutls, TCall call) {
+  constexpr int kRounds = 16;
+  int result = call();
+  for (int round = 1; round < kRounds && result < 0 && gnutls.ErrorIsFatal(result) == 0; ++round) {
+    result = call();
+  }
+  return result;
+}
+
+// close_notify, then the server's: it answers ours once it has read everything before it (RFC
+// 5425 section 4.4), and then ends the connection. A TLS 1.3 server that refuses our certificate
+// sends its alert only after the handshake, and it comes here. A server that drops the
+// connection with the report unread makes TCP end it with a reset, which the stream reports.
+TDeliveryOutcome CloseAndConfirm(TSession& session) {
+  const TGnuTls& gnutls = session.GnuTls;
+  const int result = ToTheEnd(gnutls, [&] { return gnutls.Bye(session.Handle, GNUTLS_SHUT_RDWR); });
+  // An end of the stream without the server's close_notify: it read what came before.
+  const bool ended = result == GNUTLS_E_PREMATURE_TERMINATION && session.ServerClosed;
+  if ((result < 0 && !ended) || !session.StreamFailure.Ok()) {
+    return FailureOf(session, result);
+  }
+  // To the connection's end: a reset that follows the server's close_notify still counts.
+  std::array<char, 256> buffer{};
+  size_t received = buffer.size();
+  TStreamStatus status;
+  while (!session.ServerClosed && status.Ok() && received > 0) {
+    status = session.Stream.Receive(buffer, received);
+    session.ServerClosed = received == 0;
+  }
+  if (status.Failure == TDeliveryFailure::ConnectionLost) {
+    TDeliveryOutcome lost = Failed(TDeliveryFailure::ConnectionLost);
+    lost.ErrorNumber = status.ErrorNumber;
+    return ForOurCertificate(session, lost);
+  }
+  return TDeliveryOutcome{};  // closed, or the server answered and keeps the connection open
+}
+
+TDeliveryOutcome Exchange(TSession& session, std::string_view data) {
+  const TGnuTls& gnutls = session.GnuTls;
+  const int result = ToTheEnd(gnutls, [&] { return gnutls.Handshake(session.Handle); });
+  if (result < 0) return FailureOf(session, result);
+  while (!data.empty()) {
+    const ssize_t sent = ToTheEnd(gnutls, [&] {
+      return static_cast<int>(gnutls.RecordSend(session.Handle, data.data(), data.size()));
+    });
+    if (sent < 0) return FailureOf(session, static_cast<int>(sent));
+    data.remove_prefix(static_cast<size_t>(sent));
+  }
+  return CloseAndConfirm(session);
+}
+
+class TGnuTlsClient final : public TTlsClient {
+ public:
+  TDeliveryOutcome Deliver(TStreamConnection& stream, const TTlsPolicy& policy,
+                           std::string_view data) override {
+    TDeliveryOutcome outcome = Run(stream, policy, data);
+    outcome.Insecure = policy.Insecure;
+    return outcome;
+  }
+
+ private:
+  static TDeliveryOutcome Run(TStreamConnection& stream, const TTlsPolicy& policy,
+                              std::string_view data) {
+    std::string error;
+    const TGnuTls* gnutls = LoadGnuTls(error);
+    if (gnutls == nullptr) return Failed(TDeliveryFailure::TlsUnavailable, error);
+    TCredentials credentials(*gnutls);
+    TSessionHandle handle(*gnutls);
+    if (credentials.Get() == nullptr || handle.Get() == nullptr) {
+      return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not start a session");
+    }
+    if (!policy.ClientCertFile.empty()) {
+      const int loaded = credentials.LoadClientCertificate(policy.ClientCertFile);
+      if (loaded < 0) {
+        return Failed(TDeliveryFailure::Settings,
+                      "TlsClientCert " + policy.ClientCertFile + ": " + gnutls->StrError(loaded));
+      }
+    }
+    gnutls->CertificateSetVerifyFunction(credentials.Get(), VerifyServer);
+    TSession session{*gnutls, stream, policy, handle.Get(), {}, false, std::nullopt};
+    if (!SetUp(session, credentials.Get())) {
+      return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not set up a session");
+    }
+    return Exchange(session, data);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TTlsClient> MakeTlsClient() { return std::make_unique<TGnuTlsClient>(); }
