@@ -6,6 +6,7 @@
 #include "FakeDnsQuery.h"
 #include "FakeFileSystem.h"
 #include "FakeProcessTimes.h"
+#include "FakeStreamSockets.h"
 #include "FakeSystem.h"
 #include "FakeUdpSockets.h"
 #include "FakeVolumeService.h"
@@ -36,7 +37,8 @@ class TFakePlatform {
   // real files); it must outlive the result.
   TPlatform Platform(TFileSystem* files = nullptr) {
     return {CpuUsage, Volumes,    Dns,    Sockets, files != nullptr ? *files : Files,
-            CodePage, MessageBox, System, Limits};
+            CodePage, MessageBox, System, Streams, Tls,
+            Limits};
   }
 
   // Makes the settings file beside the program `path` (the program is `path` without ".ini").
@@ -54,5 +56,7 @@ class TFakePlatform {
   TFakeCodePage CodePage;
   TFakeMessageBox MessageBox;
   TFakeSystem System;
+  TFakeStreamSockets Streams;
+  TFakeTlsClient Tls;
   TWaitLimits Limits;  // the program's own; tests of services that never answer shorten them
 };

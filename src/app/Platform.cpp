@@ -12,6 +12,8 @@
 #include "system/CodePage.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
+#include "transport/StreamSockets.h"
+#include "transport/TlsClient.h"
 
 TSystemPlatform::TSystemPlatform(bool batch) {
   if (batch) {
@@ -32,6 +34,8 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
   dns_ = MakeDnsQuery();
   sockets_ = MakeUdpSockets();
+  streams_ = MakeStreamSockets();
+  tls_ = MakeTlsClient();
 }
 
 TSystemPlatform::~TSystemPlatform() {
@@ -43,5 +47,6 @@ TSystemPlatform::~TSystemPlatform() {
 }
 
 TPlatform TSystemPlatform::Services() const {
-  return {*cpu_usage_, *volumes_, *dns_, *sockets_, *files_, *code_page_, *message_box_, *system_};
+  return {*cpu_usage_, *volumes_,     *dns_,    *sockets_, *files_,
+          *code_page_, *message_box_, *system_, *streams_, *tls_};
 }

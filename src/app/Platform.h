@@ -14,6 +14,8 @@ class TMessageBox;
 class TProcessTimes;
 class TSystem;
 class TUdpSockets;
+class TStreamSockets;
+class TTlsClient;
 class TVolumeService;
 
 // The program's arguments after its own name, UTF-8, split by the platform's usual rules
@@ -27,7 +29,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 //           PrepareStandardOutput);
 //   then 1. the CPU load sampler's table and its start-up sample, whose result is dropped;
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
-//        3. the sockets (Windows Sockets 2.2, never shut down).
+//        3. the sockets (Windows Sockets 2.2, never shut down), then the TCP client and the
+//           TLS client, which loads nothing until a report goes over TLS.
 // The volume and lookup services are kept, not destroyed, while a query that a report abandoned
 // at its deadline may still be inside them.
 class TSystemPlatform {
@@ -50,4 +53,6 @@ class TSystemPlatform {
   std::unique_ptr<TSystem> system_;
   std::unique_ptr<TDnsQuery> dns_;
   std::unique_ptr<TUdpSockets> sockets_;
+  std::unique_ptr<TStreamSockets> streams_;
+  std::unique_ptr<TTlsClient> tls_;
 };

@@ -3,10 +3,11 @@
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeSurvey.h"
 #include "report/ReportComposer.h"
-#include "report/UdpSender.h"
+#include "report/ReportDelivery.h"
 #include "system/CodePage.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
+#include "transport/DeliveryOutcome.h"
 
 namespace {
 
@@ -38,19 +39,25 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
 
   // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
   const std::string datagram = ComposeReport(input);
-  const std::string error =
-      SendSyslogDatagram(settings, platform.CodePage.Utf8ToAnsi(datagram), platform.Dns,
-                         platform.Sockets, platform.Limits.HostLookup);
+  const TReportDelivery delivery =
+      DeliverReport(settings, platform.CodePage.Utf8ToAnsi(datagram), platform);
 
   // The server and port exactly as the settings hold them, not what was resolved or used.
   const std::string address = settings.SyslogServerIp + ":" + settings.SyslogServerPort;
+  // TlsInsecure is said on every report, delivered or not.
+  const std::string insecure = std::string(" (") + kInsecureNote + ")";
   if (interactive) {
-    if (error.empty()) {
-      platform.MessageBox.Show(datagram, "Sent to " + address);
+    if (delivery.Error.empty()) {
+      platform.MessageBox.Show(delivery.Insecure ? datagram + "\n\n" + kInsecureNote : datagram,
+                               "Sent to " + address);
     } else {
-      platform.MessageBox.Show(error, "Error sending to " + address);
+      platform.MessageBox.Show(delivery.Error, "Error sending to " + address);
     }
-  } else if (!error.empty()) {
-    platform.System.WriteLine("Error sending to " + PrintableLine(address));
+  } else if (!delivery.Error.empty()) {
+    // UDP: the line alone, as it always was; TCP and TLS name what failed.
+    platform.System.WriteLine(PrintableLine("Error sending to " + address +
+                                            (delivery.Named ? ": " + delivery.Error : "")));
+  } else if (delivery.Insecure) {
+    platform.System.WriteLine(PrintableLine("Sent to " + address + insecure));
   }
 }

@@ -214,3 +214,121 @@ TEST(ReportCycle, ALookupThatDoesNotAnswerInTimeIsAFailureToSend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reports over TCP and TLS: the framed datagram on the stream, nothing over UDP, and every
+// failure named in the batch line and the Test box.
+TEST(ReportCycle, StreamTransportsNameEveryOutcome) {
+  using enum TDeliveryFailure;
+  const std::string alive = "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive";
+  const std::string framed = std::to_string(alive.size()) + " " + alive;
+  TSha256Digest digest{};
+  digest[0] = 0xAB;
+  const std::string fingerprint = PinText(digest);
+  struct Case {
+    const char* name;
+    TDeliverySettings delivery;
+    std::string port;
+    TStreamStatus connect;
+    TDeliveryOutcome tls;
+    uint16_t port_used;  // 0: nothing connected
+    std::string sent;
+    std::string line;  // batch
+    std::string box;   // Test
+  };
+  const auto keys = [](const char* transport, bool insecure = false, const char* framing = "") {
+    TDeliverySettings delivery;
+    delivery.Transport = transport;
+    delivery.TcpFraming = framing;
+    delivery.TlsInsecure = insecure;
+    return delivery;
+  };
+  TDeliveryOutcome refused;
+  refused.Failure = NotTrusted;
+  refused.RefusedCertificate = digest;
+  const Case cases[] = {
+      {"tcp", keys("tcp"), "1514", {}, {}, 1514, framed, "", "Sent to logs.example:1514|" + alive},
+      {"tcp, line feed, port 514 by default",
+       keys("TCP", false, "lf"),
+       "",
+       {},
+       {},
+       514,
+       alive + "\n",
+       "",
+       "Sent to logs.example:|" + alive},
+      {"tls, port 6514 by default",
+       keys("tls"),
+       "abc",
+       {},
+       {},
+       6514,
+       framed,
+       "",
+       "Sent to logs.example:abc|" + alive},
+      {"tls insecure says so on every report",
+       keys("tls", true),
+       "",
+       {},
+       {},
+       6514,
+       framed,
+       "Sent to logs.example: (TlsInsecure=1: the server is not checked)",
+       "Sent to logs.example:|" + alive + "\n\nTlsInsecure=1: the server is not checked"},
+      {"refused",
+       keys("tcp"),
+       "1514",
+       {Refused, 111},
+       {},
+       1514,
+       "",
+       "Error sending to logs.example:1514: connection refused [111]",
+       "Error sending to logs.example:1514|connection refused [111]"},
+      {"certificate refused",
+       keys("tls"),
+       "6514",
+       {},
+       refused,
+       6514,
+       "",
+       "Error sending to logs.example:6514: certificate not trusted (" + fingerprint + ")",
+       "Error sending to logs.example:6514|certificate not trusted (" + fingerprint + ")"},
+      {"a typing error in Transport sends nothing",
+       keys("tsl"),
+       "514",
+       {},
+       {},
+       0,
+       "",
+       "Error sending to logs.example:514: settings: Transport=tsl is not udp, tcp or tls",
+       "Error sending to logs.example:514|settings: Transport=tsl is not udp, tcp or tls"},
+  };
+  for (const Case& c : cases) {
+    for (const bool interactive : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (interactive ? ", Test" : ", batch"));
+      TFakePlatform fake;
+      fake.Dns.Answer("logs.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
+      fake.Streams.ConnectStatus = c.connect;
+      fake.Tls.Answer = c.tls;
+      TSettings settings;
+      settings.SyslogServerIp = "logs.example";
+      settings.SyslogServerPort = c.port;
+      settings.Delivery = c.delivery;
+      SendStatusReport(settings, interactive, fake.Platform());
+      EXPECT_TRUE(fake.Sockets.Sent.empty());
+      ASSERT_EQ(fake.Streams.Connections.size(), c.port_used == 0 ? 0u : 1u);
+      if (c.port_used != 0) {
+        const TFakeStreamSockets::TRecord& connection = fake.Streams.Connections[0];
+        EXPECT_EQ(connection.Target, (TSendTarget{false, c.port_used, {127, 0, 0, 9}}));
+        EXPECT_EQ(connection.Limit, kDeliveryLimit);
+        EXPECT_EQ(connection.Sent, c.sent);
+      }
+      const std::vector<std::string> none;
+      EXPECT_EQ(fake.System.Lines, interactive || c.line.empty() ? none : decltype(none){c.line});
+      EXPECT_EQ(fake.MessageBox.Boxes, interactive ? decltype(none){c.box} : none);
+    }
+  }
+}
+
+}  // namespace

@@ -280,8 +280,8 @@ TEST_F(PosixFiles, SettingsFileIsInTheLocaleCharacterSet) {
   TLocaleCodePage latin1("ISO-8859-1");
   const std::string path = folder.File("prog.ini");
   const TPlatform base = SettingsAt(path);
-  const TPlatform platform{base.CpuUsage, base.Volumes, base.Dns,        base.Sockets,
-                           base.Files,    latin1,       base.MessageBox, base.System};
+  const TPlatform platform{base.CpuUsage, base.Volumes,    base.Dns,    base.Sockets, base.Files,
+                           latin1,        base.MessageBox, base.System, base.Streams, base.Tls};
   TSettings settings;
   settings.SyslogServerIp = "h\xC3\xB4te.example";  // "hôte" in UTF-8
   ASSERT_TRUE(SaveSettings(settings, platform));

@@ -6,6 +6,8 @@ class TCpuUsageSampler;
 class TVolumeService;
 class TDnsQuery;
 class TUdpSockets;
+class TStreamSockets;
+class TTlsClient;
 class TFileSystem;
 class TCodePage;
 class TMessageBox;
@@ -25,10 +27,13 @@ struct TPlatform {
   TCodePage& CodePage;         // system/CodePage.h
   TMessageBox& MessageBox;     // system/MessageBox.h
   TSystem& System;             // system/System.h
-  TWaitLimits Limits{};        // how long a report waits for the lookup and for each volume
+  TStreamSockets& Streams;     // transport/StreamSockets.h: TCP, for reports over TCP and TLS
+  TTlsClient& Tls;             // transport/TlsClient.h: loads its library at the first use
+  TWaitLimits Limits{};        // how long a report waits for the lookup, each volume, delivery
 
   // The same services with another message box (the settings window's own dialogs).
   TPlatform WithMessageBox(TMessageBox& message_box) const {
-    return {CpuUsage, Volumes, Dns, Sockets, Files, CodePage, message_box, System, Limits};
+    return {CpuUsage,    Volumes, Dns,     Sockets, Files, CodePage,
+            message_box, System,  Streams, Tls,     Limits};
   }
 };

@@ -31,6 +31,7 @@ std::string CaptionWithCpuLoad(double load) {
 void TfrmMain::FormShow() {
   TSettings settings{};
   if (!LoadSettings(settings, platform_)) return;
+  delivery_ = settings.Delivery;
   ShowStoredText(TControlId::edSyslogServerIp, settings.SyslogServerIp, server_);
   ShowStoredText(TControlId::edSyslogServerPort, settings.SyslogServerPort, port_);
   view_.SetChecked(TControlId::cbBsdFormat, settings.BsdFormat);
@@ -76,6 +77,7 @@ TSettings TfrmMain::SettingsFromControls() {
   settings.SendDiskPct = view_.GetChecked(TControlId::rbDiskStatsPct);
   settings.SendSpaceAlert = view_.GetChecked(TControlId::cbFreeSpaceAlert);
   settings.MinFreeSpacePct = ThresholdFromText(view_.GetText(TControlId::edFreeSpaceAlert));
+  settings.Delivery = delivery_;
   return settings;
 }
 

@@ -48,6 +48,9 @@ class TfrmMain {
   TPlatform platform_;
   TShownText server_;
   TShownText port_;
+  // The transport keys as the file held them: the window has no controls for them, so Test
+  // uses them and Save writes them back as they were.
+  TDeliverySettings delivery_;
 };
 
 // The threshold text of the window: trimmed, read as integer text, 10 when it is no number.

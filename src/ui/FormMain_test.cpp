@@ -218,6 +218,31 @@ TEST_F(FormMainTest, TestSendsWhatTheControlsShowAndSavesNothing) {
   EXPECT_EQ(fake.Files.Files["C:\\Tools\\prog.ini"], stored);
 }
 
+// The transport keys have no controls: Test sends the way they say, Save writes them back as
+// the file held them, and a file without them gets none.
+TEST_F(FormMainTest, TransportKeysAreUsedByTestAndKeptBySave) {
+  const std::string path = "C:\\Tools\\prog.ini";
+  fake.Files.Files[path] =
+      "[Config]\r\nSyslogServerIp=127.0.0.1\r\nTransport=tls\r\nTlsServerName=logs.example\r\n"
+      "TlsPinSha256=\r\nTlsInsecure=0\r\nMinFreeSpacePct=10\r\n";
+  Form.FormShow();
+  Form.btTestClick();
+  EXPECT_TRUE(fake.Sockets.Sent.empty());
+  ASSERT_EQ(fake.Tls.Policies.size(), 1u);
+  EXPECT_EQ(fake.Tls.Policies[0].ServerName, "logs.example");
+  ASSERT_EQ(fake.Streams.Connections.size(), 1u);
+  EXPECT_EQ(fake.Streams.Connections[0].Target.Port, 6514);
+
+  View.SetText(TControlId::edSyslogServerPort, "16514");
+  Form.btSaveClick();
+  EXPECT_EQ(
+      fake.Files.Files[path],
+      "[Config]\r\nSyslogServerIp=127.0.0.1\r\nTransport=tls\r\nTlsServerName=logs.example\r\n"
+      "TlsPinSha256=\r\nTlsInsecure=0\r\nMinFreeSpacePct=10\r\nSYSLOGSERVERPORT=16514\r\n"
+      "BSDFORMAT=0\r\nSENDCPUPCT=0\r\nSENDDISKSTATS=0\r\nSENDDISKPCT=0\r\n"
+      "SENDSPACEALERT=0\r\n");
+}
+
 TEST_F(FormMainTest, AnUneditedBoxGivesBackTheStoredBytes) {
   TSettings stored = MakeSettings(true, true, 20);
   stored.SyslogServerIp = "ab\xE9";  // Latin-1 bytes in a file read under a UTF-8 locale
