@@ -56,22 +56,39 @@ class TFakeStreamSockets final : public TStreamSockets {
   };
 };
 
-// A TLS client that sends the data in the clear on the stream it is given, after recording the
-// policy, and answers with `Answer` (its Failure None: sent), Insecure as the policy says.
+// A TLS client whose sessions send the data in the clear on the stream they are given, after
+// recording the policy. `OpenFailure` (Failure None: opens) answers Open; `Answer` (Failure
+// None: sent) answers Deliver; Insecure as the policy says.
 class TFakeTlsClient final : public TTlsClient {
  public:
+  TDeliveryOutcome OpenFailure;
   TDeliveryOutcome Answer;
-  std::vector<TTlsPolicy> Policies;
+  std::vector<TTlsPolicy> Policies;  // one per Open
 
-  TDeliveryOutcome Deliver(TStreamConnection& stream, const TTlsPolicy& policy,
-                           std::string_view data) override {
+  std::unique_ptr<TTlsSession> Open(const TTlsPolicy& policy, TDeliveryOutcome& failure) override {
     Policies.push_back(policy);
-    TDeliveryOutcome outcome = Answer;
-    outcome.Insecure = policy.Insecure;
-    if (!outcome.Delivered()) return outcome;
-    const TStreamStatus sent = stream.Send(data);
-    outcome.Failure = sent.Failure;
-    outcome.ErrorNumber = sent.ErrorNumber;
-    return outcome;
+    failure = OpenFailure;
+    failure.Insecure = policy.Insecure;
+    if (!failure.Delivered()) return nullptr;
+    return std::make_unique<TSession>(*this, policy.Insecure);
   }
+
+ private:
+  class TSession final : public TTlsSession {
+   public:
+    TSession(TFakeTlsClient& owner, bool insecure) : owner_(owner), insecure_(insecure) {}
+    TDeliveryOutcome Deliver(TStreamConnection& stream, std::string_view data) override {
+      TDeliveryOutcome outcome = owner_.Answer;
+      outcome.Insecure = insecure_;
+      if (!outcome.Delivered()) return outcome;
+      const TStreamStatus sent = stream.Send(data);
+      outcome.Failure = sent.Failure;
+      outcome.ErrorNumber = sent.ErrorNumber;
+      return outcome;
+    }
+
+   private:
+    TFakeTlsClient& owner_;
+    bool insecure_;
+  };
 };

@@ -66,32 +66,12 @@ void ReadNames(const TGnuTls& gnutls, gnutls_x509_crt_t leaf, TServerCertificate
   }
 }
 
-// Owns a trust list.
-struct TTrustListDeleter {
-  const TGnuTls* GnuTls;
-  void operator()(gnutls_x509_trust_list_st* list) const { GnuTls->TrustListDeinit(list, 1); }
-};
-using TTrustList = std::unique_ptr<gnutls_x509_trust_list_st, TTrustListDeleter>;
-
 TChainVerdict VerifyChain(const TGnuTls& gnutls, const TCertificates& chain,
-                          const TTlsPolicy& policy, std::string& settings_error) {
-  gnutls_x509_trust_list_t raw = nullptr;
-  if (gnutls.TrustListInit(&raw, 0) < 0) return TChainVerdict::NotTrusted;
-  const TTrustList anchors(raw, TTrustListDeleter{&gnutls});
-  const int added = policy.CaFile.empty()
-                        ? gnutls.TrustListAddSystemTrust(raw, 0, 0)
-                        : gnutls.TrustListAddTrustFile(raw, policy.CaFile.c_str(), nullptr,
-                                                       GNUTLS_X509_FMT_PEM, 0, 0);
-  if (added <= 0) {
-    settings_error = policy.CaFile.empty() ? "the system's trust store holds no certificate"
-                     : added < 0 ? "TlsCaFile " + policy.CaFile + ": " + gnutls.StrError(added)
-                                 : "TlsCaFile " + policy.CaFile + " holds no certificate";
-    return TChainVerdict::NotTrusted;
-  }
+                          gnutls_x509_trust_list_t anchors) {
   unsigned status = 0;
   std::vector<gnutls_x509_crt_t> list = chain.List();
-  if (gnutls.TrustListVerifyCrt2(raw, list.data(), static_cast<unsigned>(list.size()), nullptr, 0,
-                                 0, &status, nullptr) < 0) {
+  if (gnutls.TrustListVerifyCrt2(anchors, list.data(), static_cast<unsigned>(list.size()), nullptr,
+                                 0, 0, &status, nullptr) < 0) {
     return TChainVerdict::NotTrusted;
   }
   if (status == 0) return TChainVerdict::Trusted;
@@ -103,11 +83,32 @@ TChainVerdict VerifyChain(const TGnuTls& gnutls, const TCertificates& chain,
 
 }  // namespace
 
+TTrustList LoadTrustAnchors(const TGnuTls& gnutls, const TTlsPolicy& policy,
+                            std::string& settings_error) {
+  gnutls_x509_trust_list_t raw = nullptr;
+  if (gnutls.TrustListInit(&raw, 0) < 0) {
+    settings_error = "GnuTLS could not make a trust list";
+    return TTrustList(nullptr, TTrustListDeleter{&gnutls});
+  }
+  TTrustList anchors(raw, TTrustListDeleter{&gnutls});
+  const int added = policy.CaFile.empty()
+                        ? gnutls.TrustListAddSystemTrust(raw, 0, 0)
+                        : gnutls.TrustListAddTrustFile(raw, policy.CaFile.c_str(), nullptr,
+                                                       GNUTLS_X509_FMT_PEM, 0, 0);
+  if (added > 0) return anchors;
+  if (policy.CaFile.empty()) {
+    settings_error = "the system's trust store holds no certificate";
+  } else {
+    settings_error = "TlsCaFile " + policy.CaFile + ": " +
+                     (added < 0 ? gnutls.StrError(added) : "no certificate in it");
+  }
+  return TTrustList(nullptr, TTrustListDeleter{&gnutls});
+}
+
 std::optional<TServerCertificate> ReadServerCertificate(const TGnuTls& gnutls,
                                                         gnutls_session_t session,
-                                                        const TTlsPolicy& policy,
-                                                        std::string& error,
-                                                        std::string& settings_error) {
+                                                        gnutls_x509_trust_list_t anchors,
+                                                        std::string& error) {
   unsigned count = 0;
   const gnutls_datum_t* peers = gnutls.CertificateGetPeers(session, &count);
   if (peers == nullptr || count == 0) {
@@ -132,8 +133,6 @@ std::optional<TServerCertificate> ReadServerCertificate(const TGnuTls& gnutls,
   facts.OutsideValidity =
       now < gnutls.CrtGetActivationTime(leaf) || now > gnutls.CrtGetExpirationTime(leaf);
   ReadNames(gnutls, leaf, facts);
-  if (!policy.Insecure && !policy.Pin) {
-    facts.Chain = VerifyChain(gnutls, chain, policy, settings_error);
-  }
+  if (anchors != nullptr) facts.Chain = VerifyChain(gnutls, chain, anchors);
   return facts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,14 +8,24 @@
 #include "transport/ServerCertificate.h"
 #include "transport/Transport.h"
 
+// Owns a GnuTLS trust list.
+struct TTrustListDeleter {
+  const TGnuTls* GnuTls;
+  void operator()(gnutls_x509_trust_list_st* list) const { GnuTls->TrustListDeinit(list, 1); }
+};
+using TTrustList = std::unique_ptr<gnutls_x509_trust_list_st, TTrustListDeleter>;
+
+// The trust anchors that the chain is judged against: policy.CaFile, or the system's store
+// when it is empty. Null with `settings_error` set when they cannot be read or hold no
+// certificate.
+TTrustList LoadTrustAnchors(const TGnuTls& gnutls, const TTlsPolicy& policy,
+                            std::string& settings_error);
+
 // What the server's certificates in `session` (after the server's Certificate message) say
-// for JudgeServerCertificate: the first certificate's fingerprint, dates and names, and, only
-// when the policy asks for the chain (no pin, not insecure), GnuTLS's verdict on the chain
-// against policy.CaFile or the system's trust store. nullopt with `error` set when there is no
-// certificate or it cannot be read; `settings_error` is set instead when the trust anchors
-// cannot be (TlsCaFile unreadable or without certificates).
+// for JudgeServerCertificate: the first certificate's fingerprint, dates and names, and, when
+// `anchors` is given, GnuTLS's verdict on the chain against them. nullopt with `error` set
+// when there is no certificate or it cannot be read.
 std::optional<TServerCertificate> ReadServerCertificate(const TGnuTls& gnutls,
                                                         gnutls_session_t session,
-                                                        const TTlsPolicy& policy,
-                                                        std::string& error,
-                                                        std::string& settings_error);
+                                                        gnutls_x509_trust_list_t anchors,
+                                                        std::string& error);

@@ -27,4 +27,25 @@ TEST(StreamFraming, OctetCountingAndLineFeed) {
   }
 }
 
+// The octet count in a record of its own, then the report; together the framed text.
+TEST(StreamFraming, TlsSendsTheCountAndTheReportAsTwoRecords) {
+  struct Case {
+    std::string framed;
+    std::string count;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"13 <166>1 - - - x", "13 ", "<166>1 - - - x"},
+      {"0 ", "0 ", ""},
+      {"no-space", "no-space", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.framed);
+    const std::array<std::string_view, 2> records = TlsRecords(c.framed);
+    EXPECT_EQ(records[0], c.count);
+    EXPECT_EQ(records[1], c.report);
+  }
+}
+
 }  // namespace

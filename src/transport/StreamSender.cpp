@@ -31,6 +31,12 @@ TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarge
     outcome.Failure = TDeliveryFailure::NoAddress;
     return outcome;
   }
+  // TLS gets ready first: reading the client certificate's key is work of this machine's.
+  std::unique_ptr<TTlsSession> session;
+  if (over_tls) {
+    session = tls.Open(choice.Tls, outcome);
+    if (session == nullptr) return outcome;
+  }
   TStreamConnect connect = sockets.Connect(target, limit);
   if (!connect.Status.Ok()) {
     TDeliveryOutcome failed = Outcome(connect.Status);
@@ -39,7 +45,7 @@ TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarge
   }
   const std::string framed =
       FramedReport(report, over_tls ? TStreamFraming::OctetCounting : choice.Framing);
-  if (over_tls) return tls.Deliver(*connect.Connection, choice.Tls, framed);
+  if (over_tls) return session->Deliver(*connect.Connection, framed);
   const TStreamStatus sent = connect.Connection->Send(framed);
   if (!sent.Ok()) return Outcome(sent);
   connect.Connection->ShutdownSend();

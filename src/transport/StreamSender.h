@@ -10,9 +10,10 @@
 #include "transport/TlsClient.h"
 #include "transport/Transport.h"
 
-// Sends one report (its bytes exactly) over TCP or TLS to `target`: connects, frames it
-// (octet counting for TLS, `choice.Framing` for TCP), sends it (through `tls` for TLS) and
-// closes; connect, handshake and send together within `limit`. An unspecified address (0.0.0.0,
+// Sends one report (its bytes exactly) over TCP or TLS to `target`: for TLS opens a session
+// first (nothing is connected when that fails), connects, frames the report (octet counting
+// for TLS, `choice.Framing` for TCP), sends it (through the session for TLS) and closes;
+// connect, handshake and send together within `limit`. An unspecified address (0.0.0.0,
 // ::) names no server: NoAddress, nothing connected. `choice` must have no Error and a Kind of
 // Tcp or Tls.
 TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarget& target,

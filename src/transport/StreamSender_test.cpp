@@ -57,8 +57,9 @@ TEST(StreamSender, FramesSendsAndClosesWithinTheLimit) {
 }
 
 TDeliveryOutcome Outcome(TDeliveryFailure failure, int number = 0, bool insecure = false,
-                         std::optional<TSha256Digest> certificate = std::nullopt) {
-  return {failure, number, "", certificate, insecure};
+                         std::optional<TSha256Digest> certificate = std::nullopt,
+                         std::string detail = "") {
+  return {failure, number, std::move(detail), certificate, insecure};
 }
 
 TStreamStatus Status(TDeliveryFailure failure = TDeliveryFailure::None, int number = 0) {
@@ -107,6 +108,22 @@ TEST(StreamSender, FailuresComeBackNamedAndNothingIsSent) {
     EXPECT_EQ(sockets.Connections[0].Sent, "");
     EXPECT_EQ(sockets.Connections[0].Limit, kDeliveryLimit);
     EXPECT_FALSE(sockets.Connections[0].ShutDown);
+  }
+}
+
+// What TLS reads on this machine (the library, the client certificate, the anchors) is read
+// before anything is connected; when it fails, nothing is.
+TEST(StreamSender, TlsThatCannotOpenConnectsNothing) {
+  for (const TDeliveryFailure failure :
+       {TDeliveryFailure::Settings, TDeliveryFailure::TlsUnavailable}) {
+    TFakeStreamSockets sockets;
+    TFakeTlsClient tls;
+    tls.OpenFailure.Failure = failure;
+    tls.OpenFailure.Detail = "why";
+    const TDeliveryOutcome outcome =
+        SendOverStream(Choose("tls"), Loopback(6514), kReport, sockets, tls);
+    EXPECT_EQ(outcome, Outcome(failure, 0, false, std::nullopt, "why"));
+    EXPECT_TRUE(sockets.Connections.empty());
   }
 }
 

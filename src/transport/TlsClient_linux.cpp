@@ -6,6 +6,7 @@
 #include "transport/GnuTlsCertificate_linux.h"
 #include "transport/GnuTls_linux.h"
 #include "transport/ServerCertificate.h"
+#include "transport/StreamFraming.h"
 #include "transport/TlsAlert.h"
 #include "transport/TlsClient.h"
 
@@ -14,11 +15,12 @@ namespace {
 // TLS 1.3 and 1.2, nothing older; GnuTLS's usual ciphers of those versions.
 constexpr char kPriorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
 
-// What the callbacks of one session share with Deliver.
+// What the callbacks of one exchange share with it.
 struct TSession {
   const TGnuTls& GnuTls;
   TStreamConnection& Stream;
   const TTlsPolicy& Policy;
+  gnutls_x509_trust_list_t Anchors = nullptr;  // null: the chain is not asked
   gnutls_session_t Handle = nullptr;
   TStreamStatus StreamFailure;              // the stream's first failed call
   bool ServerClosed = false;                // the stream read the server's close
@@ -69,13 +71,10 @@ int VerifyServer(gnutls_session_t handle) {
   const TGnuTls& gnutls = *LoadGnuTls(ignored);
   TSession& session = *static_cast<TSession*>(gnutls.SessionGetPtr(handle));
   std::string error;
-  std::string settings_error;
   const std::optional<TServerCertificate> certificate =
-      ReadServerCertificate(gnutls, handle, session.Policy, error, settings_error);
+      ReadServerCertificate(gnutls, handle, session.Anchors, error);
   if (!certificate) {
     session.Refusal = Failed(TDeliveryFailure::HandshakeFailed, error);
-  } else if (!settings_error.empty()) {
-    session.Refusal = Failed(TDeliveryFailure::Settings, settings_error);
   } else {
     const TDeliveryOutcome decision = JudgeServerCertificate(*certificate, session.Policy);
     if (!decision.Delivered()) session.Refusal = decision;
@@ -253,49 +252,88 @@ TDeliveryOutcome Exchange(TSession& session, std::string_view data) {
   const TGnuTls& gnutls = session.GnuTls;
   const int result = ToTheEnd(gnutls, [&] { return gnutls.Handshake(session.Handle); });
   if (result < 0) return FailureOf(session, result);
-  while (!data.empty()) {
-    const ssize_t sent = ToTheEnd(gnutls, [&] {
-      return static_cast<int>(gnutls.RecordSend(session.Handle, data.data(), data.size()));
-    });
-    if (sent < 0) return FailureOf(session, static_cast<int>(sent));
-    data.remove_prefix(static_cast<size_t>(sent));
+  for (std::string_view record : TlsRecords(data)) {
+    while (!record.empty()) {
+      const ssize_t sent = ToTheEnd(gnutls, [&] {
+        return static_cast<int>(gnutls.RecordSend(session.Handle, record.data(), record.size()));
+      });
+      if (sent < 0) return FailureOf(session, static_cast<int>(sent));
+      record.remove_prefix(static_cast<size_t>(sent));
+    }
   }
   return CloseAndConfirm(session);
 }
 
-class TGnuTlsClient final : public TTlsClient {
+// One delivery: the credentials and the trust anchors, made before anything is connected.
+class TGnuTlsSession final : public TTlsSession {
  public:
-  TDeliveryOutcome Deliver(TStreamConnection& stream, const TTlsPolicy& policy,
-                           std::string_view data) override {
-    TDeliveryOutcome outcome = Run(stream, policy, data);
-    outcome.Insecure = policy.Insecure;
+  TGnuTlsSession(const TGnuTls& gnutls, const TTlsPolicy& policy)
+      : gnutls_(gnutls),
+        policy_(policy),
+        credentials_(gnutls),
+        anchors_(nullptr, TTrustListDeleter{&gnutls}) {}
+
+  // The client certificate read and the anchors loaded; else the failure.
+  TDeliveryOutcome Prepare() {
+    if (credentials_.Get() == nullptr) {
+      return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not make credentials");
+    }
+    if (!policy_.ClientCertFile.empty()) {
+      const int loaded = credentials_.LoadClientCertificate(policy_.ClientCertFile);
+      if (loaded < 0) {
+        return Failed(TDeliveryFailure::Settings,
+                      "TlsClientCert " + policy_.ClientCertFile + ": " + gnutls_.StrError(loaded));
+      }
+    }
+    if (!policy_.Insecure && !policy_.Pin) {
+      std::string error;
+      anchors_ = LoadTrustAnchors(gnutls_, policy_, error);
+      if (anchors_ == nullptr) return Failed(TDeliveryFailure::Settings, error);
+    }
+    gnutls_.CertificateSetVerifyFunction(credentials_.Get(), VerifyServer);
+    return TDeliveryOutcome{};
+  }
+
+  TDeliveryOutcome Deliver(TStreamConnection& stream, std::string_view data) override {
+    TDeliveryOutcome outcome = Run(stream, data);
+    outcome.Insecure = policy_.Insecure;
     return outcome;
   }
 
  private:
-  static TDeliveryOutcome Run(TStreamConnection& stream, const TTlsPolicy& policy,
-                              std::string_view data) {
-    std::string error;
-    const TGnuTls* gnutls = LoadGnuTls(error);
-    if (gnutls == nullptr) return Failed(TDeliveryFailure::TlsUnavailable, error);
-    TCredentials credentials(*gnutls);
-    TSessionHandle handle(*gnutls);
-    if (credentials.Get() == nullptr || handle.Get() == nullptr) {
+  TDeliveryOutcome Run(TStreamConnection& stream, std::string_view data) {
+    const TSessionHandle handle(gnutls_);
+    if (handle.Get() == nullptr) {
       return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not start a session");
     }
-    if (!policy.ClientCertFile.empty()) {
-      const int loaded = credentials.LoadClientCertificate(policy.ClientCertFile);
-      if (loaded < 0) {
-        return Failed(TDeliveryFailure::Settings,
-                      "TlsClientCert " + policy.ClientCertFile + ": " + gnutls->StrError(loaded));
-      }
-    }
-    gnutls->CertificateSetVerifyFunction(credentials.Get(), VerifyServer);
-    TSession session{*gnutls, stream, policy, handle.Get(), {}, false, std::nullopt};
-    if (!SetUp(session, credentials.Get())) {
+    TSession session{gnutls_,      stream, policy_, anchors_.get(),
+                     handle.Get(), {},     false,   std::nullopt};
+    if (!SetUp(session, credentials_.Get())) {
       return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not set up a session");
     }
     return Exchange(session, data);
+  }
+
+  const TGnuTls& gnutls_;
+  const TTlsPolicy& policy_;
+  TCredentials credentials_;
+  TTrustList anchors_;
+};
+
+class TGnuTlsClient final : public TTlsClient {
+ public:
+  std::unique_ptr<TTlsSession> Open(const TTlsPolicy& policy, TDeliveryOutcome& failure) override {
+    std::string error;
+    const TGnuTls* gnutls = LoadGnuTls(error);
+    if (gnutls == nullptr) {
+      failure = Failed(TDeliveryFailure::TlsUnavailable, error);
+    } else {
+      auto session = std::make_unique<TGnuTlsSession>(*gnutls, policy);
+      failure = session->Prepare();
+      if (failure.Delivered()) return session;
+    }
+    failure.Insecure = policy.Insecure;
+    return nullptr;
   }
 };
 

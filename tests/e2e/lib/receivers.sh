@@ -41,7 +41,8 @@ vc_wait_ready() {
 }
 
 # vc_start_rsyslog DIR PORT: rsyslogd in the foreground with only the vitalcaster configuration
-# (no system inputs or outputs), filing into DIR/log.
+# (no system inputs or outputs), filing into DIR/log; with VC_RSYSLOG_EXTRA naming a file, that
+# file is included after it (more inputs for its ruleset).
 vc_start_rsyslog() {
   local dir=$1 port=$2
   mkdir -p "$dir/work" "$dir/log"
@@ -49,6 +50,7 @@ vc_start_rsyslog() {
     "$VC_SOURCE_DIR/packaging/receivers/rsyslog-vitalcaster.conf" >"$dir/vitalcaster.conf"
   printf 'global(workDirectory="%s/work")\ninclude(file="%s/vitalcaster.conf")\n' \
     "$dir" "$dir" >"$dir/rsyslog.conf"
+  [ -z "${VC_RSYSLOG_EXTRA:-}" ] || printf 'include(file="%s")\n' "$VC_RSYSLOG_EXTRA" >>"$dir/rsyslog.conf"
   rsyslogd -N1 -f "$dir/rsyslog.conf" >"$dir/check.txt" 2>&1 || {
     cat "$dir/check.txt" >&2
     return 1
@@ -69,7 +71,8 @@ vc_syslog_ng_command() {
   fi
 }
 
-# vc_start_syslog_ng DIR PORT COMMAND...: syslog-ng in the foreground, filing into DIR/log.
+# vc_start_syslog_ng DIR PORT COMMAND...: syslog-ng in the foreground, filing into DIR/log; with
+# VC_SYSLOG_NG_EXTRA naming a file, that file is included too.
 vc_start_syslog_ng() {
   local dir=$1 port=$2
   shift 2
@@ -77,6 +80,7 @@ vc_start_syslog_ng() {
   sed -e "s/port(514)/port($port)/" -e "s#/var/log/vitalcaster#$dir/log#" \
     "$VC_SOURCE_DIR/packaging/receivers/syslog-ng-vitalcaster.conf" >"$dir/vitalcaster.conf"
   printf '@version: 3.38\n@include "%s/vitalcaster.conf"\n' "$dir" >"$dir/syslog-ng.conf"
+  [ -z "${VC_SYSLOG_NG_EXTRA:-}" ] || printf '@include "%s"\n' "$VC_SYSLOG_NG_EXTRA" >>"$dir/syslog-ng.conf"
   "$@" --syntax-only -f "$dir/syslog-ng.conf" >"$dir/check.txt" 2>&1 || {
     cat "$dir/check.txt" >&2
     return 1

@@ -1,0 +1,97 @@
+# Helpers for end-to-end scripts that deliver over TCP and TLS: certificates made per run with
+# certtool (gnutls-bin), and the receivers of packaging/receivers on loopback ports with them.
+# Source it after receivers.sh; callers set `set -euo pipefail` and a trap that calls
+# vc_stop_receivers.
+
+# vc_make_certs DIR: in DIR, ECDSA keys and certificates valid for two days unless said:
+#   ca.pem              the test CA ("VC Test CA"); other-ca.pem, a second CA nobody trusts
+#   server              logs.vc.test, signed by ca        wrongname  other.vc.test, by ca
+#   untrusted           logs.vc.test, by other-ca         expired    logs.vc.test, by ca, 2020
+#   self                logs.vc.test, self-signed
+#   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 without password
+#   stranger.p12        the same name, by other-ca
+# Each NAME has NAME.pem and NAME.key; NAME.sha256 holds its fingerprint as TlsPinSha256 takes it.
+vc_make_certs() {
+  local dir=$1 cn=${VC_CLIENT_CN:-PC01}
+  mkdir -p "$dir"
+  (
+    cd "$dir"
+    key() { certtool --generate-privkey --key-type=ecdsa --outfile "$1.key" 2>/dev/null; }
+    template() { printf '%s\n' "$@" >template.txt; }
+    self_signed() {
+      local name=$1
+      shift
+      key "$name"
+      template "$@"
+      certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null
+    }
+    signed() {
+      local name=$1 ca=$2
+      shift 2
+      key "$name"
+      template "$@"
+      certtool --generate-certificate --load-privkey "$name.key" --load-ca-privkey "$ca.key" \
+        --load-ca-certificate "$ca.pem" --template template.txt --outfile "$name.pem" 2>/dev/null
+    }
+    local days='expiration_days = 2' server=('cn = "logs.vc.test"' 'dns_name = "logs.vc.test"')
+    self_signed ca 'cn = "VC Test CA"' ca cert_signing_key "$days"
+    self_signed other-ca 'cn = "Other CA"' ca cert_signing_key "$days"
+    signed server ca "${server[@]}" tls_www_server "$days"
+    signed wrongname ca 'cn = "other.vc.test"' 'dns_name = "other.vc.test"' tls_www_server "$days"
+    signed untrusted other-ca "${server[@]}" tls_www_server "$days"
+    signed expired ca "${server[@]}" tls_www_server \
+      'activation_date = "2020-01-01 00:00:00"' 'expiration_date = "2020-01-02 00:00:00"'
+    self_signed self "${server[@]}" tls_www_server "$days"
+    signed client ca "cn = \"$cn\"" tls_www_client "$days"
+    signed stranger other-ca "cn = \"$cn\"" tls_www_client "$days"
+    for name in client stranger; do
+      certtool --to-p12 --load-privkey "$name.key" --load-certificate "$name.pem" \
+        --p12-name "$name" --empty-password --outder --outfile "$name.p12" 2>/dev/null
+    done
+    for name in server wrongname untrusted expired self; do
+      echo "sha256:$(certtool --fingerprint --hash sha256 --infile "$name.pem" 2>/dev/null)" \
+        >"$name.sha256"
+    done
+    rm -f template.txt
+  )
+}
+
+# vc_wait_listening PORT: waits until something listens on TCP PORT of loopback (15 s at most).
+vc_wait_listening() {
+  local deadline=$((SECONDS + 15))
+  until ss -Hltn "sport = :$1" 2>/dev/null | grep -q .; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "nothing listens on TCP port $1" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+# vc_start_rsyslog_tls DIR UDP_PORT TLS_PORT CERTS SERVER PEER: rsyslog with both shipped
+# configurations, the UDP one on UDP_PORT (its ruleset files the reports into DIR/log), the TLS
+# input on TLS_PORT with CERTS/SERVER.pem and .key, CERTS/ca.pem, permitted peer PEER.
+vc_start_rsyslog_tls() {
+  local dir=$1 udp=$2 tls=$3 certs=$4 server=$5 peer=$6
+  mkdir -p "$dir"
+  sed -e "s/port=\"6514\"/port=\"$tls\"/" -e "s#\"\\*\\.example\\.com\"#\"$peer\"#" \
+    -e "s#/etc/rsyslog.d/vitalcaster-tls/ca.pem#$certs/ca.pem#" \
+    -e "s#/etc/rsyslog.d/vitalcaster-tls/server.pem#$certs/$server.pem#" \
+    -e "s#/etc/rsyslog.d/vitalcaster-tls/server.key#$certs/$server.key#" \
+    "$VC_SOURCE_DIR/packaging/receivers/rsyslog-vitalcaster-tls.conf" >"$dir/tls.conf"
+  VC_RSYSLOG_EXTRA="$dir/tls.conf" vc_start_rsyslog "$dir" "$udp"
+  vc_wait_listening "$tls"
+}
+
+# vc_start_syslog_ng_tls DIR UDP_PORT TLS_PORT CERTS SERVER COMMAND...: syslog-ng with both
+# shipped configurations, filing into DIR/log; the TLS source on TLS_PORT with CERTS/SERVER.
+vc_start_syslog_ng_tls() {
+  local dir=$1 udp=$2 tls=$3 certs=$4 server=$5
+  shift 5
+  mkdir -p "$dir"
+  sed -e "s/port(6514)/port($tls) ip(\"127.0.0.1\")/" -e "s#/var/log/vitalcaster#$dir/log#" \
+    -e "s#/etc/syslog-ng/vitalcaster-tls/ca.pem#$certs/ca.pem#" \
+    -e "s#/etc/syslog-ng/vitalcaster-tls/server.pem#$certs/$server.pem#" \
+    -e "s#/etc/syslog-ng/vitalcaster-tls/server.key#$certs/$server.key#" \
+    "$VC_SOURCE_DIR/packaging/receivers/syslog-ng-vitalcaster-tls.conf" >"$dir/tls.conf"
+  VC_SYSLOG_NG_EXTRA="$dir/tls.conf" vc_start_syslog_ng "$dir" "$udp" "$@"
+  vc_wait_listening "$tls"
+}

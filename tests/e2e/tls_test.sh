@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# Reports over TLS (RFC 5425) from the real batch run to the shipped receivers, rsyslog (imtcp,
+# gtls) and syslog-ng (syslog(transport("tls"))), on loopback ports, with certificates made for
+# this run (lib/tls.sh). Every case ends in a delivery or a named refusal with nothing
+# delivered:
+#   - the trust table: valid; untrusted CA; wrong name; expired; pin matches; pin differs;
+#     insecure; the system's store (which does not hold the test CA); an address without
+#     TlsServerName;
+#   - mutual TLS: accepted, refused for a certificate of another CA, refused for none;
+#   - syslog-ng files the client certificate's name as "tls_cn";
+#   - a server that accepts and never answers: the run ends after the delivery limit (5 s),
+#     with GnuTLS mapped into the process by then; UDP and TCP runs load nothing of it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+: "${VC_BIN:?}" "${VC_SOURCE_DIR:?}"
+source "$here/lib/receivers.sh"
+source "$here/lib/tls.sh"
+source "$here/lib/failures.sh"
+command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed" >&2; exit 77; }
+
+work=$(mktemp -d)
+cleanup() {
+  vc_stop_receivers
+  [ ! -s "$work/holder.pid" ] || kill "$(cat "$work/holder.pid")" 2>/dev/null || true
+  [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The name the reports carry: the host name up to its first dot. The client certificate is
+# made out to it, as an administrator would.
+host=$(hostname -s)
+VC_CLIENT_CN=$host vc_make_certs "$work/certs"
+certs=$work/certs
+
+free_tcp_port() {
+  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# The fingerprint of certs/NAME.pem in the notation a refusal shows: sha256:AB:CD:...
+shown_pin() {
+  echo "sha256:$(sed -e 's/^sha256://' -e 's/../&:/g' -e 's/:$//' "$certs/$1.sha256" | tr 'a-f' 'A-F')"
+}
+
+# One rsyslog per server certificate; each files into its own folder.
+declare -A tls_port udp_port log_dir
+for server in server untrusted wrongname expired self; do
+  tls_port[$server]=$(free_tcp_port)
+  udp_port[$server]=$(rsyslog_free_port)
+  log_dir[$server]=$work/rs-$server/log
+  vc_start_rsyslog_tls "$work/rs-$server" "${udp_port[$server]}" "${tls_port[$server]}" \
+    "$certs" "$server" "$host"
+done
+read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
+if [ ${#syslog_ng[@]} -gt 0 ]; then
+  tls_port[ng]=$(free_tcp_port)
+  udp_port[ng]=$(rsyslog_free_port)
+  log_dir[ng]=$work/ng/log
+  vc_start_syslog_ng_tls "$work/ng" "${udp_port[ng]}" "${tls_port[ng]}" "$certs" server \
+    "${syslog_ng[@]}"
+else
+  fail "syslog-ng is not installed and tools/syslog-ng-local could not unpack it"
+fi
+
+# prepare DIR KEY=VALUE...: a copy of the program in DIR with a settings file of these keys
+# (after the server, 127.0.0.1, and nothing else to report).
+prepare() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cp "$VC_BIN" "$dir/vitalcaster"
+  { echo "[Config]"; echo "SyslogServerIp=127.0.0.1"; printf '%s\n' "$@"; } | sed 's/$/\r/' \
+    >"$dir/vitalcaster.ini"
+}
+
+# Reports filed by a receiver, probes left out: "Host is alive" from the cases, one alert
+# ("Low disk space") from each receiver's last run, which shows that the receiver has read
+# everything before it.
+# count_filed RECEIVER TEXT: how many filed reports hold TEXT.
+count_filed() {
+  find "${log_dir[$1]}" -name '*.log' ! -name vc-probe.log -exec cat {} + | grep -c "$2" || true
+}
+
+# deliver CASE RECEIVER EXPECTED KEY=VALUE...: one batch run; EXPECTED is "delivered", or the
+# text after "Error sending to 127.0.0.1:PORT: ".
+deliver() {
+  local name=$1 receiver=$2 expected=$3 port=${tls_port[$2]}
+  shift 3
+  local dir=$work/case-${name// /-}
+  prepare "$dir" "SyslogServerPort=$port" "Transport=tls" "$@"
+  local out
+  # The line ends in CR LF.
+  out=$("$dir/vitalcaster" run 2>&1 | tr -d '\r') || fail "$name: exit code $?"
+  local want=""
+  case $expected in
+    delivered) ;;
+    delivered-insecure) want="Sent to 127.0.0.1:$port (TlsInsecure=1: the server is not checked)" ;;
+    *) want="Error sending to 127.0.0.1:$port: $expected" ;;
+  esac
+  [ "$out" = "$want" ] || fail "$name: printed '$out', expected '$want'"
+  echo "| $name | $receiver | ${out:-(nothing: delivered)} |"
+}
+
+# confirm RECEIVER DELIVERED: ends a receiver's cases with a report it must take (an alert,
+# over TLS without checking), then checks that exactly DELIVERED reports came before it.
+confirm() {
+  local receiver=$1 delivered=$2 dir=$work/confirm-$1
+  prepare "$dir" "SyslogServerPort=${tls_port[$receiver]}" "Transport=tls" "TlsInsecure=1" \
+    "TlsClientCert=$certs/client.p12" "SendSpaceAlert=1" "MinFreeSpacePct=101"
+  "$dir/vitalcaster" run >/dev/null
+  vc_wait_reports "${log_dir[$receiver]}" $((delivered + 1)) 10 ||
+    fail "$receiver: the closing alert was not filed"
+  local alive alerts
+  alive=$(count_filed "$receiver" '"Host is alive"')
+  alerts=$(count_filed "$receiver" '"Low disk space"')
+  [ "$alive" -eq "$delivered" ] && [ "$alerts" -eq 1 ] ||
+    fail "$receiver: $alive reports and $alerts alerts filed, expected $delivered and 1"
+}
+
+# same_as_udp RECEIVER: the same report sent over UDP to the receiver's UDP input is filed as
+# the TLS one was, but for the time and the client certificate's name.
+same_as_udp() {
+  local receiver=$1 dir=$work/udp-$1
+  prepare "$dir" "SyslogServerPort=${udp_port[$1]}" "SendDiskStats=1" "SendDiskPct=1"
+  "$dir/vitalcaster" run >/dev/null
+  vc_wait_reports "${log_dir[$receiver]}" 3 10 || fail "$receiver: the UDP report was not filed"
+  "$PYTHON" - "${log_dir[$receiver]}/$host.log" <<'PY' || fail "$receiver: TLS and UDP filed apart"
+import json, re, sys
+# Two writers may file out of order; the free space moves between the runs.
+def shape(line):
+    line = dict(line, sd=re.sub(r"[0-9.]+%", "N%", line["sd"]))
+    line["report"] = sorted(line.get("report", {}))
+    line.pop("time")
+    return line
+lines = [json.loads(l) for l in open(sys.argv[1]) if '"Host is alive"' in l]
+over_tls = [l for l in lines if "tls_cn" in l] or lines[:1]
+over_udp = [l for l in lines if l is not over_tls[0]]
+for l in over_tls:
+    l.pop("tls_cn", None)
+sys.exit(0 if len(lines) == 2 and shape(over_tls[0]) == shape(over_udp[0]) else 1)
+PY
+}
+
+trusted=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/client.p12"
+  "SendDiskStats=1" "SendDiskPct=1")
+client="TlsClientCert=$certs/client.p12"
+
+# The cases, one group per receiver; the groups run at once.
+group_server() {
+  deliver "valid" server delivered "${trusted[@]}"
+  deliver "pin differs" server "pin mismatch ($(shown_pin server))" \
+    "TlsPinSha256=$(cat "$certs/self.sha256")" "$client"
+  deliver "system trust store" server "certificate not trusted ($(shown_pin server))" \
+    "TlsServerName=logs.vc.test" "$client"
+  deliver "address without TlsServerName" server \
+    "settings: TlsServerName is needed for a server given as an address" "TlsCaFile=$certs/ca.pem"
+  deliver "mutual TLS, certificate of another CA" server \
+    "client certificate refused: the server ended the connection" \
+    "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/stranger.p12"
+  deliver "mutual TLS, no certificate" server \
+    "client certificate refused: the server ended the connection" \
+    "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test"
+  confirm server 1
+  same_as_udp server
+  echo "rsyslog filed: $(grep -h '"Host is alive"' "${log_dir[server]}/$host.log" | head -n 1)"
+}
+group_untrusted() {
+  deliver "untrusted CA" untrusted "certificate not trusted ($(shown_pin untrusted))" \
+    "${trusted[@]}"
+  deliver "insecure" untrusted delivered-insecure "TlsInsecure=1" "$client"
+  confirm untrusted 1
+}
+group_wrongname() {
+  deliver "wrong name" wrongname "name mismatch: not for logs.vc.test ($(shown_pin wrongname))" \
+    "${trusted[@]}"
+  confirm wrongname 0
+}
+group_expired() {
+  deliver "expired" expired "certificate expired ($(shown_pin expired))" "${trusted[@]}"
+  confirm expired 0
+}
+group_self() {
+  deliver "pin matches" self delivered "TlsPinSha256=$(cat "$certs/self.sha256")" "$client"
+  deliver "pin matches, colons and capitals" self delivered "TlsPinSha256=$(shown_pin self)" \
+    "$client"
+  confirm self 2
+}
+group_ng() {
+  [ -n "${tls_port[ng]:-}" ] || return 0
+  deliver "syslog-ng: valid" ng delivered "${trusted[@]}"
+  deliver "syslog-ng: certificate of another CA" ng "client certificate refused" \
+    "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/stranger.p12"
+  deliver "syslog-ng: no certificate" ng "client certificate refused" \
+    "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test"
+  confirm ng 1
+  same_as_udp ng
+  # The client certificate's name beside the reported one.
+  local line
+  line=$(grep -h '"Host is alive"' "${log_dir[ng]}/$host.log" | grep '"tls_cn"' || true)
+  [ "$("$PYTHON" -c 'import json,sys; print(json.loads(sys.argv[1] or "{}").get("tls_cn"))' \
+    "$line")" = "$host" ] || fail "syslog-ng filed no tls_cn $host: $line"
+  echo "syslog-ng filed: $line"
+}
+
+# A server that accepts the connection and never answers: the run ends after the delivery
+# limit, and by then the TLS library is mapped. UDP and TCP runs load nothing of it.
+group_silent() {
+  local silent start run mapped took want
+  silent=$(free_tcp_port)
+  "$PYTHON" -c 'import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen(8)
+time.sleep(60)' "$silent" &
+  holder=$!
+  echo "$holder" >"$work/holder.pid"
+  vc_wait_listening "$silent"
+  prepare "$work/silent" "SyslogServerPort=$silent" "Transport=tls" "TlsInsecure=1"
+  start=$SECONDS
+  "$work/silent/vitalcaster" run >"$work/silent/out.crlf" &
+  run=$!
+  mapped=0
+  while kill -0 "$run" 2>/dev/null; do
+    grep -qs libgnutls "/proc/$run/maps" && mapped=1
+    sleep 0.2
+  done
+  wait "$run" || fail "silent server: exit code"
+  took=$((SECONDS - start))
+  tr -d '\r' <"$work/silent/out.crlf" >"$work/silent/out"
+  want="Error sending to 127.0.0.1:$silent: no answer in time (TlsInsecure=1: the server is not checked)"
+  [ "$(cat "$work/silent/out")" = "$want" ] || fail "silent server: printed '$(cat "$work/silent/out")'"
+  [ "$took" -le 12 ] || fail "silent server: the run took $took s"
+  [ "$mapped" -eq 1 ] || fail "silent server: libgnutls was never mapped in the TLS run"
+  echo "| server that accepts and never answers | python listener | $(cat "$work/silent/out") ($took s) |"
+}
+
+# The groups at once, each in a subshell with its output in a file of its own.
+groups=(server untrusted wrongname expired self ng silent)
+pids=()
+for group in "${groups[@]}"; do
+  "group_$group" >"$work/group-$group.out" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+for group in "${groups[@]}"; do
+  grep -v '^|' "$work/group-$group.out" || true
+  failures=$((failures + $(grep -c '^FAIL:' "$work/group-$group.out" || true)))
+done
+# What each transport loads (the dynamic loader's own account, LD_DEBUG=files).
+for transport in udp tcp tls; do
+  prepare "$work/load-$transport" "SyslogServerPort=${tls_port[server]}" "Transport=$transport" \
+    "${trusted[@]}"
+  loaded=$(LD_DEBUG=files "$work/load-$transport/vitalcaster" run 2>&1 >/dev/null |
+    grep -c 'file=libgnutls' || true)
+  expected=0
+  [ "$transport" = tls ] && expected=1
+  [ "$loaded" -ge "$expected" ] && { [ "$expected" -eq 1 ] || [ "$loaded" -eq 0 ]; } ||
+    fail "$transport run: libgnutls loaded $loaded times"
+  echo "$transport run: libgnutls loaded: $([ "$loaded" -gt 0 ] && echo yes || echo no)"
+done
+
+echo "| case | receiver | batch line |"
+echo "|---|---|---|"
+cat "$work"/group-*.out | grep '^|' || true
+finish "tls: $(cat "$work"/group-*.out | grep -c '^|') cases, every one delivered or refused by name"
