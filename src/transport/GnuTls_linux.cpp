@@ -84,7 +84,7 @@ TLoaded Load() {
 }  // namespace
 
 const TGnuTls* LoadGnuTls(std::string& error) {
-  static const TLoaded loaded = Load();
-  error = loaded.Error;
-  return loaded.Error.empty() ? &loaded.Functions : nullptr;
+  static const TLoaded kLoaded = Load();
+  error = kLoaded.Error;
+  return kLoaded.Error.empty() ? &kLoaded.Functions : nullptr;
 }
