@@ -38,3 +38,15 @@ std::string VolumeText(const TVolumeReading& volume) {
   }
   return text + " " + FormatFixed(volume.FreePercent, 2) + "%";
 }
+
+std::string ClockOffsetText(int64_t offset_ms) {
+  return (offset_ms < 0 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
+}
+
+std::string HostNote(const THostStatus& host) {
+  std::string note = host.Latest.Alert.value_or("");
+  if (host.State == THostState::Unverified && host.Latest.TlsName) {
+    note += (note.empty() ? "" : "; ") + std::string("certificate: ") + *host.Latest.TlsName;
+  }
+  return note;
+}
