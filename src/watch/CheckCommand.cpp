@@ -133,10 +133,10 @@ TCheckResult UnknownCheck(const std::string& reason) {
 int RunCheck(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::string error;
-  const TCheckResult result = ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet,
-                                        error)
-                                  ? EvaluateCheck(fleet, options.Rules)
-                                  : UnknownCheck(error);
+  const TCheckResult result =
+      ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)
+          ? EvaluateCheck(fleet, options.Rules)
+          : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
 }

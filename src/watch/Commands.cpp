@@ -24,8 +24,7 @@ const TCommandSpec kCommands[] = {
     {"check", "a monitoring plugin: exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN", kCheckOptions,
      RunCheck, CheckUsageError},
     {"metrics", "the newest values in the Prometheus text format", kMetricsOptions, RunMetrics},
-    {"html", "one self-contained HTML page of the hosts needing attention", kHtmlOptions,
-     RunHtml},
+    {"html", "one self-contained HTML page of the hosts needing attention", kHtmlOptions, RunHtml},
 };
 
 }  // namespace

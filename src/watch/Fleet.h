@@ -92,5 +92,5 @@ std::string StateSummary(const TStateCounts& counts);
 
 // Every state, in the order of attention.
 constexpr THostState kStates[kStateCount] = {
-    THostState::Unverified, THostState::Silent,   THostState::Unreadable, THostState::LowDisk,
+    THostState::Unverified, THostState::Silent,  THostState::Unreadable, THostState::LowDisk,
     THostState::ClockSkew,  THostState::CpuHigh, THostState::Ok};

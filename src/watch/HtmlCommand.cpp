@@ -114,9 +114,7 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
     page.Markup("<span class=\"bar\"><span");
     if (share < kLowBarPercent) page.Markup(" class=\"low\"");
-    page.Markup(" style=\"width:")
-        .Text(FormatFixed(share, 1))
-        .Markup("%\"></span></span> ");
+    page.Markup(" style=\"width:").Text(FormatFixed(share, 1)).Markup("%\"></span></span> ");
   }
   page.Text(VolumeText(volume));
   VolumeChange(page, volume, trend);
@@ -144,7 +142,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
       .Text(offset ? ClockOffsetText(*offset) : "-")
       .Markup("</td><td class=\"cpu\">");
   Sparkline(page, trend ? trend->Cpu : std::vector<double>());
-  page.Markup(" <span class=\"now\">").Text(CpuText(host.Latest.CpuLoad)).Markup("</span></td><td>");
+  page.Markup(" <span class=\"now\">")
+      .Text(CpuText(host.Latest.CpuLoad))
+      .Markup("</span></td><td>");
   for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
   const std::string note = HostNote(host);
   page.Markup("</td><td class=\"alert\" title=\"")
@@ -236,8 +236,7 @@ int RunHtml(const TWatchOptions& options, TRunContext& context) {
   THtmlOptions html;
   html.Hours = options.Hours;
   html.All = options.All;
-  const TListing listing{context.NowMs - options.Hours * kHourMs, html.Slots, html.Limit,
-                         html.All};
+  const TListing listing{context.NowMs - options.Hours * kHourMs, html.Slots, html.Limit, html.All};
   TFleet fleet;
   std::map<std::string, THostTrend> trends;
   std::string error;

@@ -13,10 +13,10 @@ using TValue = std::optional<std::string>;
 
 constexpr int64_t kBytesPerGigabyte = int64_t{1} << 30;  // the agent's GB are GiB
 
-// Milliseconds as seconds with three decimals, exactly.
+// Milliseconds as seconds with three decimals, exactly: "1797233326.123", "-1.500".
 std::string SecondsText(int64_t ms) {
-  const int64_t fraction = ((ms % 1000) + 1000) % 1000;
-  return std::to_string((ms - fraction) / 1000) + "." + std::to_string(1000 + fraction).substr(1);
+  if (ms < 0) return "-" + SecondsText(-ms);
+  return std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1);
 }
 
 struct THostMetric {
@@ -97,7 +97,8 @@ std::string StateLabel(THostState state) {
 void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
-  for (const THostStatus& host : fleet.Hosts) labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
+  for (const THostStatus& host : fleet.Hosts)
+    labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
   for (const THostMetric& metric : kHostMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
@@ -143,8 +144,8 @@ void WriteMetrics(const TFleet& fleet, TTextOut& out) {
           "Folder entries passed over: unreadable host files, FIFOs, devices and sockets.");
   out.Write("vitalcaster_watch_skipped_files{reason=\"unreadable\"} " +
             std::to_string(s.Unreadable) + "\n");
-  out.Write("vitalcaster_watch_skipped_files{reason=\"not_a_file\"} " +
-            std::to_string(s.NotFiles) + "\n");
+  out.Write("vitalcaster_watch_skipped_files{reason=\"not_a_file\"} " + std::to_string(s.NotFiles) +
+            "\n");
 }
 
 std::string FormatMetrics(const TFleet& fleet) {

@@ -103,8 +103,8 @@ int RunStatus(const TWatchOptions& options, TRunContext& context) {
   if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
     return Failure(context, error);
   }
-  const bool colour = options.Colour == TColour::Always ||
-                      (options.Colour == TColour::Auto && context.Terminal);
+  const bool colour =
+      options.Colour == TColour::Always || (options.Colour == TColour::Auto && context.Terminal);
   WriteStatus(fleet, colour, context.Out);
   return 0;
 }

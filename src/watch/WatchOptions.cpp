@@ -49,25 +49,33 @@ const TOptionSpec kOptions[] = {
      [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Dir = v, true); }},
     {"--silent-after", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
      kDuration,
-     [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.States.SilentAfterMs); }},
+     [](std::string_view v, TWatchOptions& o) {
+       return SetDuration(v, o.Rules.States.SilentAfterMs);
+     }},
     {"--cpu-high", "PCT", "CPU load at or above: CPU HIGH (default 90; check: WARNING)",
      kPercentage,
-     [](std::string_view v, TWatchOptions& o) { return SetPercent(v, o.Rules.States.CpuHighPercent); }},
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.States.CpuHighPercent);
+     }},
     {"--max-skew", "DUR",
      "a sender's RFC 5424 clock off by more: CLOCK SKEW (default 5m; check: WARNING)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.States.MaxSkewMs); }},
     {"--silent-critical", "DUR", "silent this long: CRITICAL (default 10m)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.SilentCriticalMs); }},
     {"--cpu-critical", "PCT", "CPU load at or above: CRITICAL (default 98)", kPercentage,
-     [](std::string_view v, TWatchOptions& o) { return SetPercent(v, o.Rules.CpuCriticalPercent); }},
-    {"--color", "WHEN", "auto (default: on a terminal), always or never", " (auto, always or never)",
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.CpuCriticalPercent);
+     }},
+    {"--color", "WHEN", "auto (default: on a terminal), always or never",
+     " (auto, always or never)",
      [](std::string_view v, TWatchOptions& o) {
        if (v != "auto" && v != "always" && v != "never") return false;
        o.Colour = v == "auto" ? TColour::Auto : v == "always" ? TColour::Always : TColour::Never;
        return true;
      }},
-    {"--out", "FILE", "write FILE atomically, a regular file or a new one (default: standard output)",
-     "", [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Out = v, true); }},
+    {"--out", "FILE",
+     "write FILE atomically, a regular file or a new one (default: standard output)", "",
+     [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Out = v, true); }},
     {"--hours", "N", "the window of the CPU sparkline and volume trends (default 24)",
      " (whole hours, 1 to 744)",
      [](std::string_view v, TWatchOptions& o) {
@@ -109,8 +117,8 @@ const TCommandSpec* CommandNamed(std::span<const TCommandSpec> commands, std::st
 
 // "10m", "90s": the largest unit that divides the duration.
 std::string DurationText(int64_t ms) {
-  for (const auto& [unit, scale] : {std::pair{"d", 86'400'000LL}, {"h", 3'600'000LL},
-                                    {"m", 60'000LL}, {"s", 1'000LL}}) {
+  for (const auto& [unit, scale] :
+       {std::pair{"d", 86'400'000LL}, {"h", 3'600'000LL}, {"m", 60'000LL}, {"s", 1'000LL}}) {
     if (ms % scale == 0) return std::to_string(ms / scale) + unit;
   }
   return std::to_string(ms) + "ms";
@@ -138,8 +146,8 @@ bool ThresholdsAgree(const TWatchOptions& o, std::string& error) {
   }
   if (Takes(*o.Command, "--cpu-critical") &&
       o.Rules.States.CpuHighPercent >= o.Rules.CpuCriticalPercent) {
-    return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent),
-                         "--cpu-critical", PercentText(o.Rules.CpuCriticalPercent));
+    return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent), "--cpu-critical",
+                         PercentText(o.Rules.CpuCriticalPercent));
   }
   return true;
 }
@@ -206,8 +214,8 @@ bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCo
   if (options.Command == nullptr) return Fail(error, "no command given");
   for (const auto& [option, value] : given) {
     if (!Takes(*options.Command, option->Name)) {
-      return Fail(error, "option " + std::string(option->Name) + " does not apply to " +
-                             *command_word);
+      return Fail(error,
+                  "option " + std::string(option->Name) + " does not apply to " + *command_word);
     }
     if (option->Value.empty() && !value.empty()) {
       return Fail(error, "option " + std::string(option->Name) + " takes no value");

@@ -37,7 +37,7 @@ struct TWatchOptions {
 
 // What a command runs with besides its options.
 struct TRunContext {
-  int64_t NowMs = 0;  // the clock, Unix time in ms
+  int64_t NowMs = 0;      // the clock, Unix time in ms
   bool Terminal = false;  // standard output is a terminal
   TTextOut& Out;          // standard output
   std::string& Err;       // standard error
