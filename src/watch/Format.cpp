@@ -40,7 +40,8 @@ std::string VolumeText(const TVolumeReading& volume) {
 }
 
 std::string ClockOffsetText(int64_t offset_ms) {
-  return (offset_ms < 0 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
+  // Whole seconds toward zero: a clock 0.4 s behind shows as "+0s", not "-0s".
+  return (offset_ms <= -1000 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
 }
 
 std::string HostNote(const THostStatus& host) {

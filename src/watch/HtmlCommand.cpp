@@ -22,7 +22,8 @@ table{border-collapse:collapse;background:#fff;width:100%;table-layout:fixed}
 th{text-align:left;font-weight:600;color:#5a6172;border-bottom:2px solid #d5d8e0;padding:5px 8px}
 td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap;
 overflow:hidden;text-overflow:ellipsis}
-th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:70px}th.cpu{width:190px}
+th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:96px}th.cpu{width:190px}
+th.vols{width:30%}
 .badge{display:inline-block;min-width:66px;text-align:center;padding:2px 6px;border-radius:4px;
 color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
@@ -212,7 +213,8 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<th class=\"cpu\">CPU, last ")
       .Text(std::to_string(options.Hours))
       .Markup(
-          " h</th><th>Volumes (free, change in the window)</th><th>Alert</th></tr></thead>"
+          " h</th><th class=\"vols\">Volumes (free, change in the window)</th><th>Alert</th>"
+          "</tr></thead>"
           "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.Host);
