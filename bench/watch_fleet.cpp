@@ -5,10 +5,11 @@
 //
 // Every host gets DIR/HOST.log: one JSON line per report (with the receiver's time of arrival),
 // a report every INTERVAL seconds up to now, newest last, and the file's modification time set
-// to its last report's (as a receiver leaves it). The fleet mixes what the reader must handle: both report forms (RFC 5424 with
-// percent entries, BSD with free/total GB), a decimal comma, alert-only and "Host is alive"-only
-// senders, foreign lines; and what the commands must find: hosts silent for two hours, hosts low
-// on disk, busy hosts. The same arguments give the same fleet (relative to now).
+// to its last report's (as a receiver leaves it). The fleet mixes what the reader must handle: both
+// report forms (RFC 5424 with percent entries, BSD with free/total GB), a decimal comma, alert-only
+// and "Host is alive"-only senders, foreign lines; and what the commands must find: hosts silent
+// for two hours, hosts low on disk, busy hosts. The same arguments give the same fleet (relative to
+// now).
 #include <sys/stat.h>
 
 #include <cmath>

@@ -9,6 +9,8 @@
 // to it, so text read at run time can never be written as markup by mistake.
 class TMarkup {
  public:
+  // Implicit, so that Markup("<td>") reads as it writes.
+  // cppcheck-suppress noExplicitConstructor
   consteval TMarkup(const char* markup) : text_(markup) {}  // NOLINT(google-explicit-constructor)
   std::string_view Text() const { return text_; }
 

@@ -184,7 +184,6 @@ std::optional<int64_t> ParseDurationMs(std::string_view text) {
 bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCommandSpec> commands,
                        TWatchOptions& options, std::string& error) {
   options = TWatchOptions{};
-  const std::string* command_word = nullptr;
   std::vector<std::pair<const TOptionSpec*, std::string>> given;  // set once the command is known
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -209,20 +208,21 @@ bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCo
     if (named == nullptr) return Fail(error, "unknown command or argument '" + arg + "'");
     if (options.Command != nullptr) return Fail(error, "more than one command: '" + arg + "'");
     options.Command = named;
-    command_word = &arg;
   }
   if (options.Command == nullptr) return Fail(error, "no command given");
-  for (const auto& [option, value] : given) {
-    if (!Takes(*options.Command, option->Name)) {
+  for (const auto& [spec, given_value] : given) {
+    const TOptionSpec& option = *spec;
+    const std::string& value = given_value;
+    const std::string name(option.Name);
+    if (!Takes(*options.Command, option.Name)) {
       return Fail(error,
-                  "option " + std::string(option->Name) + " does not apply to " + *command_word);
+                  "option " + name + " does not apply to " + std::string(options.Command->Name));
     }
-    if (option->Value.empty() && !value.empty()) {
-      return Fail(error, "option " + std::string(option->Name) + " takes no value");
-    }
-    if (!option->Set(value, options)) {
-      return Fail(error, "bad value for " + std::string(option->Name) + ": '" + value + "'" +
-                             std::string(option->Expected));
+    if (option.Value.empty() && !value.empty())
+      return Fail(error, "option " + name + " takes no value");
+    if (!option.Set(value, options)) {
+      return Fail(error,
+                  "bad value for " + name + ": '" + value + "'" + std::string(option.Expected));
     }
   }
   return ThresholdsAgree(options, error);
