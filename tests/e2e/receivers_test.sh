@@ -117,9 +117,8 @@ check_senders() {
   vc_send_udp "$port" '<166>1 2026-12-14T07:28:46.123Z outsider vitalcaster - - - Host is alive' 127.0.0.3
   vc_send_udp "$port" '<166>1 2026-12-14T07:28:46.123Z insider vitalcaster - - - Host is alive' 127.0.0.2
   vc_wait_reports "$logdir" 1 10 || { echo "$name: the allowed sender's report was not filed" >&2; return 1; }
-  # Both datagrams were sent before the allowed one was filed, and one receiver thread reads
-  # them in order: the outsider's would be filed by now.
-  sleep 0.5
+  # The outsider's datagram was sent first, and loopback and the receiver's one input keep the
+  # order: had it been accepted, it would be filed by now.
   [ ! -e "$logdir/outsider.log" ] || { echo "$name: a report from outside the fleet was filed" >&2; return 1; }
   echo "$name: reports only from the fleet's networks once they are listed"
 }
