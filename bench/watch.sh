@@ -11,6 +11,7 @@
 # shape of a flood of spoofed host names), each command under /usr/bin/time (median of three
 # runs; one run at 1,000,000), beside jq doing the same status (tail -n 1 of every file).
 #   bench/watch.sh [RUNS]      (default 10; needs build/vitalcaster-watch, build/bench/watch_fleet)
+#   bench/watch.sh 0           (the scale table alone)
 #   WATCH_SCALE="1000 100000" bench/watch.sh     (other fleet sizes; WATCH_SCALE= skips them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +23,16 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The jq side. The newest line of each file; lines that are no JSON are passed over (fromjson?).
+status_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), ([.report | to_entries[] | select(.key | startswith("drv_")) | "\(.key[4:]) \(.value)"] | join(" ")), (.report.alert // "")] | @tsv'
+
+if [ "$runs" -gt 0 ]; then
 /usr/bin/time -f '%e' -o "$work/generated" build/bench/watch_fleet "$work/log" 1000 1440 60
 echo "fleet: $(ls "$work/log" | wc -l) hosts, $(cat "$work/log"/*.log | wc -l) lines," \
   "$(du -sm "$work/log" | cut -f1) MB, generated in $(cat "$work/generated") s"
 
-# The jq side. The newest line of each file; lines that are no JSON are passed over (fromjson?).
 newest='tail -q -n 1 '"$work"'/log/*.log | jq -R -r'
-status_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), ([.report | to_entries[] | select(.key | startswith("drv_")) | "\(.key[4:]) \(.value)"] | join(" ")), (.report.alert // "")] | @tsv'
 metrics_jq='fromjson? | (.report.cpuLoad // empty | "vitalcaster_cpu_load_percent{host=\"\(.host)\"} \(sub(",";".") | rtrimstr("%"))"), (.report | to_entries[] | select(.key | startswith("drv_")) | "vitalcaster_volume_free{volume=\"\(.key[4:])\"} \(.value)"), "vitalcaster_low_disk_alert{host=\"\(.host)\"} \(if .report.alert then 1 else 0 end)"'
 history_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), (.report.drv_C // "-"), (.report.drv_D // "-")] | @tsv'
 
@@ -65,12 +69,15 @@ row status "$watch status --dir $work/log" "$newest '$status_jq'" "$runs" "$runs
 row metrics "$watch metrics --dir $work/log" "$newest '$metrics_jq'" "$runs" "$runs"
 row html "$watch html --all --dir $work/log --out $work/fleet.html" "jq -R -r '$history_jq' $work/log/*.log" 3 3
 rm -rf "$work/log"
+fi
 
 # timed RUNS COMMAND: median wall seconds and median peak MB under /usr/bin/time, "SECONDS MB".
 timed() {
   local runs=$1 i
   for i in $(seq 1 "$runs"); do
-    /usr/bin/time -f '%e %M' -o "$work/t.$i" sh -c "$2" >/dev/null 2>&1 || { echo "failed: $2" >&2; return 1; }
+    # check exits with its plugin code: any exit status counts, a missing figure does not.
+    /usr/bin/time -f '%e %M' -o "$work/t.$i" sh -c "$2" >/dev/null 2>&1 || true
+    [ -s "$work/t.$i" ] || { echo "failed: $2" >&2; return 1; }
   done
   python3 - "$work"/t.* <<'PY'
 import statistics, sys
