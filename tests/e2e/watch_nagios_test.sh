@@ -155,7 +155,9 @@ if not service["plugin_output"].startswith("VITALCASTER CRITICAL - 1 of 2 hosts 
     problems.append("status text")
 if not service["performance_data"].startswith("hosts=2;;;0 silent=0;;;0 low_disk=1;;;0") or "fake" in service["performance_data"]:
     problems.append("performance data")
-if "CRITICAL: evil\\x7cfake\\x3d1\\x0aOK - fine LOW DISK" not in service["long_plugin_output"]:
+# status.dat writes a backslash in the long output as \\ and a line break as \n.
+long_output = re.sub(r"\\(.)", lambda m: "\n" if m[1] == "n" else m[1], service["long_plugin_output"])
+if long_output != "CRITICAL: evil\\x7cfake\\x3d1\\x0aOK - fine LOW DISK":
     problems.append("long output")
 for p in problems:
     print("FAIL:", p, file=sys.stderr)
