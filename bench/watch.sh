@@ -72,19 +72,22 @@ rm -rf "$work/log"
 fi
 
 # timed RUNS COMMAND: median wall seconds and median peak MB under /usr/bin/time, "SECONDS MB".
+# Each call has a folder of its own: `read < <(timed ...)` runs it beside the next one.
 timed() {
-  local runs=$1 i
+  local runs=$1 i status figures
+  figures=$(mktemp -d "$work/timed.XXXXXX")
   for i in $(seq 1 "$runs"); do
     # check exits with its plugin code: any exit status counts, a missing figure does not.
-    /usr/bin/time -f '%e %M' -o "$work/t.$i" sh -c "$2" >/dev/null 2>&1 || true
-    [ -s "$work/t.$i" ] || { echo "failed: $2" >&2; return 1; }
+    status=0
+    /usr/bin/time -f '%e %M' -o "$figures/$i" sh -c "$2" </dev/null >/dev/null 2>"$figures/err" || status=$?
+    [ -s "$figures/$i" ] || { echo "failed ($status): $2: $(cat "$figures/err")" >&2; return 1; }
   done
-  python3 - "$work"/t.* <<'PY'
+  rm "$figures/err"
+  python3 - "$figures"/* <<'PY'
 import statistics, sys
 runs = [open(p).read().split()[-2:] for p in sys.argv[1:]]
 print(f"{statistics.median(float(s) for s, _ in runs):.2f} {statistics.median(int(k) for _, k in runs) / 1024:.0f}")
 PY
-  rm -f "$work"/t.*
 }
 
 scale=${WATCH_SCALE-1000 100000 1000000}

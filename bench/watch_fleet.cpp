@@ -10,6 +10,7 @@
 // and "Host is alive"-only senders, foreign lines; and what the commands must find: hosts silent
 // for two hours, hosts low on disk, busy hosts. The same arguments give the same fleet (relative to
 // now).
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -140,7 +141,7 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
   const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) return false;
   const timespec times[2] = {{static_cast<time_t>(h.End), 0}, {static_cast<time_t>(h.End), 0}};
-  return utimensat(0, path.c_str(), times, 0) == 0;
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 }  // namespace
