@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `vitalcaster-watch check` as an active service check of a real Nagios 4 (Debian's nagios4),
-# run by the test in the foreground with a configuration of its own: the service's state,
+# (nagios4-core) run by the test in the foreground with a configuration of its own: the service's state,
 # status text, performance data and long output, as Nagios records them, are the plugin's, and
 # a host name with "|", "=" and a line break never reaches the performance data.
 set -euo pipefail
@@ -9,7 +9,7 @@ source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 PYTHON=/usr/bin/python3
 watch=$VC_BUILD_DIR/vitalcaster-watch
 nagios=/usr/sbin/nagios4
-[ -x "$nagios" ] || { echo "nagios4 is not installed (tools/install-deps)" >&2; exit 1; }
+[ -x "$nagios" ] || { echo "nagios4-core is not installed (tools/install-deps)" >&2; exit 1; }
 
 work=$(mktemp -d)
 pid=""
