@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# `vitalcaster-watch check` as an active service check of a real Nagios 4 (Debian's nagios4),
-# (nagios4-core) run by the test in the foreground with a configuration of its own: the service's state,
-# status text, performance data and long output, as Nagios records them, are the plugin's, and
-# a host name with "|", "=" and a line break never reaches the performance data.
+# `vitalcaster-watch check` as an active service check of a real Nagios 4 (Debian's
+# nagios4-core), run by the test in the foreground with a configuration of its own: the
+# service's state, status text, performance data and long output, as Nagios records them, are
+# the plugin's, and a host name with "|", "=" and a line break never reaches the performance
+# data.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
