@@ -11,7 +11,7 @@
 #include <queue>
 #include <vector>
 
-#include "watch/LogTail.h"
+#include "watch/BackwardLines.h"
 
 namespace {
 

@@ -67,14 +67,16 @@ grep -Eq '^watch-a +(OK|CPU HIGH) +[0-9]+s +[+-][0-9]+s +[0-9]+\.[0-9]{2}% +C [0
 grep -Eq '^watch-b +(OK|CPU HIGH) +[0-9]+s +- +[0-9]+\.[0-9]{2}% +C [0-9]+/[0-9]+ GB' "$work/status1.txt" ||
   fail "watch-b (BSD, GB) is not listed with its load and free/total GB"
 
-sleep 3
+# older_than SECONDS: whether watch-b's last report is older than that by the receiver's clock.
+last_b=$(jq -r .received "$logs/watch-b.log" | tail -n 1 | xargs -I{} date -d {} +%s)
+older_than() { [ "$(date +%s)" -gt $((last_b + $1)) ]; }
+# The second round comes at least 3 s after watch-b's report.
+wait_for 10 older_than 3
 # watch-b falls silent; watch-c reports low disk space.
 round watch-a:rfc-quiet watch-c:low watch-d:bsd-quiet watch-e:rfc-quiet watch-f:bsd-quiet \
   watch-g:rfc-quiet watch-h:bsd-quiet
-# Until watch-b's last report is 5 s old by the receiver's clock (the others reported at least
-# 3 s after it).
-last_b=$(jq -r .received "$logs/watch-b.log" | tail -n 1 | xargs -I{} date -d {} +%s)
-while [ "$(date +%s)" -le $((last_b + 5)) ]; do sleep 0.2; done
+# Until watch-b's last report is 5 s old (the others are at most 2 s old then).
+wait_for 10 older_than 5
 
 echo "== once --silent-after 5s has passed"
 "$watch" status "${quiet[@]}" --color never | tee "$work/status2.txt"

@@ -7,6 +7,7 @@
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/wait.sh"
 PYTHON=/usr/bin/python3
 watch=$VC_BUILD_DIR/vitalcaster-watch
 nagios=/usr/sbin/nagios4
@@ -118,15 +119,13 @@ CFG
 pid=$!
 
 # Bounded waits: for the command file, then for the result of a check forced at once.
-deadline=$((SECONDS + 30))
-until [ -p "$work/var/rw/nagios.cmd" ]; do
-  if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$pid" 2>/dev/null; then
-    cat "$work/nagios.out" "$work/var/nagios.log" >&2 2>/dev/null || true
-    echo "Nagios made no command file within 30 s" >&2
-    exit 1
-  fi
-  sleep 0.2
-done
+command_file_or_ended() { [ -p "$work/var/rw/nagios.cmd" ] || process_ended "$pid"; }
+wait_for 30 command_file_or_ended || true
+if [ ! -p "$work/var/rw/nagios.cmd" ]; then
+  cat "$work/nagios.out" "$work/var/nagios.log" >&2 2>/dev/null || true
+  echo "Nagios made no command file within 30 s" >&2
+  exit 1
+fi
 printf '[%s] SCHEDULE_FORCED_SVC_CHECK;syslog-server;vitalcaster fleet;%s\n' "$(date +%s)" "$(date +%s)" \
   >"$work/var/rw/nagios.cmd"
 "$PYTHON" - "$work/var/status.dat" <<'PY' || fail "Nagios did not record the plugin's verdict"
