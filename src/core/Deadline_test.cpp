@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Gate.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -78,6 +81,22 @@ TEST(DetachedCall, CallsStartedTogetherRunAtOnceAgainstOneDeadline) {
   for (int i = 0; i < kCalls; ++i) calls.emplace_back(all_started);
   const auto deadline = TClock::now() + std::chrono::seconds(30);
   for (TDetachedCall<bool>& call : calls) EXPECT_EQ(call.ResultBy(deadline), true);
+  EXPECT_EQ(AbandonedCallsRunning(), 0);
+}
+
+TEST(DetachedCall, ACallThatHasAlreadyReturnedGivesItsResultAtOnce) {
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  // The call's thread lets go of the call, and of what it holds, only once the result is
+  // handed over: then the call has returned before its result is asked for.
+  auto token = std::make_shared<int>(7);
+  const std::weak_ptr<int> held = token;
+  auto call = std::make_shared<TDetachedCall<int>>([token = std::move(token)] { return *token; });
+  ASSERT_TRUE(WaitUntil([&held] { return held.expired(); }));
+  // With a deadline hours away, a wait that does not see that the call has returned lasts
+  // until the safety limit.
+  EXPECT_EQ(ResultWithinSafetyLimit<std::optional<int>>(
+                [call] { return call->ResultBy(TClock::now() + kFarLimit); }),
+            std::optional<int>(7));
   EXPECT_EQ(AbandonedCallsRunning(), 0);
 }
 
