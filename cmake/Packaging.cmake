@@ -33,6 +33,8 @@ if(WIN32)
   install(TARGETS vitalcaster RUNTIME DESTINATION . COMPONENT vitalcaster)
   install(FILES packaging/vitalcaster.ini.sample packaging/vitalcaster-task.cmd README.md
           DESTINATION . COMPONENT vitalcaster)
+  # Windows readers open .txt files; the text is the repository's LICENSE.
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT vitalcaster)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "vitalcaster-${PROJECT_VERSION}-win64")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

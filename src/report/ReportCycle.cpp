@@ -1,33 +1,20 @@
 #include "report/ReportCycle.h"
 
+#include "addressing/ServerTarget.h"
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeSurvey.h"
 #include "report/ReportComposer.h"
 #include "report/UdpSender.h"
 #include "system/CodePage.h"
-#include "system/MessageBox.h"
 #include "system/System.h"
 
-namespace {
-
-// A control character in the server text would end the line early or forge another one in the
-// log that keeps the output; it shows as "?".
-std::string PrintableLine(std::string text) {
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return text;
-}
-
-}  // namespace
-
-void SendStatusReport(TSettings settings, bool interactive, const TPlatform& platform) {
+TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& platform) {
   TReportInput input;
   input.ReportSettings = settings;
   if (settings.SendCpuPct) input.CpuLoad = ReportedCpuLoad(platform.CpuUsage.GetTotalCpuUsage());
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
-    input.Volumes = SurveyVolumes(platform.Volumes, platform.Limits.VolumeQueries);
+    input.Volumes = SurveyVolumes(platform.Volumes,
+                                  platform.System.SteadyNow() + platform.Limits.VolumeQueries);
   }
   // The RFC 5424 form carries UTC only: no time zone rules to read for it.
   const TClockReading clock =
@@ -35,22 +22,18 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
   input.LocalTime = clock.LocalTime;
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
   input.HostName = HostNameField(platform.System.ComputerName());
-
-  // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
-  const std::string datagram = ComposeReport(input);
-  const std::string error =
-      SendSyslogDatagram(settings, platform.CodePage.Utf8ToAnsi(datagram), platform.Dns,
-                         platform.Sockets, platform.Limits.HostLookup);
-
-  // The server and port exactly as the settings hold them, not what was resolved or used.
-  const std::string address = settings.SyslogServerIp + ":" + settings.SyslogServerPort;
-  if (interactive) {
-    if (error.empty()) {
-      platform.MessageBox.Show(datagram, "Sent to " + address);
-    } else {
-      platform.MessageBox.Show(error, "Error sending to " + address);
-    }
-  } else if (!error.empty()) {
-    platform.System.WriteLine("Error sending to " + PrintableLine(address));
+  // Only a report that carries a two-decimal number reads the locale for its separator.
+  if (settings.SendCpuPct || (settings.SendDiskStats && settings.SendDiskPct)) {
+    input.DecimalSeparator = platform.System.DecimalSeparator();
   }
+
+  TReportOutcome outcome{
+      ComposeReport(input), settings.SyslogServerIp, settings.SyslogServerPort, {}};
+  const TServerTarget server =
+      ResolveServerTarget(settings.SyslogServerIp, settings.SyslogServerPort, kSyslogPort,
+                          platform.Dns, platform.System.SteadyNow() + platform.Limits.HostLookup);
+  // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
+  outcome.Error =
+      SendSyslogDatagram(server, platform.CodePage.Utf8ToAnsi(outcome.Datagram), platform.Sockets);
+  return outcome;
 }

@@ -39,6 +39,7 @@ class TfrmMain {
     std::string Shown;
   };
 
+  std::string SettingsPath() const;  // beside the program
   void SetCheckBox(TControlId control, bool checked);
   void ShowStoredText(TControlId control, const std::string& stored, TShownText& shown);
   // The box's text, or the stored bytes while the box still shows them unedited.
@@ -54,5 +55,5 @@ class TfrmMain {
 int32_t ThresholdFromText(std::string_view text);
 // The threshold as the window shows it: the number when it lies in 1 to 98, else "10".
 std::string ThresholdToText(int32_t threshold);
-// "Vitalcaster 1.0 (CPU: 7.25%)" with the process-wide decimal separator.
-std::string CaptionWithCpuLoad(double load);
+// "Vitalcaster 1.0 (CPU: 7.25%)" with the user's decimal separator.
+std::string CaptionWithCpuLoad(double load, std::string_view decimal_separator);
