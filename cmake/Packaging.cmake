@@ -124,7 +124,7 @@ datagram (RFC 5424 or RFC 3164). `vitalcaster run` sends one report and
 exits; vitalcaster.timer (not enabled) runs it every minute.
 The settings are /etc/opt/vitalcaster/vitalcaster.ini.")
 set(CPACK_DEBIAN_VITALCASTER_PACKAGE_CONTROL_EXTRA
-    "${VC_DEBIAN_DIR}/conffiles;${VC_DEBIAN_DIR}/preinst;${VC_DEBIAN_DIR}/postinst;${VC_DEBIAN_DIR}/postrm")
+    "${VC_DEBIAN_DIR}/conffiles;${VC_DEBIAN_DIR}/preinst;${VC_DEBIAN_DIR}/postinst;${VC_DEBIAN_DIR}/prerm;${VC_DEBIAN_DIR}/postrm")
 
 set(CPACK_DEBIAN_GTK_PACKAGE_NAME vitalcaster-gtk)
 set(CPACK_DEBIAN_GTK_PACKAGE_SECTION x11)

@@ -109,7 +109,8 @@ class TIniSections {
   std::vector<std::unique_ptr<TIniSection>> sections_;
 };
 
-// The document: the sections of one INI file in file order.
+// The document: the sections of one INI file in file order. The name, "Ex" included, is the one
+// the settings code has always used for it; it says no more than "the INI file".
 class TIniFileEx {
  public:
   // Loads `file_name` from `files`, whose bytes are text in `code_page`; a missing or unreadable

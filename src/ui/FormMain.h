@@ -11,6 +11,8 @@
 // The settings window's behaviour, whatever toolkit draws it. The view calls the handlers;
 // every handler that needs settings builds a fresh TSettings from the controls. The settings
 // file, the reports and the CPU load come from `platform`, whose message boxes are the window's.
+// Its names (frmMain, Timer1Timer, edSyslogServerIp ...) are the form designer's, kept so that
+// they match the window's design (FormDesign.h) one for one.
 class TfrmMain {
  public:
   TfrmMain(TFormView& view, const TPlatform& platform) : view_(view), platform_(platform) {}

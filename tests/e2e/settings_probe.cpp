@@ -4,7 +4,8 @@
 //   settings_probe save SERVER   loads, sets the server and saves; exit code 1 and "Error saving
 //                                settings" on standard error when Save failed
 //   settings_probe loop          saves without end, the server alternating between 192.0.2.1
-//                                and 192.0.2.2, for a script to kill at any moment
+//                                and 192.0.2.2, for a script to kill at any moment; prints
+//                                "saving" once the first save is done
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   if (command == "loop" && argc == 2) {
     for (unsigned round = 0;; ++round) {
       if (!SaveServer(platform, path, round % 2 == 0 ? "192.0.2.2" : "192.0.2.1")) return 1;
+      if (round == 0) {
+        std::printf("saving\n");
+        std::fflush(stdout);
+      }
     }
   }
   std::fprintf(stderr, "usage: settings_probe load | save SERVER | loop\n");
