@@ -1,4 +1,4 @@
-#include "watch/LogTail.h"
+#include "watch/BackwardLines.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::vector<std::string> AllLines(TBackwardLines& lines) {
   return all;
 }
 
-TEST(LogTail, LinesLastFirstWhateverTheBlockSize) {
+TEST(BackwardLines, LinesLastFirstWhateverTheBlockSize) {
   const std::string text = "first\nsecond line\n\nfourth\n";
   for (size_t block : {1, 2, 3, 5, 7, 64, 65536}) {
     SCOPED_TRACE(block);
@@ -43,7 +43,7 @@ TEST(LogTail, LinesLastFirstWhateverTheBlockSize) {
   }
 }
 
-TEST(LogTail, ALastLineStillBeingWrittenIsLeftForLater) {
+TEST(BackwardLines, ALastLineStillBeingWrittenIsLeftForLater) {
   const std::string text = "one\ntwo\n{\"time\":\"2026-12-";
   for (size_t block : {1, 4, 1024}) {
     TTextFile file(text);
@@ -57,7 +57,7 @@ TEST(LogTail, ALastLineStillBeingWrittenIsLeftForLater) {
   EXPECT_TRUE(partial.EndsIncomplete());
 }
 
-TEST(LogTail, EmptyFileAndSizeSeenAtOpen) {
+TEST(BackwardLines, EmptyFileAndSizeSeenAtOpen) {
   TTextFile empty("");
   TBackwardLines none(empty, 0);
   EXPECT_FALSE(none.Previous());
@@ -68,7 +68,7 @@ TEST(LogTail, EmptyFileAndSizeSeenAtOpen) {
   EXPECT_EQ(AllLines(lines), (std::vector<std::string>{"old"}));
 }
 
-TEST(LogTail, OnlyTheTailIsRead) {
+TEST(BackwardLines, OnlyTheTailIsRead) {
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "line " + std::to_string(i) + "\n";
   TTextFile file(text);
@@ -78,7 +78,7 @@ TEST(LogTail, OnlyTheTailIsRead) {
   EXPECT_EQ(file.reads, 1);
 }
 
-TEST(LogTail, OverlongLinesAreSkippedAndCounted) {
+TEST(BackwardLines, OverlongLinesAreSkippedAndCounted) {
   const std::string huge(TBackwardLines::kMaxLineBytes + 10, 'x');
   const std::string text = "before\n" + huge + "\nafter\n" + huge;  // and an overlong tail
   TTextFile file(text);
@@ -88,7 +88,7 @@ TEST(LogTail, OverlongLinesAreSkippedAndCounted) {
   EXPECT_TRUE(lines.EndsIncomplete());
 }
 
-TEST(LogTail, AReadErrorEndsTheLines) {
+TEST(BackwardLines, AReadErrorEndsTheLines) {
   const std::string text = "a\nb\nc\n";
   TTextFile file(text);
   file.fail_below = 2;
@@ -97,7 +97,7 @@ TEST(LogTail, AReadErrorEndsTheLines) {
   EXPECT_TRUE(lines.ReadFailed());
 }
 
-TEST(LogTail, AFileThatShrankWhileReadEndsTheLines) {
+TEST(BackwardLines, AFileThatShrankWhileReadEndsTheLines) {
   TTextFile file("a\n");
   TBackwardLines lines(file, 100, 10);  // the size seen before a truncation
   EXPECT_FALSE(lines.Previous());

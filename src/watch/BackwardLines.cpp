@@ -1,4 +1,4 @@
-#include "watch/LogTail.h"
+#include "watch/BackwardLines.h"
 
 #include <algorithm>
 
