@@ -48,13 +48,19 @@ inline std::chrono::steady_clock::time_point DeadlineIn(std::chrono::millisecond
   return std::chrono::steady_clock::now() + limit;
 }
 
-// Waits until no call abandoned at its deadline is running any more (at most the safety limit);
-// false when one still runs.
-inline bool WaitForAbandonedCalls() {
+// Waits until `condition` holds (at most the safety limit); false when it still does not.
+template <typename TCondition>
+bool WaitUntil(TCondition condition) {
   const auto end = std::chrono::steady_clock::now() + TGate::kSafetyLimit;
-  while (AbandonedCallsRunning() > 0) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Waits until no call abandoned at its deadline is running any more (at most the safety limit);
+// false when one still runs.
+inline bool WaitForAbandonedCalls() {
+  return WaitUntil([] { return AbandonedCallsRunning() <= 0; });
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Gate.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -85,6 +87,18 @@ TEST(DetachedCall, CallsStartedTogetherRunAtOnceAgainstOneDeadline) {
   for (int i = 0; i < kCalls; ++i) calls.emplace_back(all_started);
   const auto deadline = TClock::now() + std::chrono::seconds(30);
   for (TDetachedCall<bool>& call : calls) EXPECT_EQ(call.ResultBy(deadline), true);
+  EXPECT_EQ(AbandonedCallsRunning(), 0);
+}
+
+TEST(DetachedCall, ACallThatHasAlreadyReturnedGivesItsResultAtOnce) {
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  TDetachedCall<int> call([] { return 7; });
+  ASSERT_TRUE(WaitUntil([&call] { return !call.Running(); }));
+  // With a deadline hours away, a wait that does not see that the call has returned lasts
+  // until the safety limit.
+  EXPECT_EQ(ResultWithinSafetyLimit<std::optional<int>>(
+                [call]() mutable { return call.ResultBy(TClock::now() + kFarLimit); }),
+            std::optional<int>(7));
   EXPECT_EQ(AbandonedCallsRunning(), 0);
 }
 

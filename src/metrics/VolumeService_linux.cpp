@@ -1,19 +1,14 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <mutex>
 
 #include "metrics/MountTable.h"
+#include "metrics/StatfsInChild_linux.h"
 #include "metrics/VolumeService.h"
-#include "system/CloseDescriptors_linux.h"
-#include "system/UniqueFd_linux.h"
 #include "system/WholeFile.h"
 
 // Drive letters stand for mounted volumes: the mount table decides which volume has which
@@ -48,56 +43,6 @@ TRemovableMedia ReadRemovable(const std::string& sysfs_path) {
   if (text[0] == '0') return TRemovableMedia::No;
   if (text[0] == '1') return TRemovableMedia::Yes;
   return TRemovableMedia::CannotTell;
-}
-
-// What the child of StatfsInChild hands back.
-struct TStatfsAnswer {
-  bool Read = false;
-  struct statfs Status {};
-};
-
-// Fills `answer` as far as `fd` gives it; false when the child left without a whole answer.
-bool ReadAnswer(int fd, TStatfsAnswer& answer) {
-  auto* bytes = reinterpret_cast<char*>(&answer);
-  size_t got = 0;
-  while (got < sizeof answer) {
-    const ssize_t n = read(fd, bytes + got, sizeof answer - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  return answer.Read;
-}
-
-// statfs(2) of a network share or a FUSE file system, asked by a child process of its own. A FUSE
-// server (sshfs) that has taken the request and never answers keeps the asking thread in a wait
-// that no signal ends (the kernel waits such a request out): in a thread of this process it would
-// keep the process from ever ending. The child is left behind in it instead, and ends when the
-// share answers or goes. Forked from a threaded process, the child makes only async-signal-safe
-// calls, keeps no descriptor but its end of the pipe (a window's display connection among
-// them), and always writes its answer, so no descriptor left open elsewhere can hold the read.
-bool StatfsInChild(const char* path, struct statfs& status) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  const TUniqueFd answers(ends[0]);
-  TUniqueFd child_end(ends[1]);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = ends[1];
-    CloseDescriptorsExcept(out);
-    TStatfsAnswer answer;
-    answer.Read = statfs(path, &answer.Status) == 0;
-    const ssize_t written = write(out, &answer, sizeof answer);
-    _exit(written == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
-  }
-  child_end.Close();
-  if (child < 0) return false;
-  TStatfsAnswer answer;
-  const bool read = ReadAnswer(answers.Get(), answer);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (read) status = answer.Status;
-  return read;
 }
 
 // The sizes of the volume mounted at `volume.MountPath`.

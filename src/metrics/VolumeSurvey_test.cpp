@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FakeVolumeService.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -164,6 +166,22 @@ TEST(VolumeSurvey, ALetterWhoseQueriesStillRunIsNotAskedAgain) {
   EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit))[3],
             (TVolumeUsage{'D', true, 200, 50}));
   EXPECT_EQ(std::count(service.Asked.begin(), service.Asked.end(), "space D"), 2);
+}
+
+TEST(VolumeSurvey, LettersThatHaveAnsweredCostNoWait) {
+  // Twenty shares that answer at once, collected one after another against a limit hours
+  // away: by the time each is collected it has answered, and the survey ends at once.
+  auto service = std::make_shared<TFakeVolumeService>();
+  TVolumeTable expected = EmptyVolumeTable();
+  for (char letter = 'D'; letter <= 'W'; ++letter) {
+    service->Mask |= 1u << (letter - 'A');
+    service->Spaces[letter] = {100 * kGiB, 40 * kGiB};
+    expected[letter - 'A'] = {letter, true, 100, 40};
+  }
+  const std::optional<TVolumeTable> table = ResultWithinSafetyLimit<TVolumeTable>(
+      [service] { return SurveyVolumes(*service, DeadlineIn(kFarLimit)); });
+  ASSERT_TRUE(table.has_value()) << "shares that had answered were waited for until the limit";
+  EXPECT_EQ(*table, expected);
 }
 
 TEST(VolumeSurvey, EmptyMaskGivesTwentySixInvalidEntries) {

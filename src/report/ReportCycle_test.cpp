@@ -132,6 +132,7 @@ TEST(ReportCycle, HostNameAndLoadStayWithinTheirFields) {
     std::string name;
     uint64_t process_kernel;  // of 10,000 system units
     std::string datagram;
+    uint64_t kernel_before = 0;  // process 4's time at a sample 10,000 units earlier; 0: none
   };
   const TCase cases[] = {
       {"a space would shift APP-NAME", "pc one", 725,
@@ -140,12 +141,18 @@ TEST(ReportCycle, HostNameAndLoadStayWithinTheirFields) {
        "<166>Dec 14 08:28:46 pc--- vitalcaster:{\"cpuLoad\":\"7.25%\"}"},
       {"counters read apart: over 100 %", "PC01", 10'149,
        "<166>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"100.00%\"}"},
+      {"process id reused between the samples: below 0 %", "PC01", 680,
+       "<166>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"0.00%\"}", 1'000},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TFakePlatform fake;
     fake.System.Name = c.name;
-    fake.ProcessTimes.SystemKernel = 10'000;
+    if (c.kernel_before != 0) {
+      fake.ProcessTimes.Processes[4] = {c.kernel_before, 0};
+      fake.CpuUsage.GetTotalCpuUsage();
+    }
+    fake.ProcessTimes.SystemKernel += 10'000;
     fake.ProcessTimes.Processes[4] = {c.process_kernel, 0};
     TSettings settings = ServerSettings();
     settings.BsdFormat = true;

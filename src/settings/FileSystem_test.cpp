@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "SettingsFolderTest.h"
 #include "TempFolder.h"
@@ -199,7 +200,8 @@ TEST_F(RealFiles, ReadOnlyFileIsLeftAlone) {
 }
 
 // Real full and read-only file systems, prepared by tests/e2e/settings_disk_test.sh (which
-// mounts them as root) and named in the environment; skipped otherwise.
+// mounts them as root) and named in the environment; skipped otherwise. One is full, another
+// has neither space nor inodes left (not even an empty temporary file can be made in it).
 std::string PreparedFile(const char* variable) {
   const char* value = std::getenv(variable);
   return value == nullptr ? std::string() : std::string(value);
@@ -208,14 +210,19 @@ std::string PreparedFile(const char* variable) {
 using PreparedDisk = TempFolderTest;
 
 TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
-  const std::string path = PreparedFile("VC_FULL_DISK_FILE");
-  if (path.empty()) GTEST_SKIP() << "VC_FULL_DISK_FILE not set (tests/e2e/settings_disk_test.sh)";
-  const std::string before = ReadBytes(path);
-  ASSERT_FALSE(before.empty());
-  TSettings settings;
-  settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
-  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
-  EXPECT_EQ(ReadBytes(path), before);
+  // Without inodes the temporary file cannot be made, yet the file may be written: written in
+  // place, it would be cut off where the space ran out.
+  for (const char* variable : {"VC_FULL_DISK_FILE", "VC_NO_INODES_FILE"}) {
+    SCOPED_TRACE(variable);
+    const std::string path = PreparedFile(variable);
+    if (path.empty()) GTEST_SKIP() << variable << " not set (tests/e2e/settings_disk_test.sh)";
+    const std::string before = ReadBytes(path);
+    ASSERT_FALSE(before.empty());
+    TSettings settings;
+    settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
+    EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
+    EXPECT_EQ(ReadBytes(path), before);
+  }
 }
 
 TEST_F(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {

@@ -348,13 +348,16 @@ TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
       {100, ",", "Vitalcaster 1.0 (CPU: 100,00%)"},
       {33.333, ".", "Vitalcaster 1.0 (CPU: 33.33%)"},
       {101.49, ".", "Vitalcaster 1.0 (CPU: 100.00%)"},
+      {-3.2, ".", "Vitalcaster 1.0 (CPU: 0.00%)"},  // a process id reused since the last tick
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
     fake.System.Separator = c.Separator;
     // One process's share of the system time since the previous tick is the load.
     fake.ProcessTimes.SystemKernel += 1'000'000;
-    fake.ProcessTimes.Processes[7].Kernel += static_cast<uint64_t>(c.Load * 10'000);
+    // A load below 0 turns the process's time back (unsigned arithmetic wraps).
+    fake.ProcessTimes.Processes[7].Kernel +=
+        static_cast<uint64_t>(static_cast<int64_t>(c.Load * 10'000));
     Form.Timer1Timer();
     EXPECT_EQ(View.Caption, c.Caption);
   }

@@ -3,6 +3,7 @@
 #   - a network share whose server stopped answering: a FUSE filesystem of the test's own,
 #     mounted as fuse.sshfs in a mount namespace of its own, that never answers statfs. The
 #     report goes out with the other volumes, without that one, after the volume limit (2 s).
+#     A share that answers statfs with an error (EIO) is left out too, never reported as 0/0.
 #   - name servers that never answer: a network namespace whose resolv.conf names three silent
 #     servers, search domains and the longest resolver waits. "Error sending to" after the
 #     lookup limit (5 s), where the resolver alone would wait for many minutes. The Windows
@@ -43,8 +44,8 @@ run_timed() {
 share_scenario() {
   source "$here/lib/failures.sh"
   source "$here/lib/rsyslog.sh"
-  local shares="$work/shares" live dead
-  mkdir -p "$shares/live" "$shares/dead"
+  local shares="$work/shares" live failing dead
+  mkdir -p "$shares/live" "$shares/failing" "$shares/dead"
   # start_share NAME SIZES...: a share at $shares/NAME; its pid in $share_pid.
   start_share() {
     local name=$1 i
@@ -78,26 +79,44 @@ share_scenario() {
   before=$(entries)
   grep -q ':333/777$' <<<"$before" || fail "a share that answers: not reported: [$before]"
 
+  # same_volumes LABEL ENTRIES: as many volumes as before, as many of them 0/0, the answering
+  # share among them (letters after a new share move on by one).
+  same_volumes() {
+    local zero_before zero_after
+    zero_before=$(grep -c ':0/0$' <<<"$before" || true)
+    zero_after=$(grep -c ':0/0$' <<<"$2" || true)
+    if [ "$(wc -l <<<"$2")" != "$(wc -l <<<"$before")" ] || [ "$zero_after" != "$zero_before" ] ||
+      ! grep -q ':333/777$' <<<"$2"; then
+      fail "$1: reported [$2], before it came [$before]"
+    fi
+  }
+
+  start_share failing failing || exit 1
+  failing=$share_pid
+  if run_timed "a share that answers with an error" "$share_run_limit" "$prog_dir/vitalcaster" run
+  then
+    if rsyslog_wait_lines $((received + 2)); then
+      same_volumes "a share that answers with an error" "$(entries)"
+    else
+      fail "a share that answers with an error: no report arrived"
+    fi
+  fi
+  grep -q '^statfs$' "$work/failing.log" || fail "the failing share was never asked"
+
   start_share dead silent || exit 1
   dead=$share_pid
   grep -q " $shares/dead .* - fuse.sshfs " /proc/self/mountinfo ||
     fail "the silent share is not mounted as fuse.sshfs"
   if run_timed "a share that never answers" "$share_run_limit" "$prog_dir/vitalcaster" run; then
-    if rsyslog_wait_lines $((received + 2)); then
-      # As many volumes as before, the answering share among them: the silent one left out.
-      local after
-      after=$(entries)
-      if [ "$(wc -l <<<"$after")" != "$(wc -l <<<"$before")" ] ||
-        ! grep -q ':333/777$' <<<"$after"; then
-        fail "a share that never answers: reported [$after], before it came [$before]"
-      fi
+    if rsyslog_wait_lines $((received + 3)); then
+      same_volumes "a share that never answers" "$(entries)"
     else
       fail "a share that never answers: no report arrived"
     fi
   fi
   grep -q '^statfs$' "$work/dead.log" || fail "the silent share was never asked"
   # Gone, the silent share lets go of whatever still waits on it.
-  kill "$live" "$dead" 2>/dev/null || true
+  kill "$live" "$failing" "$dead" 2>/dev/null || true
   wait 2>/dev/null || true
   finish "network share: all passed"
 }

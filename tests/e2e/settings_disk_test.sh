@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Settings saves against real file systems that a unit test cannot make: a full tmpfs and a
-# read-only mount (both mounted here, as root), permission bits, a group's file and a folder
+# Settings saves against real file systems that a unit test cannot make: a full tmpfs, one out
+# of inodes as well (no temporary file can be made in it, yet the file may be written) and a
+# read-only mount (all mounted here, as root), permission bits, a group's file and a folder
 # closed to the user as an unprivileged user, and the program path through a symbolic link.
 # The Linux test program runs each case; the Windows one runs the mount cases under Wine when
 # its build exists.
@@ -19,7 +20,7 @@ wine_run="${VC_SOURCE_DIR:?}/tools/wine-run"
 
 base=$(mktemp -d /tmp/vc-settings-disk.XXXXXX)
 cleanup() {
-  for m in "$base/full" "$base/ro"; do
+  for m in "$base/full" "$base/noinodes" "$base/ro"; do
     mountpoint -q "$m" 2>/dev/null && umount -l "$m"
   done
   rm -rf "$base"
@@ -54,38 +55,55 @@ run_cases() {  # name filter command...
 }
 
 prepare_mounts() {
-  umount -l "$base/full" 2>/dev/null || true
-  umount -l "$base/ro" 2>/dev/null || true
-  mkdir -p "$base/full" "$base/ro"
+  local i m
+  for m in full noinodes ro; do
+    umount -l "$base/$m" 2>/dev/null || true
+  done
+  mkdir -p "$base/full" "$base/noinodes" "$base/ro"
   mount -t tmpfs -o size=64k,mode=0777 vc-full "$base/full"
   printf '%s' "$old" >"$base/full/prog.ini"
   dd if=/dev/zero of="$base/full/filler" bs=4k 2>/dev/null || true  # until ENOSPC
+  # Space and inodes used up: empty files until no inode is left (ENOSPC too).
+  mount -t tmpfs -o size=64k,nr_inodes=16,mode=0777 vc-noinodes "$base/noinodes"
+  printf '%s' "$old" >"$base/noinodes/prog.ini"
+  dd if=/dev/zero of="$base/noinodes/filler" bs=4k 2>/dev/null || true
+  for ((i = 0; i < 100; i++)); do
+    { : >"$base/noinodes/inode$i"; } 2>/dev/null || break
+  done
+  if [ "$i" -ge 100 ] || : 2>/dev/null >"$base/noinodes/probe"; then
+    echo "FAIL: the tmpfs without inodes still takes new files" >&2
+    exit 1
+  fi
+  noinodes_files=$(ls "$base/noinodes" | sort | tr '\n' ' ')
   mount -t tmpfs -o size=64k,mode=0777 vc-ro "$base/ro"
   printf '%s' "$old" >"$base/ro/prog.ini"
   mount -o remount,ro "$base/ro"
 }
 
 check_unchanged() {  # name
-  for f in "$base/full/prog.ini" "$base/ro/prog.ini"; do
+  for f in "$base/full/prog.ini" "$base/noinodes/prog.ini" "$base/ro/prog.ini"; do
     if ! printf '%s' "$old" | cmp -s - "$f"; then
-      echo "FAIL: $1 changed $f" >&2
+      echo "FAIL: $1 changed $f: $(head -c 80 "$f" | cat -v)" >&2
       return 1
     fi
   done
-  if [ "$(ls "$base/full" | sort | tr '\n' ' ')" != "filler prog.ini " ]; then
-    echo "FAIL: $1 left files behind: $(ls "$base/full")" >&2
+  if [ "$(ls "$base/full" | sort | tr '\n' ' ')" != "filler prog.ini " ] ||
+    [ "$(ls "$base/noinodes" | sort | tr '\n' ' ')" != "$noinodes_files" ]; then
+    echo "FAIL: $1 left files behind: $(ls "$base/full" "$base/noinodes")" >&2
     return 1
   fi
 }
 
 prepare_mounts
-VC_FULL_DISK_FILE="$base/full/prog.ini" VC_READONLY_FILE="$base/ro/prog.ini" \
+VC_FULL_DISK_FILE="$base/full/prog.ini" VC_NO_INODES_FILE="$base/noinodes/prog.ini" \
+  VC_READONLY_FILE="$base/ro/prog.ini" \
   run_cases "full and read-only file systems (Linux)" 'PreparedDisk.*' "$tests"
 check_unchanged "Linux"
 
 if [ -x "$win_tests" ] || [ -f "$win_tests" ]; then
   prepare_mounts
   VC_FULL_DISK_FILE="Z:${base//\//\\}\\full\\prog.ini" \
+    VC_NO_INODES_FILE="Z:${base//\//\\}\\noinodes\\prog.ini" \
     VC_READONLY_FILE="Z:${base//\//\\}\\ro\\prog.ini" \
     run_cases "full and read-only file systems (Windows build under Wine)" 'PreparedDisk.*' \
     "$wine_run" "$win_tests"

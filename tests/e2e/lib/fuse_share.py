@@ -4,6 +4,8 @@ fuse.sshfs, served straight through /dev/fuse (the kernel's FUSE protocol, <linu
 
     fuse_share.py MOUNTPOINT SOURCE silent          never answers FUSE_STATFS: a share whose
                                                     server stopped answering
+    fuse_share.py MOUNTPOINT SOURCE failing         answers it with EIO: a share whose server
+                                                    answers that it cannot tell
     fuse_share.py MOUNTPOINT SOURCE TOTAL_GIB FREE_GIB  answers it with these sizes
 
 Prints "mounted" once mounted, then "statfs" for each FUSE_STATFS request. Needs root; run it in
@@ -16,7 +18,7 @@ import sys
 
 FUSE_GETATTR, FUSE_STATFS, FUSE_INIT = 3, 17, 26
 NO_REPLY = {2, 36, 42}  # FORGET, INTERRUPT, BATCH_FORGET
-ENOSYS = 38
+EIO, ENOSYS = 5, 38
 MS_NOSUID, MS_NODEV = 2, 4
 BLOCK = 4096
 
@@ -47,7 +49,7 @@ def root_attr_reply():
 
 def main():
     mountpoint, source, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
-    silent = sizes == ["silent"]
+    silent, failing = sizes == ["silent"], sizes == ["failing"]
     fd = os.open("/dev/fuse", os.O_RDWR)
     libc = ctypes.CDLL(None, use_errno=True)
     options = f"fd={fd},rootmode=40000,user_id=0,group_id=0".encode()
@@ -66,7 +68,9 @@ def main():
             reply(fd, unique, init_reply(arg))
         elif opcode == FUSE_STATFS:
             print("statfs", flush=True)
-            if not silent:
+            if failing:
+                reply(fd, unique, error=EIO)
+            elif not silent:
                 reply(fd, unique, statfs_reply(int(sizes[0]), int(sizes[1])))
         elif opcode == FUSE_GETATTR:
             reply(fd, unique, root_attr_reply())
