@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include <wincrypt.h>
+
+#include <memory>
+
+// Owners of crypt32's handles, each released by its own function on every way out.
+struct TCertStoreCloser {
+  void operator()(void* store) const { CertCloseStore(store, 0); }
+};
+using TCertStore = std::unique_ptr<void, TCertStoreCloser>;
+
+struct TCertContextFreer {
+  void operator()(const CERT_CONTEXT* context) const { CertFreeCertificateContext(context); }
+};
+using TCertContext = std::unique_ptr<const CERT_CONTEXT, TCertContextFreer>;
+
+struct TCertChainFreer {
+  void operator()(const CERT_CHAIN_CONTEXT* chain) const { CertFreeCertificateChain(chain); }
+};
+using TCertChain = std::unique_ptr<const CERT_CHAIN_CONTEXT, TCertChainFreer>;
+
+struct TChainEngineFreer {
+  void operator()(void* engine) const {
+    CertFreeCertificateChainEngine(static_cast<HCERTCHAINENGINE>(engine));
+  }
+};
+using TChainEngine = std::unique_ptr<void, TChainEngineFreer>;
+
+// What CryptDecodeObjectEx allocated (CRYPT_DECODE_ALLOC_FLAG).
+struct TLocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+template <typename T>
+using TLocalMemory = std::unique_ptr<T, TLocalFreer>;
