@@ -35,19 +35,23 @@ TSettings Sample() {
 }
 
 void BmLoadSettings(benchmark::State& state) {
-  SaveSettings(Sample(), Platform());
+  const TPlatform& platform = Platform();
+  SaveSettings(Sample(), SettingsFile(), platform.Files, platform.CodePage);
   for (auto _ : state) {
     TSettings settings;
-    benchmark::DoNotOptimize(LoadSettings(settings, Platform()));
+    benchmark::DoNotOptimize(
+        LoadSettings(settings, SettingsFile(), platform.Files, platform.CodePage));
   }
 }
 BENCHMARK(BmLoadSettings);
 
 void BmSaveSettings(benchmark::State& state) {
+  const TPlatform& platform = Platform();
   TSettings settings = Sample();
   for (auto _ : state) {
     ++settings.MinFreeSpacePct;
-    benchmark::DoNotOptimize(SaveSettings(settings, Platform()));
+    benchmark::DoNotOptimize(
+        SaveSettings(settings, SettingsFile(), platform.Files, platform.CodePage));
   }
   std::remove(SettingsFile().c_str());
 }

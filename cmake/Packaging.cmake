@@ -33,6 +33,8 @@ if(WIN32)
   install(TARGETS vitalcaster RUNTIME DESTINATION . COMPONENT vitalcaster)
   install(FILES packaging/vitalcaster.ini.sample packaging/vitalcaster-task.cmd README.md
           DESTINATION . COMPONENT vitalcaster)
+  # Windows readers open .txt files; the text is the repository's LICENSE.
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT vitalcaster)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "vitalcaster-${PROJECT_VERSION}-win64")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -118,11 +120,14 @@ set(CPACK_DEBIAN_VITALCASTER_DESCRIPTION
     "Reports CPU load and volume usage to a syslog server
 Sends the machine's CPU load, the free space of each mounted volume and a
 low disk space alert, or just a sign of life, to a syslog server as one UDP
-datagram (RFC 5424 or RFC 3164). `vitalcaster run` sends one report and
+datagram (RFC 5424 or RFC 3164), or over TCP (RFC 6587) or TLS (RFC 5425,
+through GnuTLS, loaded only for it). `vitalcaster run` sends one report and
 exits; vitalcaster.timer (not enabled) runs it every minute.
 The settings are /etc/opt/vitalcaster/vitalcaster.ini.")
+# Loaded at run time, by reports sent over TLS only: no link, so no shlibs dependency.
+set(CPACK_DEBIAN_VITALCASTER_PACKAGE_RECOMMENDS "libgnutls30")
 set(CPACK_DEBIAN_VITALCASTER_PACKAGE_CONTROL_EXTRA
-    "${VC_DEBIAN_DIR}/conffiles;${VC_DEBIAN_DIR}/preinst;${VC_DEBIAN_DIR}/postinst;${VC_DEBIAN_DIR}/postrm")
+    "${VC_DEBIAN_DIR}/conffiles;${VC_DEBIAN_DIR}/preinst;${VC_DEBIAN_DIR}/postinst;${VC_DEBIAN_DIR}/prerm;${VC_DEBIAN_DIR}/postrm")
 
 set(CPACK_DEBIAN_GTK_PACKAGE_NAME vitalcaster-gtk)
 set(CPACK_DEBIAN_GTK_PACKAGE_SECTION x11)

@@ -32,7 +32,8 @@ set(CPACK_DEBIAN_WATCH_PACKAGE_NAME vitalcaster-watch)
 set(CPACK_DEBIAN_WATCH_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_WATCH_PACKAGE_RECOMMENDS "rsyslog | syslog-ng-core, logrotate")
 set(CPACK_DEBIAN_WATCH_PACKAGE_SUGGESTS "prometheus-node-exporter")
-set(CPACK_DEBIAN_WATCH_PACKAGE_CONTROL_EXTRA "${VC_WATCH_SOURCE}/conffiles")
+set(CPACK_DEBIAN_WATCH_PACKAGE_CONTROL_EXTRA
+    "${VC_WATCH_SOURCE}/conffiles;${VC_WATCH_SOURCE}/postinst;${VC_WATCH_SOURCE}/prerm;${VC_WATCH_SOURCE}/postrm")
 set(CPACK_DEBIAN_WATCH_DESCRIPTION
     "Fleet overview, monitoring plugin and metrics from Vitalcaster reports
 vitalcaster-watch runs on the syslog server. It reads the reports that the

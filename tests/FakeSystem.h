@@ -15,8 +15,11 @@ class TFakeSystem final : public TSystem {
   std::string Name = "PC01";
   TClockReading Clock{{2026, 12, 14, 8, 28, 46, 123}, 3600};
   std::chrono::milliseconds Startup{0};  // what SinceStartup answers
+  std::chrono::milliseconds Moved{0};    // how far SteadyNow runs ahead of the steady clock
+  std::string Separator = ".";           // what DecimalSeparator answers
   std::vector<std::string> Lines;
-  std::vector<std::string>* Events = nullptr;  // "clock", "name", "sleep MS", "line TEXT", when set
+  // "clock", "name", "separator", "sleep MS", "line TEXT", when set
+  std::vector<std::string>* Events = nullptr;
 
   std::string ModulePath() override { return Module; }
   std::string ComputerName() override {
@@ -38,7 +41,14 @@ class TFakeSystem final : public TSystem {
     Lines.emplace_back(utf8_line);
     Note("line " + std::string(utf8_line));
   }
+  std::chrono::steady_clock::time_point SteadyNow() override {
+    return std::chrono::steady_clock::now() + Moved;
+  }
   std::chrono::milliseconds SinceStartup() override { return Startup; }
+  const std::string& DecimalSeparator() override {
+    Note("separator");
+    return Separator;
+  }
   void Sleep(std::chrono::milliseconds duration) override {
     Note("sleep " + std::to_string(duration.count()));
   }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/Deadline.h"
+#include "core/WaitLimits.h"
 
 // Holds up every call that passes it until the test opens it: a query that the machine leaves
 // unanswered. A held call gives up after a safety limit, so that a fault shows as failed checks,
@@ -41,6 +42,11 @@ class TGate {
   bool open_ = false;
   int held_ = 0;
 };
+
+// The deadline `limit` from now.
+inline std::chrono::steady_clock::time_point DeadlineIn(std::chrono::milliseconds limit) {
+  return std::chrono::steady_clock::now() + limit;
+}
 
 // Waits until no call abandoned at its deadline is running any more (at most the safety limit);
 // false when one still runs.

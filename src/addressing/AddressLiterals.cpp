@@ -38,7 +38,9 @@ std::optional<std::array<uint8_t, 4>> IPv4Numbers(std::string_view source) {
 }
 
 // The fields between the colons: the trimmed text, or the part between "[" and the first "]".
-// nullopt for an empty text or an unclosed bracket.
+// nullopt for an empty text, an unclosed bracket, or an address text without a colon: every
+// textual IPv6 form has one, and a single label of hexadecimal letters ("cafe", "dc01", "db2")
+// is a host name.
 std::optional<std::vector<std::string>> IPv6Fields(std::string_view source) {
   std::string_view text = Trim(source);
   if (text.empty()) return std::nullopt;
@@ -47,6 +49,7 @@ std::optional<std::vector<std::string>> IPv6Fields(std::string_view source) {
     if (close == std::string_view::npos) return std::nullopt;
     text = text.substr(1, close - 1);
   }
+  if (text.find(':') == std::string_view::npos) return std::nullopt;
   std::vector<std::string> fields = SplitAddress(text, ":");
   // A "::" at either end ("::1", "fe80::", "::") is one run of zero groups, though the split
   // gives it two empty fields.
@@ -118,10 +121,10 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source) {
 }
 
 bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns,
-                  std::chrono::milliseconds limit) {
+                  std::chrono::steady_clock::time_point deadline) {
   answer.reset();
   if (IsIPv6Literal(source)) return true;
   if (IsIPv4Literal(source)) return false;
-  answer = ResolveHostName(dns, source, limit);
+  answer = ResolveHostName(dns, source, deadline);
   return answer && answer->Family == THostAddress::kIPv6;
 }

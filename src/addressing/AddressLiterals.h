@@ -24,9 +24,10 @@ bool IsIPv4Literal(std::string_view source);
 // The literal's four numbers in text order (network order); all zero when not a literal.
 std::array<uint8_t, 4> IPv4LiteralToAddress(std::string_view source);
 
-// Groups of at most 0xFFFF between colons, at most one of them empty and at most eight fields
-// in all; a "::" at either end counts as one empty field ("::1", "fe80::", "::"). The text may be
-// trimmed and bracketed ("[fe80::1]:514": what follows "]" is ignored).
+// Groups of at most 0xFFFF between colons, at least one colon, at most one empty field and at
+// most eight fields in all; a "::" at either end counts as one empty field ("::1", "fe80::",
+// "::"). The text may be trimmed and bracketed ("[fe80::1]:514": what follows "]" is ignored).
+// A text without a colon ("cafe", "dc01", "514") is never a literal: it names a host.
 bool IsIPv6Literal(std::string_view source);
 
 // The sixteen address bytes of an IPv6 literal: the groups in text order, high byte first, the
@@ -36,7 +37,7 @@ std::array<uint8_t, 16> IPv6LiteralToBytes(std::string_view source);
 
 // Whether the server `source` is reached over IPv6: an IPv6 literal is, an IPv4 literal is not,
 // and neither makes a lookup. Any other text is a host name, looked up once in `dns`
-// (ResolveHostName, within `limit`); its first answer decides (no answer: IPv4) and is handed
+// (ResolveHostName, until `deadline`); its first answer decides (no answer: IPv4) and is handed
 // back in `answer`.
 bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, TDnsQuery& dns,
-                  std::chrono::milliseconds limit = kHostLookupLimit);
+                  std::chrono::steady_clock::time_point deadline);

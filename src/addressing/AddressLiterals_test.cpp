@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include <string>
 #include <vector>
 
@@ -57,14 +59,14 @@ TEST(IPv6Literal, TestAndConversionTable) {
       {"2001:db8::1", true, {0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}},
       {"1:2:3:4:5:6:7:8", true, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"1:2:3", true, {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"cafe", true, {0xcafe, 0, 0, 0, 0, 0, 0, 0}},
-      {"514", true, {0x514, 0, 0, 0, 0, 0, 0, 0}},
+      {"cafe:", true, {0xcafe, 0, 0, 0, 0, 0, 0, 0}},
+      {"cafe::1", true, {0xcafe, 0, 0, 0, 0, 0, 0, 1}},
+      {"[cafe::]", true, {0xcafe, 0, 0, 0, 0, 0, 0, 0}},
       {":1", true, {0, 0, 0, 0, 0, 0, 0, 1}},
       {"1:", true, {1, 0, 0, 0, 0, 0, 0, 0}},
-      {"[]", true, {}},
       {"[fe80::1]:514", true, {0xfe80, 0, 0, 0, 0, 0, 0, 1}},
       {"[ fe80::1 ]", true, {0xfe80, 0, 0, 0, 0, 0, 0, 1}},
-      {"0000FFFF", true, {0xffff, 0, 0, 0, 0, 0, 0, 0}},
+      {"0000FFFF:", true, {0xffff, 0, 0, 0, 0, 0, 0, 0}},
       {"1:2:3:4:5:6::8", true, {1, 2, 3, 4, 5, 6, 0, 8}},
       {"1:2:3:4:5:6:7:", true, {1, 2, 3, 4, 5, 6, 7, 0}},
       // A "::" at either end is one run of zero groups.
@@ -76,13 +78,21 @@ TEST(IPv6Literal, TestAndConversionTable) {
       {"[::1]:514", true, {0, 0, 0, 0, 0, 0, 0, 1}},
       {"::2:3:4:5:6:7:8", true, {0, 2, 3, 4, 5, 6, 7, 8}},
       {"1:2:3:4:5:6:7::", true, {1, 2, 3, 4, 5, 6, 7, 0}},
+      // Without a colon the text names a host, however hexadecimal it looks.
+      {"cafe", false, {}},
+      {"dc01", false, {}},
+      {"514", false, {}},
+      {"0000FFFF", false, {}},
+      {"[cafe]", false, {}},
+      {"[cafe]:514", false, {}},
+      {"[]", false, {}},
       {"1::2::3", false, {}},
       {":::", false, {}},
       {"::1::", false, {}},
       {"::1:", false, {}},
       {"[fe80::1", false, {}},
-      {"12345", false, {}},
-      {"100000000", false, {}},
+      {"12345:", false, {}},
+      {"100000000:", false, {}},
       {"192.168.1.1", false, {}},
       {"fe80::1%3", false, {}},
       {"::ffff:1.2.3.4", false, {}},
@@ -156,7 +166,8 @@ TEST(IsIPv6Target, LiteralsDecideAloneHostNamesByTheirFirstAnswer) {
   const THostAddress v6 = Answer(THostAddress::kIPv6, 0x20);
   const Case cases[] = {
       {"fe80::1", v4, true, false},      {"[::1", v4, false, true},
-      {"192.168.1.1", v6, false, false}, {"cafe", v4, true, false},
+      {"192.168.1.1", v6, false, false}, {"cafe", v4, false, true},
+      {"dc01", v6, true, true},          {"cafe::1", v4, true, false},
       {"::1", v4, true, false},          {"0.1.2.3", v4, false, true},
       {"", std::nullopt, false, true},   {"v6only.example", v6, true, true},
       {"v4.example", v4, false, true},   {"missing.example", std::nullopt, false, true},
@@ -166,7 +177,7 @@ TEST(IsIPv6Target, LiteralsDecideAloneHostNamesByTheirFirstAnswer) {
     TFakeDnsQuery dns;
     if (c.resolver_answer) dns.Answer(c.text, *c.resolver_answer);
     std::optional<THostAddress> answer = v4;  // a stale value must not survive
-    EXPECT_EQ(IsIPv6Target(c.text, answer, dns), c.ipv6);
+    EXPECT_EQ(IsIPv6Target(c.text, answer, dns, DeadlineIn(kHostLookupLimit)), c.ipv6);
     if (c.looked_up) {
       const std::vector<std::pair<std::string, uint16_t>> once = {{c.text, kDnsTypeA},
                                                                   {c.text, kDnsTypeAaaa}};

@@ -12,13 +12,6 @@ namespace {
 // Both queries are always made, A first.
 constexpr uint16_t kQueryOrder[] = {kDnsTypeA, kDnsTypeAaaa};
 
-// The answers of one lookup as they come in, shared with the thread that asks: a server that
-// never answers the AAAA query (some drop them) leaves the A answer standing.
-struct TAnswersSoFar {
-  std::mutex Mutex;
-  std::vector<THostAddress> Answers;
-};
-
 // The first record of `type` gives the answer; the records before it (the CNAME links from an
 // alias to its canonical name) and every record after it are passed over.
 std::optional<THostAddress> FirstAnswer(const std::vector<TDnsRecord>& records, uint16_t type) {
@@ -52,19 +45,24 @@ void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
 }
 
 std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name,
-                                            std::chrono::milliseconds limit) {
+                                            std::chrono::steady_clock::time_point deadline) {
   if (!dns.Available()) return std::nullopt;
-  const auto found = std::make_shared<TAnswersSoFar>();
-  // The queries may outlive this call: they ask for their own copy of the name.
-  CallWithin<bool>(limit, [&dns, found, name = std::string(query_name)] {
-    for (const uint16_t type : kQueryOrder) {
-      const std::optional<THostAddress> answer = QueryFamily(dns, name, type);
-      const std::lock_guard<std::mutex> lock(found->Mutex);
-      if (answer) found->Answers.push_back(*answer);
-    }
-    return true;
+  const std::string name(query_name);
+  THostLookup lookup = dns.Lookups.Join(name, [&dns, &name] {
+    auto answers = std::make_shared<THostLookup::TAnswers>();
+    // The queries may outlive this call: they ask for their own copy of the name.
+    TDetachedCall<bool> call([&dns, answers, name] {
+      for (const uint16_t type : kQueryOrder) {
+        const std::optional<THostAddress> answer = QueryFamily(dns, name, type);
+        const std::lock_guard<std::mutex> lock(answers->Mutex);
+        if (answer) answers->Found.push_back(*answer);
+      }
+      return true;
+    });
+    return THostLookup{answers, std::move(call)};
   });
-  const std::lock_guard<std::mutex> lock(found->Mutex);
-  if (found->Answers.empty()) return std::nullopt;
-  return found->Answers.front();
+  lookup.Call.ResultBy(deadline);
+  const std::lock_guard<std::mutex> lock(lookup.Answers->Mutex);
+  if (lookup.Answers->Found.empty()) return std::nullopt;
+  return lookup.Answers->Found.front();
 }

@@ -4,12 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/Deadline.h"
 #include "core/HostAddress.h"
-#include "core/WaitLimits.h"
 
 // Record types of RFC 1035 section 3.2.2 and RFC 3596.
 constexpr uint16_t kDnsTypeA = 1;
@@ -20,6 +21,19 @@ constexpr uint16_t kDnsTypeAaaa = 28;
 struct TDnsRecord {
   uint16_t Type = 0;
   std::array<uint8_t, 16> Data{};  // A: the first four bytes; AAAA: all sixteen; others: zero
+};
+
+// One lookup's queries on their thread, and the answers they found so far: a server that never
+// answers the AAAA query (some drop them) leaves the A answer standing.
+struct THostLookup {
+  struct TAnswers {
+    std::mutex Mutex;
+    std::vector<THostAddress> Found;
+  };
+  std::shared_ptr<TAnswers> Answers;
+  TDetachedCall<bool> Call;
+
+  bool Running() const { return Call.Running(); }
 };
 
 // The platform's resolver: one query for one name and one record type.
@@ -33,6 +47,10 @@ class TDnsQuery {
   // The answer records for `name` (passed on exactly as given), or nullopt when the query
   // fails (no such name, no server, a name the resolver cannot take).
   virtual std::optional<std::vector<TDnsRecord>> Query(std::string_view name, uint16_t type) = 0;
+
+  // The lookups that are still running, one per name (ResolveHostName): kept with the resolver,
+  // which outlives them.
+  TCallsInFlight<THostLookup> Lookups;
 };
 
 // The machine's resolver, made once by the platform at start-up (Windows: DNSAPI.DLL loaded
@@ -46,9 +64,10 @@ void QueryHostAddresses(TDnsQuery& dns, std::string_view query_name,
                         std::vector<THostAddress>& answers);
 
 // The first answer: the IPv4 answer when there is one, else the IPv6 answer. The queries of
-// QueryHostAddresses run on a thread of their own and get `limit` in all; what they found by
-// then counts (an A answer stands when the AAAA query is still out), and without an answer by
-// then there is none. Queries still out run on, abandoned: `dns` must outlive them (see
-// core/Deadline.h) and take queries from several threads at once.
+// QueryHostAddresses run on a thread of their own until `deadline`; what they found by then
+// counts (an A answer stands when the AAAA query is still out), and without an answer by then
+// there is none. Queries still out run on, abandoned: `dns` must outlive them (see
+// core/Deadline.h) and take queries from several threads at once. While they run, a lookup of
+// the same name waits for them instead of asking again.
 std::optional<THostAddress> ResolveHostName(TDnsQuery& dns, std::string_view query_name,
-                                            std::chrono::milliseconds limit = kHostLookupLimit);
+                                            std::chrono::steady_clock::time_point deadline);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include "addressing/DNS.h"
 
 // The system resolver of this machine; numeric texts and /etc/hosts need no network.
@@ -17,14 +19,14 @@ TEST(GetAddrInfoQuery, ANumericTextThatIsNoLiteralNamesNoHost) {
     SCOPED_TRACE(text);
     EXPECT_EQ(dns->Query(text, kDnsTypeA), std::nullopt);
     EXPECT_EQ(dns->Query(text, kDnsTypeAaaa), std::nullopt);
-    EXPECT_EQ(ResolveHostName(*dns, text), std::nullopt);
+    EXPECT_EQ(ResolveHostName(*dns, text, DeadlineIn(kHostLookupLimit)), std::nullopt);
   }
 }
 
 TEST(GetAddrInfoQuery, AHostNameIsStillLookedUp) {
   // /etc/hosts names localhost on every Debian machine.
   const std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
-  EXPECT_EQ(ResolveHostName(*dns, "localhost"),
+  EXPECT_EQ(ResolveHostName(*dns, "localhost", DeadlineIn(kHostLookupLimit)),
             (THostAddress{THostAddress::kIPv4, {127, 0, 0, 1}}));
 }
 

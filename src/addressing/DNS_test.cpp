@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -64,7 +67,7 @@ TEST(QueryHostAddresses, FirstRecordOfEachFamilyInOrder) {
     const std::vector<std::pair<std::string, uint16_t>> both = {{"host", kDnsTypeA},
                                                                 {"host", kDnsTypeAaaa}};
     EXPECT_EQ(dns.Asked, both);
-    EXPECT_EQ(ResolveHostName(dns, "host"),
+    EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(kHostLookupLimit)),
               c.expected.empty() ? std::nullopt : std::optional(c.expected.front()));
   }
 }
@@ -81,7 +84,7 @@ TEST(QueryHostAddresses, UnavailableResolverMakesNoQuery) {
   TFakeDnsQuery dns;
   dns.Bound = false;
   dns.Zone[{"host", kDnsTypeA}] = {A(10, 0, 0, 1)};
-  EXPECT_EQ(ResolveHostName(dns, "host"), std::nullopt);
+  EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(kHostLookupLimit)), std::nullopt);
   EXPECT_TRUE(dns.Asked.empty());
 }
 
@@ -110,7 +113,7 @@ TEST(ResolveHostName, QueriesThatDoNotAnswerInTimeGiveWhatWasFoundByThen) {
     dns.Held = {{"host", c.held}};
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ResolveHostName(dns, "host", limit), c.expected);
+    EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(limit)), c.expected);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, limit);
     EXPECT_LT(took, limit + slack);
@@ -124,11 +127,34 @@ TEST(ResolveHostName, QueriesThatDoNotAnswerInTimeGiveWhatWasFoundByThen) {
   }
 }
 
+// Each Test press against a silent name server would otherwise leave one more thread waiting
+// in the resolver.
+TEST(ResolveHostName, ANameWhoseLookupIsStillOutIsNotAskedAgain) {
+  TFakeDnsQuery dns;
+  dns.Answer("host", V4(10, 0, 0, 1));
+  dns.Held = {{"host", kDnsTypeA}};
+  for (int press = 0; press < 20; ++press) {
+    EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(std::chrono::milliseconds(5))), std::nullopt);
+  }
+  EXPECT_EQ(dns.Gate.Held(), 1);
+  // Another name is not held up by it.
+  dns.Answer("other", V6(0x20, 1));
+  EXPECT_EQ(ResolveHostName(dns, "other", DeadlineIn(kHostLookupLimit)), V6(0x20, 1));
+
+  // The server answers at last: the lookup that waits for it gets the answer.
+  dns.Gate.Open();
+  EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(kHostLookupLimit)), V4(10, 0, 0, 1));
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  EXPECT_EQ(std::count(dns.Asked.begin(), dns.Asked.end(),
+                       std::make_pair(std::string("host"), kDnsTypeA)),
+            1);
+}
+
 TEST(ResolveHostName, AnswersInTimeDoNotWaitForTheLimit) {
   TFakeDnsQuery dns;
   dns.Answer("host", V6(0x20, 1));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ResolveHostName(dns, "host", std::chrono::seconds(30)), V6(0x20, 1));
+  EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(std::chrono::seconds(30))), V6(0x20, 1));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 namespace {
 
 TEST(DnsApiQuery, MissingLibraryOrEntryPointGivesNoAnswer) {
@@ -18,7 +20,7 @@ TEST(DnsApiQuery, MissingLibraryOrEntryPointGivesNoAnswer) {
     const std::unique_ptr<TDnsQuery> dns = MakeDnsApiQuery(c.library);
     EXPECT_FALSE(dns->Available());
     EXPECT_EQ(dns->Query("localhost", kDnsTypeA), std::nullopt);
-    EXPECT_EQ(ResolveHostName(*dns, "localhost"), std::nullopt);
+    EXPECT_EQ(ResolveHostName(*dns, "localhost", DeadlineIn(kHostLookupLimit)), std::nullopt);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/AsciiText.h"
 #include "report/ReportCycle.h"
+#include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "system/System.h"
 
@@ -12,6 +13,16 @@ namespace {
 // A window of a few milliseconds would measure noise, whatever the machine's load.
 constexpr std::chrono::milliseconds kMinimumCpuWindow{1000};
 
+// A control character in the server text would end the line early or forge another one in the
+// log that keeps the output; it shows as "?".
+std::string PrintableLine(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
+
 }  // namespace
 
 bool IsBatchRun(const std::vector<std::string>& arguments) {
@@ -19,7 +30,8 @@ bool IsBatchRun(const std::vector<std::string>& arguments) {
 }
 
 int RunBatch(TSettings& settings, const TPlatform& platform) {
-  if (!LoadSettings(settings, platform)) {
+  const std::string path = SettingsPathFor(platform.System.ModulePath());
+  if (!LoadSettings(settings, path, platform.Files, platform.CodePage)) {
     platform.System.WriteLine("Could not load settings");
     return 0;
   }
@@ -27,6 +39,8 @@ int RunBatch(TSettings& settings, const TPlatform& platform) {
     const std::chrono::milliseconds elapsed = platform.System.SinceStartup();
     if (elapsed < kMinimumCpuWindow) platform.System.Sleep(kMinimumCpuWindow - elapsed);
   }
-  SendStatusReport(settings, false, platform);
+  // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
+  const std::string line = SendStatusReport(settings, platform).BatchLine();
+  if (!line.empty()) platform.System.WriteLine(PrintableLine(line));
   return 0;
 }

@@ -10,7 +10,8 @@
 // else opens the window.
 bool IsBatchRun(const std::vector<std::string>& arguments);
 
-// Loads the settings into `settings` and sends one report; "Could not load settings" when the
-// file gives none. A CPU load covers at least one second, so the run waits for the rest of it
-// after the start-up sample. The exit code is 0 whatever happened.
+// Loads the settings into `settings` and sends one report; prints "Could not load settings"
+// when the file gives none, "Error sending to SERVER:PORT" when the report did not go out, and
+// nothing else. A CPU load covers at least one second, so the run waits for the rest of it after
+// the start-up sample. The exit code is 0 whatever happened.
 int RunBatch(TSettings& settings, const TPlatform& platform);

@@ -42,12 +42,12 @@ TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
        true,
        true,
        milliseconds{30},
-       {read, "sleep 970", "processes", "clock", "name", "send"}},
+       {read, "sleep 970", "processes", "clock", "name", "separator", "send"}},
       {"cpu after a slow load",
        true,
        true,
        milliseconds{1000},
-       {read, "processes", "clock", "name", "send"}},
+       {read, "processes", "clock", "name", "separator", "send"}},
       {"no cpu, no wait", true, false, milliseconds{0}, {read, "clock", "name", "send"}},
   };
   for (const Case& c : cases) {
@@ -70,6 +70,37 @@ TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
     } else {
       EXPECT_EQ(settings.SyslogServerPort, "kept when loading fails");
     }
+  }
+}
+
+// Only a report that did not go out is announced, in one line; a control character of the server
+// text would end that line early or forge another one, so it shows as "?".
+TEST(BatchRun, PrintsALineOnlyWhenTheReportDidNotGoOut) {
+  struct Case {
+    const char* name;
+    std::string server, port;
+    bool fails;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"sent", "10.0.0.1", "514", false, {}},
+      {"not sent", "10.0.0.1", "abc", true, {"Error sending to 10.0.0.1:abc"}},
+      {"control characters",
+       "pc\x1b]0;title\x07one",
+       "51\t4",
+       true,
+       {"Error sending to pc?]0;title?one:51?4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    fake.Files.Files["C:\\Tools\\prog.ini"] =
+        "[Config]\r\nSyslogServerIp=" + c.server + "\r\nSyslogServerPort=" + c.port + "\r\n";
+    if (c.fails) fake.Sockets.SendResult = -1;
+    TSettings settings;
+    EXPECT_EQ(RunBatch(settings, fake.Platform()), 0);
+    EXPECT_EQ(fake.System.Lines, c.lines);
+    EXPECT_TRUE(fake.MessageBox.Boxes.empty());  // a batch run never waits for a click
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "addressing/DNS.h"
 #include "core/Deadline.h"
-#include "core/FormatSettings.h"
 #include "metrics/CpuUsage.h"
 #include "metrics/VolumeService.h"
 #include "report/UdpSockets.h"
@@ -16,14 +15,7 @@
 #include "transport/TlsClient.h"
 
 TSystemPlatform::TSystemPlatform(bool batch) {
-  if (batch) {
-    PrepareStandardOutput();  // before anything opens a file
-  } else {
-    // The window's number format is read now, before its toolkit starts threads of its own
-    // (the locale is not to be set while other threads run); a batch run reads it when it
-    // first formats a number, if it does.
-    DecimalSeparator();
-  }
+  if (batch) PrepareStandardOutput();  // before anything opens a file
   code_page_ = MakeCodePage();
   files_ = MakeFileSystem();
   message_box_ = MakeMessageBox();
@@ -32,6 +24,10 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   cpu_usage_ = std::make_unique<TCpuUsageSampler>(*process_times_);
   cpu_usage_->TakeStartupSample();
   system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
+  // The window's number format is read now, before its toolkit starts threads of its own (the
+  // locale is not to be set while other threads run); a batch run reads it when it first
+  // formats a number, if it does.
+  if (!batch) system_->DecimalSeparator();
   dns_ = MakeDnsQuery();
   sockets_ = MakeUdpSockets();
   streams_ = MakeStreamSockets();

@@ -24,10 +24,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The machine's own services, made once by the program's entry. Made, it has started them in
 // the program's order; destroyed, it stops them in the reverse order:
-//   first   for the window, the decimal separator from the user's locale (a batch run reads it
-//           when it first formats a number); for a batch run, the standard output (see
-//           PrepareStandardOutput);
+//   first   for a batch run, the standard output (see PrepareStandardOutput);
 //   then 1. the CPU load sampler's table and its start-up sample, whose result is dropped;
+//           then, for the window, the decimal separator from the user's locale (a batch run
+//           reads it when it first formats a number);
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
 //        3. the sockets (Windows Sockets 2.2, never shut down), then the TCP client and the
 //           TLS client, which loads nothing until a report goes over TLS.

@@ -3,18 +3,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 // A call that may never return (a query left unanswered by a name server or by a network share
 // whose server is gone) runs on a thread of its own, so that its caller can stop waiting at a
 // deadline and go on. An abandoned call runs on until it returns by itself or the process
-// ends; its result is then dropped. So a call owns what it uses (it is taken by value) or uses
-// only what outlives it: the machine's services, which their owner keeps while an abandoned
-// call may still be inside them (KeepWhileAbandonedCallsRun). Its result comes back by value
-// and never refers to the caller's stack.
+// ends; its result then reaches only a caller that joined it later (TCallsInFlight). So a call owns
+// what it uses (it is taken by value) or uses only what outlives it: the machine's services, which
+// their owner keeps while an abandoned call may still be inside them (KeepWhileAbandonedCallsRun).
+// Its result comes back by value and never refers to the caller's stack.
 
 // How many abandoned calls have not yet returned.
 int AbandonedCallsRunning();
@@ -39,7 +41,7 @@ bool StartDetached(std::function<void()> work);
 }  // namespace deadline_detail
 
 // One call started now on a thread of its own, detached. Several can run at once and be
-// collected against one deadline.
+// collected against one deadline. Copies are handles of the same call: each may wait for it.
 template <typename TResult>
 class TDetachedCall {
  public:
@@ -51,7 +53,7 @@ class TDetachedCall {
     }
   }
 
-  // A call that has not returned by now is abandoned.
+  // A call that has not returned by the time a handle lets go of it is abandoned.
   ~TDetachedCall() {
     if (!state_) return;
     const std::lock_guard<std::mutex> lock(state_->Mutex);
@@ -59,22 +61,27 @@ class TDetachedCall {
     state_->Abandoned = true;
     deadline_detail::CountAbandoned(+1);
   }
+  TDetachedCall(const TDetachedCall&) = default;
   TDetachedCall(TDetachedCall&&) noexcept = default;
-  TDetachedCall& operator=(TDetachedCall&&) = delete;
-  TDetachedCall(const TDetachedCall&) = delete;
   TDetachedCall& operator=(const TDetachedCall&) = delete;
+  TDetachedCall& operator=(TDetachedCall&&) = delete;
 
-  // The call's result when it returns by `deadline`; otherwise nullopt. Asked once.
+  // The call's result when it returns by `deadline`, or has already returned; otherwise
+  // nullopt. Returns as soon as the call does.
   std::optional<TResult> ResultBy(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(state_->Mutex);
     state_->Returned.wait_until(lock, deadline, [this] { return state_->Done; });
-    std::optional<TResult> result = std::move(state_->Result);
-    state_->Result.reset();
-    return result;
+    return state_->Result;
+  }
+
+  // Whether the call has not returned yet.
+  bool Running() const {
+    const std::lock_guard<std::mutex> lock(state_->Mutex);
+    return !state_->Done;
   }
 
  private:
-  // Shared by the caller and the thread: whichever lets go of it last frees it.
+  // Shared by the handles and the thread: whichever lets go of it last frees it.
   struct TState {
     std::mutex Mutex;
     std::condition_variable Returned;
@@ -87,10 +94,8 @@ class TDetachedCall {
     TResult result = call();
     const std::lock_guard<std::mutex> lock(state.Mutex);
     state.Done = true;
-    if (state.Abandoned) {
-      deadline_detail::CountAbandoned(-1);  // nobody waits for the result: dropped
-      return;
-    }
+    // A handle made later (TCallsInFlight) may still wait for a call that was abandoned.
+    if (state.Abandoned) deadline_detail::CountAbandoned(-1);
     state.Result = std::move(result);
     state.Returned.notify_all();
   }
@@ -98,9 +103,24 @@ class TDetachedCall {
   std::shared_ptr<TState> state_;
 };
 
-// `call`'s result when it returns within `limit`; otherwise nullopt, and the call is abandoned.
-template <typename TResult>
-std::optional<TResult> CallWithin(std::chrono::milliseconds limit, std::function<TResult()> call) {
-  TDetachedCall<TResult> detached(std::move(call));
-  return detached.ResultBy(std::chrono::steady_clock::now() + limit);
-}
+// At most one call per key at any time. A call abandoned at its caller's deadline may run on (a
+// share or a name server that never answers); asked for the same key again, the next caller
+// gets that call back to wait for, instead of starting another beside it. So each report
+// against a dead share costs no new thread while the first one is still out.
+// `TEntry` is a handle of a call (TDetachedCall or a record holding one) with Running().
+template <typename TEntry>
+class TCallsInFlight {
+ public:
+  // The entry under `key` while its call still runs; otherwise `start()`'s, kept under `key`.
+  TEntry Join(const std::string& key, const std::function<TEntry()>& start) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(entries_, [](const auto& entry) { return !entry.second.Running(); });
+    const auto found = entries_.find(key);
+    if (found != entries_.end()) return found->second;
+    return entries_.emplace(key, start()).first->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, TEntry> entries_;
+};

@@ -16,6 +16,13 @@ using TClock = std::chrono::steady_clock;
 // How much later than its limit a call may be given up on a busy machine.
 constexpr milliseconds kSlack{3000};
 
+// `call`'s result when it returns within `limit`; otherwise nullopt, and the call is abandoned.
+template <typename TResult>
+std::optional<TResult> CallWithin(milliseconds limit, std::function<TResult()> call) {
+  TDetachedCall<TResult> detached(std::move(call));
+  return detached.ResultBy(TClock::now() + limit);
+}
+
 TEST(CallWithin, ACallThatReturnsInTimeGivesItsResultAtOnce) {
   ASSERT_TRUE(WaitForAbandonedCalls());
   const auto start = TClock::now();
@@ -110,6 +117,48 @@ TEST(KeepWhileAbandonedCallsRun, DestroysOnlyWhatNoAbandonedCallMayBeInside) {
   gate.Open();
   ASSERT_TRUE(WaitForAbandonedCalls());
   const std::unique_ptr<TService> reclaimed(kept);  // the process's end would release it
+}
+
+TEST(CallsInFlight, AKeyWhoseCallStillRunsIsJoinedNotStartedAgain) {
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  TGate gate;
+  TCallsInFlight<TDetachedCall<int>> in_flight;
+  int started = 0;
+  const auto held_call = [&gate, &started] {
+    ++started;
+    return TDetachedCall<int>([&gate] { return gate.Pass() ? 7 : -1; });
+  };
+  // Twenty callers in a row give up on a call that does not return: it is started once.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(in_flight.Join("share", held_call).ResultBy(TClock::now() + milliseconds(5)),
+              std::nullopt);
+  }
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(gate.Held(), 1);
+  EXPECT_EQ(AbandonedCallsRunning(), 1);
+
+  // Another key has a call of its own.
+  EXPECT_EQ(in_flight
+                .Join("other",
+                      [&started] {
+                        ++started;
+                        return TDetachedCall<int>([] { return 3; });
+                      })
+                .ResultBy(TClock::now() + std::chrono::seconds(30)),
+            3);
+  EXPECT_EQ(started, 2);
+
+  // The call that returns at last gives its result to the caller who joined it.
+  TDetachedCall<int> joined = in_flight.Join("share", held_call);
+  gate.Open();
+  EXPECT_EQ(joined.ResultBy(TClock::now() + std::chrono::seconds(30)), 7);
+  EXPECT_EQ(started, 2);
+  ASSERT_TRUE(WaitForAbandonedCalls());
+
+  // Once it has returned, the key's next caller starts a new call.
+  EXPECT_EQ(in_flight.Join("share", held_call).ResultBy(TClock::now() + std::chrono::seconds(30)),
+            7);
+  EXPECT_EQ(started, 3);
 }
 
 }  // namespace

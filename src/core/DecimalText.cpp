@@ -6,8 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "core/FormatSettings.h"
-
 namespace {
 
 constexpr int kSignificantDigits = 18;
@@ -127,8 +125,4 @@ std::string FormatTwoDecimals(long double value, std::string_view separator) {
   if (value < 0 && !is_zero) text.push_back('-');
   text.append(integer_part).append(separator).append(decimals);
   return text;
-}
-
-std::string FormatTwoDecimals(long double value) {
-  return FormatTwoDecimals(value, DecimalSeparator());
 }

@@ -9,6 +9,3 @@
 // from zero (0.125 gives "0.13"; the double nearest 2.675 lies below it and gives "2.67"). A
 // value that rounds to zero has no sign. Not-a-number and infinities read "NAN", "INF", "-INF".
 std::string FormatTwoDecimals(long double value, std::string_view separator);
-
-// The same with the process-wide decimal separator.
-std::string FormatTwoDecimals(long double value);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Deadline.h"
+#include "core/VolumeUsage.h"
+
 // What the device behind a drive letter says of its media.
 enum class TRemovableMedia { No, Yes, CannotTell };
 
@@ -28,6 +31,10 @@ class TVolumeService {
   // kernel: a network share, a file system served by a program. The survey asks those where it
   // can abandon them; the others answer from memory at once.
   virtual bool MayNotAnswer(char letter) = 0;
+
+  // The letters measured on threads of their own whose queries still run, one per letter
+  // (SurveyVolumes): kept with the service, which outlives them.
+  TCallsInFlight<TDetachedCall<TVolumeUsage>> Measurements;
 };
 
 // The machine's own volume services, made once by the platform (VolumeService_linux.cpp:

@@ -12,6 +12,7 @@
 
 #include "metrics/MountTable.h"
 #include "metrics/VolumeService.h"
+#include "system/CloseDescriptors_linux.h"
 #include "system/UniqueFd_linux.h"
 #include "system/WholeFile.h"
 
@@ -82,12 +83,11 @@ bool StatfsInChild(const char* path, struct statfs& status) {
   TUniqueFd child_end(ends[1]);
   const pid_t child = fork();
   if (child == 0) {
-    const auto out = static_cast<unsigned>(ends[1]);
-    if (out > 0) close_range(0, out - 1, 0);
-    close_range(out + 1, ~0u, 0);
+    const int out = ends[1];
+    CloseDescriptorsExcept(out);
     TStatfsAnswer answer;
     answer.Read = statfs(path, &answer.Status) == 0;
-    const ssize_t written = write(static_cast<int>(out), &answer, sizeof answer);
+    const ssize_t written = write(out, &answer, sizeof answer);
     _exit(written == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
   }
   child_end.Close();

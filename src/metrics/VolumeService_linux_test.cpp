@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -32,7 +34,7 @@ bool RootIsBlockDevice() {
 TEST(VolumeSurveyOnLinux, RootIsDriveCWithItsStatvfsSizes) {
   if (!RootIsBlockDevice()) GTEST_SKIP() << "/ is not mounted from a block device here";
   const std::unique_ptr<TVolumeService> service = MakeVolumeService();
-  const TVolumeTable table = SurveyVolumes(*service);
+  const TVolumeTable table = SurveyVolumes(*service, DeadlineIn(kVolumeQueryLimit));
   struct statvfs root {};
   ASSERT_EQ(statvfs("/", &root), 0);
   const uint64_t total = static_cast<uint64_t>(root.f_blocks) * root.f_frsize;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include "metrics/VolumeSurvey.h"
 
 // The survey on the real Windows services (under Wine in this project's tests).
@@ -43,7 +45,7 @@ TEST(VolumeServiceOnWindows, OnlyFlagOneOfTheDescriptorIsRemovable) {
 
 TEST(VolumeServiceOnWindows, DriveCIsValidWithItsFreeSpaceQuerySizes) {
   const std::unique_ptr<TVolumeService> service = MakeVolumeService();
-  const TVolumeTable table = SurveyVolumes(*service);
+  const TVolumeTable table = SurveyVolumes(*service, DeadlineIn(kVolumeQueryLimit));
   ULARGE_INTEGER available, total, total_free;
   ASSERT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &available, &total, &total_free));
   const TVolumeUsage& c = table['C' - 'A'];

@@ -1,6 +1,7 @@
 #include "metrics/VolumeSurvey.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/Deadline.h"
@@ -45,7 +46,8 @@ TVolumeUsage MeasureLetter(TVolumeService& service, TVolumeUsage entry) {
 
 }  // namespace
 
-TVolumeTable SurveyVolumes(TVolumeService& service, std::chrono::milliseconds limit) {
+TVolumeTable SurveyVolumes(TVolumeService& service,
+                           std::chrono::steady_clock::time_point deadline) {
   TVolumeTable table = EmptyVolumeTable();
   const uint32_t mask = service.LettersInUse();
   // Letters that may not answer all at once, on threads of their own: a share that does not
@@ -53,7 +55,6 @@ TVolumeTable SurveyVolumes(TVolumeService& service, std::chrono::milliseconds li
   // report that starts no thread costs the machine less.
   std::vector<int> indexes;
   std::vector<TDetachedCall<TVolumeUsage>> measurements;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (int i = 0; i < kVolumeLetterCount; ++i) {
     if (((mask >> i) & 1) == 0) continue;
     if (!service.MayNotAnswer(table[i].Letter)) {
@@ -61,8 +62,11 @@ TVolumeTable SurveyVolumes(TVolumeService& service, std::chrono::milliseconds li
       continue;
     }
     indexes.push_back(i);
-    measurements.emplace_back(
-        [&service, entry = table[i]] { return MeasureLetter(service, entry); });
+    measurements.push_back(
+        service.Measurements.Join(std::string(1, table[i].Letter), [&service, entry = table[i]] {
+          return TDetachedCall<TVolumeUsage>(
+              [&service, entry] { return MeasureLetter(service, entry); });
+        }));
   }
   for (size_t k = 0; k < measurements.size(); ++k) {
     if (std::optional<TVolumeUsage> measured = measurements[k].ResultBy(deadline)) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -56,7 +59,7 @@ TEST(VolumeSurvey, MeasuresEachLetterByItsDeviceAndSpace) {
       service.Removable[letter] = c.removable;
       if (c.space) service.Spaces[letter] = *c.space;
 
-      const TVolumeTable table = SurveyVolumes(service);
+      const TVolumeTable table = SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit));
       TVolumeUsage expected = c.expected;
       expected.Letter = letter;
       EXPECT_EQ(table[index], expected);
@@ -77,7 +80,7 @@ TEST(VolumeSurvey, AsksOnlyForLettersInTheMask) {
   service.Mask = (1u << 2) | (1u << 25) | 0xFC000000;  // C, Z, and bits past Z
   service.Removable['C'] = TRemovableMedia::No;
   service.Spaces['C'] = {};
-  const TVolumeTable table = SurveyVolumes(service);
+  const TVolumeTable table = SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit));
   EXPECT_EQ(ByLetter(service.Asked),
             (std::map<char, std::vector<std::string>>{{'C', {"removable C", "space C"}},
                                                       {'Z', {"removable Z", "space Z"}}}));
@@ -113,7 +116,7 @@ TEST(VolumeSurvey, ALetterWhoseQueriesDoNotAnswerInTimeIsLeftOutAndTheOthersMeas
     service.Held = {c.held};
 
     const auto start = std::chrono::steady_clock::now();
-    const TVolumeTable table = SurveyVolumes(service, limit);
+    const TVolumeTable table = SurveyVolumes(service, DeadlineIn(limit));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, limit + kSlack);
     TVolumeTable expected = EmptyVolumeTable();
@@ -133,15 +136,40 @@ TEST(VolumeSurvey, LettersThatDoNotAnswerCostOneLimitTogether) {
     service.Held.insert(std::string("space ") + letter);
   }
   const auto start = std::chrono::steady_clock::now();
-  const TVolumeTable table = SurveyVolumes(service, limit);
+  const TVolumeTable table = SurveyVolumes(service, DeadlineIn(limit));
   EXPECT_LT(std::chrono::steady_clock::now() - start, limit + kSlack);
   EXPECT_EQ(table, EmptyVolumeTable());
+}
+
+// Each Test press against a dead share would otherwise leave one more thread (on Linux also a
+// child process and a pipe) waiting in it.
+TEST(VolumeSurvey, ALetterWhoseQueriesStillRunIsNotAskedAgain) {
+  TFakeVolumeService service;
+  service.Mask = 1u << 3;  // D, a share whose server is gone
+  service.Removable['D'] = TRemovableMedia::No;
+  service.Spaces['D'] = {200 * kGiB, 50 * kGiB};
+  service.Held = {"space D"};
+  for (int press = 0; press < 20; ++press) {
+    EXPECT_EQ(SurveyVolumes(service, DeadlineIn(std::chrono::milliseconds(5))), EmptyVolumeTable());
+  }
+  EXPECT_EQ(service.Gate.Held(), 1);
+  EXPECT_EQ(std::count(service.Asked.begin(), service.Asked.end(), "space D"), 1);
+
+  // The share answers at last: the survey that waits gets its answer, and once that call has
+  // returned the next survey asks anew.
+  service.Gate.Open();
+  EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit))[3],
+            (TVolumeUsage{'D', true, 200, 50}));
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit))[3],
+            (TVolumeUsage{'D', true, 200, 50}));
+  EXPECT_EQ(std::count(service.Asked.begin(), service.Asked.end(), "space D"), 2);
 }
 
 TEST(VolumeSurvey, EmptyMaskGivesTwentySixInvalidEntries) {
   TFakeVolumeService service;
   service.Spaces['C'] = {kGiB, kGiB};
-  EXPECT_EQ(SurveyVolumes(service), EmptyVolumeTable());
+  EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit)), EmptyVolumeTable());
   EXPECT_TRUE(service.Asked.empty());
 }
 
@@ -152,7 +180,7 @@ TEST(VolumeSurvey, LettersThatAnswerAtOnceAreMeasuredWithoutAThread) {
   service.Removable['C'] = TRemovableMedia::No;
   service.Spaces['C'] = {100 * kGiB, 5 * kGiB};
   service.Spaces['D'] = {200 * kGiB, 50 * kGiB};
-  const TVolumeTable table = SurveyVolumes(service);
+  const TVolumeTable table = SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit));
   EXPECT_EQ(table[2], (TVolumeUsage{'C', true, 100, 5}));
   EXPECT_EQ(table[3], (TVolumeUsage{'D', true, 200, 50}));
   EXPECT_TRUE(service.AskedOffThread.empty()) << service.AskedOffThread.front();

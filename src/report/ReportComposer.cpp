@@ -55,25 +55,25 @@ struct TReportContent {
 };
 
 std::string CpuPiece(const TReportInput& input) {
-  const std::string load = FormatTwoDecimals(input.CpuLoad) + "%";
+  const std::string load = FormatTwoDecimals(input.CpuLoad, input.DecimalSeparator) + "%";
   if (input.ReportSettings.BsdFormat) return "\"cpuLoad\":\"" + load + "\"";
   return "[cpustats$123456 cpuLoad=\"" + load + "\"]";
 }
 
 // The entry's value: "45.00%" or "120/931"; none when a percent entry has no share.
-std::optional<std::string> VolumeValue(const TSettings& settings, const TVolumeUsage& volume) {
-  if (!settings.SendDiskPct) {
+std::optional<std::string> VolumeValue(const TReportInput& input, const TVolumeUsage& volume) {
+  if (!input.ReportSettings.SendDiskPct) {
     return std::to_string(volume.FreeGB) + "/" + std::to_string(volume.TotalGB);
   }
   const std::optional<long double> share = FreeShare(volume);
   if (!share) return std::nullopt;
-  return FormatTwoDecimals(*share) + "%";
+  return FormatTwoDecimals(*share, input.DecimalSeparator) + "%";
 }
 
-void AppendVolumeEntry(const TSettings& settings, const TVolumeUsage& volume, std::string& piece) {
-  const std::optional<std::string> value = VolumeValue(settings, volume);
+void AppendVolumeEntry(const TReportInput& input, const TVolumeUsage& volume, std::string& piece) {
+  const std::optional<std::string> value = VolumeValue(input, volume);
   if (!value) return;
-  if (settings.BsdFormat) {
+  if (input.ReportSettings.BsdFormat) {
     if (!piece.empty()) piece += ",";
     piece += "\"drv_" + std::string(1, volume.Letter) + "\":\"" + *value + "\"";
   } else {
@@ -94,7 +94,7 @@ TReportContent GatherContent(const TReportInput& input) {
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
     for (const TVolumeUsage& volume : input.Volumes) {
       if (!volume.Valid) continue;
-      if (settings.SendDiskStats) AppendVolumeEntry(settings, volume, content.Volumes);
+      if (settings.SendDiskStats) AppendVolumeEntry(input, volume, content.Volumes);
       if (settings.SendSpaceAlert && content.Alert.empty() && RaisesAlert(settings, volume)) {
         content.Alert = kAlertText;
       }

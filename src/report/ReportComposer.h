@@ -14,8 +14,9 @@ struct TReportInput {
   long double CpuLoad = 0;   // percent; read when SendCpuPct is set
   TVolumeTable Volumes = EmptyVolumeTable();  // read when SendDiskStats or SendSpaceAlert is set
   TDateTime LocalTime;                        // the clock reading, local time
-  int64_t UtcOffsetSeconds = 0;  // local time minus UTC at LocalTime; RFC 5424 form only
-  std::string HostName;          // inserted unchanged: see HostNameField
+  int64_t UtcOffsetSeconds = 0;        // local time minus UTC at LocalTime; RFC 5424 form only
+  std::string HostName;                // inserted unchanged: see HostNameField
+  std::string DecimalSeparator = ".";  // the user's locale's, for the two-decimal numbers
 };
 
 // The computer's name as the HOSTNAME field takes it: a space or a control character would
@@ -27,6 +28,6 @@ std::string HostNameField(std::string_view computer_name);
 double ReportedCpuLoad(double load);
 
 // The datagram text of one report: RFC 5424, or RFC 3164 when BsdFormat is set. UTF-8, like
-// every text in memory; the caller converts it for the wire. Reads the process-wide decimal
-// separator; has no other input and no failure.
+// every text in memory; the caller converts it for the wire. Has no other input than `input`
+// and no failure.
 std::string ComposeReport(const TReportInput& input);

@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "DecimalSeparatorGuard.h"
-
 namespace {
 
 struct Volume {
@@ -42,6 +40,7 @@ TReportInput InputFor(const Case& c) {
   input.ReportSettings.MinFreeSpacePct = c.threshold;
   input.ReportSettings.SyslogServerIp = "ignored.example";  // the composer never reads it
   input.CpuLoad = c.cpu_load;
+  input.DecimalSeparator = c.separator;
   for (const Volume& v : c.volumes) {
     TVolumeUsage& entry = input.Volumes[static_cast<size_t>(v.letter - 'A')];
     entry.Valid = true;
@@ -264,7 +263,6 @@ TEST(ReportComposer, ComposesEveryFormAndContentMix) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DecimalSeparatorGuard separator(c.separator);
     EXPECT_EQ(ComposeReport(InputFor(c)), c.expected);
   }
 }

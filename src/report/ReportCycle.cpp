@@ -5,30 +5,27 @@
 #include "report/ReportComposer.h"
 #include "report/ReportDelivery.h"
 #include "system/CodePage.h"
-#include "system/MessageBox.h"
 #include "system/System.h"
 #include "transport/DeliveryOutcome.h"
 
-namespace {
-
-// A control character in the server text would end the line early or forge another one in the
-// log that keeps the output; it shows as "?".
-std::string PrintableLine(std::string text) {
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return text;
+std::string TReportOutcome::BatchLine() const {
+  const std::string note = std::string(" (") + kInsecureNote + ")";
+  if (!Sent()) return Caption() + (Named ? ": " + Error : std::string());
+  return Insecure ? Caption() + note : std::string();
 }
 
-}  // namespace
+std::string TReportOutcome::BoxText() const {
+  if (!Sent()) return Error;
+  return Insecure ? Datagram + "\n\n" + kInsecureNote : Datagram;
+}
 
-void SendStatusReport(TSettings settings, bool interactive, const TPlatform& platform) {
+TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& platform) {
   TReportInput input;
   input.ReportSettings = settings;
   if (settings.SendCpuPct) input.CpuLoad = ReportedCpuLoad(platform.CpuUsage.GetTotalCpuUsage());
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
-    input.Volumes = SurveyVolumes(platform.Volumes, platform.Limits.VolumeQueries);
+    input.Volumes = SurveyVolumes(platform.Volumes,
+                                  platform.System.SteadyNow() + platform.Limits.VolumeQueries);
   }
   // The RFC 5424 form carries UTC only: no time zone rules to read for it.
   const TClockReading clock =
@@ -36,28 +33,20 @@ void SendStatusReport(TSettings settings, bool interactive, const TPlatform& pla
   input.LocalTime = clock.LocalTime;
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
   input.HostName = HostNameField(platform.System.ComputerName());
-
-  // Composed as UTF-8; the datagram travels in the system's 8-bit code page.
-  const std::string datagram = ComposeReport(input);
-  const TReportDelivery delivery =
-      DeliverReport(settings, platform.CodePage.Utf8ToAnsi(datagram), platform);
-
-  // The server and port exactly as the settings hold them, not what was resolved or used.
-  const std::string address = settings.SyslogServerIp + ":" + settings.SyslogServerPort;
-  // TlsInsecure is said on every report, delivered or not.
-  const std::string insecure = std::string(" (") + kInsecureNote + ")";
-  if (interactive) {
-    if (delivery.Error.empty()) {
-      platform.MessageBox.Show(delivery.Insecure ? datagram + "\n\n" + kInsecureNote : datagram,
-                               "Sent to " + address);
-    } else {
-      platform.MessageBox.Show(delivery.Error, "Error sending to " + address);
-    }
-  } else if (!delivery.Error.empty()) {
-    // UDP: the line alone, as it always was; TCP and TLS name what failed.
-    platform.System.WriteLine(PrintableLine("Error sending to " + address +
-                                            (delivery.Named ? ": " + delivery.Error : "")));
-  } else if (delivery.Insecure) {
-    platform.System.WriteLine(PrintableLine("Sent to " + address + insecure));
+  // Only a report that carries a two-decimal number reads the locale for its separator.
+  if (settings.SendCpuPct || (settings.SendDiskStats && settings.SendDiskPct)) {
+    input.DecimalSeparator = platform.System.DecimalSeparator();
   }
+
+  TReportOutcome outcome;
+  outcome.Datagram = ComposeReport(input);
+  outcome.Server = settings.SyslogServerIp;
+  outcome.Port = settings.SyslogServerPort;
+  // Composed as UTF-8; the report travels in the system's 8-bit code page.
+  const TReportDelivery delivery =
+      DeliverReport(settings, platform.CodePage.Utf8ToAnsi(outcome.Datagram), platform);
+  outcome.Error = delivery.Error;
+  outcome.Named = delivery.Named;
+  outcome.Insecure = delivery.Insecure;
+  return outcome;
 }

@@ -33,11 +33,16 @@ TEST(ReportCycle, MeasuresOnlyWhatTheSettingsAskForInOrder) {
     std::vector<std::string> events;
   };
   const Case cases[] = {
+      // The locale's separator is read only for a report with a two-decimal number.
       {"nothing", false, false, false, {"clock", "name", "send"}},
-      {"cpu only", true, false, false, {"processes", "clock", "name", "send"}},
+      {"cpu only", true, false, false, {"processes", "clock", "name", "separator", "send"}},
       {"alert only", false, false, true, {"volumes", "clock", "name", "send"}},
-      {"disk stats only", false, true, false, {"volumes", "clock", "name", "send"}},
-      {"everything", true, true, true, {"processes", "volumes", "clock", "name", "send"}},
+      {"disk stats only", false, true, false, {"volumes", "clock", "name", "separator", "send"}},
+      {"everything",
+       true,
+       true,
+       true,
+       {"processes", "volumes", "clock", "name", "separator", "send"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,8 +52,9 @@ TEST(ReportCycle, MeasuresOnlyWhatTheSettingsAskForInOrder) {
     settings.SendCpuPct = c.cpu;
     settings.SendDiskStats = c.disk;
     settings.SendSpaceAlert = c.alert;
+    settings.SendDiskPct = true;
     settings.MinFreeSpacePct = 10;
-    SendStatusReport(settings, false, fake.Platform());
+    SendStatusReport(settings, fake.Platform());
     std::vector<std::string> events = fake.Events;
     if (!events.empty() && events.back().starts_with("send ")) events.back() = "send";
     EXPECT_EQ(events, c.events);
@@ -59,17 +65,18 @@ TEST(ReportCycle, MeasuresOnlyWhatTheSettingsAskForInOrder) {
   }
 }
 
-TEST(ReportCycle, ComposesFromTheMeasurements) {
+TEST(ReportCycle, ComposesFromTheMeasurementsWithTheUsersSeparator) {
   TFakePlatform fake;
   Measurable(fake);
+  fake.System.Separator = ",";
   TSettings settings = ServerSettings();
   settings.SendCpuPct = true;
   settings.SendSpaceAlert = true;
   settings.MinFreeSpacePct = 10;
-  SendStatusReport(settings, false, fake.Platform());
+  SendStatusReport(settings, fake.Platform());
   EXPECT_EQ(fake.Sockets.Sent,
             std::vector<std::string>{"<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
-                                     "[cpustats$123456 cpuLoad=\"7.25%\"] Low disk space"});
+                                     "[cpustats$123456 cpuLoad=\"7,25%\"] Low disk space"});
 }
 
 TEST(ReportCycle, TheDatagramTravelsInTheSystemCodePage) {
@@ -78,33 +85,26 @@ TEST(ReportCycle, TheDatagramTravelsInTheSystemCodePage) {
   fake.System.Name = "H\xC3\xB6st\xE2\x82\xAC";  // "Höst€": € is not in ISO 8859-1
   TSettings settings = ServerSettings();
   settings.BsdFormat = true;
-  SendStatusReport(settings, true, fake.Platform());
-  const std::string utf8 =
-      "<166>Dec 14 08:28:46 H\xC3\xB6st\xE2\x82\xAC vitalcaster: Host is alive";
+  const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
   EXPECT_EQ(fake.Sockets.Sent,
             std::vector<std::string>{"<166>Dec 14 08:28:46 H\xF6st? vitalcaster: Host is alive"});
-  // The box shows the text as composed, in memory's UTF-8.
-  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Sent to [FE80::1]:abc|" + utf8});
+  // The outcome holds the text as composed, in memory's UTF-8.
+  EXPECT_EQ(outcome.Datagram,
+            "<166>Dec 14 08:28:46 H\xC3\xB6st\xE2\x82\xAC vitalcaster: Host is alive");
 }
 
-TEST(ReportCycle, AnnouncesTheOutcomeByMode) {
+// The cycle shows nothing itself: its outcome says what the batch run's line and the Test box
+// show.
+TEST(ReportCycle, TheOutcomeSaysWhatHappenedAndNothingIsShown) {
   struct Case {
     const char* name;
-    bool interactive;
     bool fails;
-    std::vector<std::string> boxes;
-    std::vector<std::string> lines;
+    std::string error;
+    std::string caption;
   };
-  const std::string alive = "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive";
   const Case cases[] = {
-      {"interactive success", true, false, {"Sent to [FE80::1]:abc|" + alive}, {}},
-      {"interactive failure",
-       true,
-       true,
-       {"Error sending to [FE80::1]:abc|SendTo error [10049]"},
-       {}},
-      {"batch success", false, false, {}, {}},
-      {"batch failure", false, true, {}, {"Error sending to [FE80::1]:abc"}},
+      {"sent", false, "", "Sent to [FE80::1]:abc"},
+      {"not sent", true, "SendTo error [10049]", "Error sending to [FE80::1]:abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,9 +113,16 @@ TEST(ReportCycle, AnnouncesTheOutcomeByMode) {
       fake.Sockets.SendResult = -1;
       fake.Sockets.Error = 10049;
     }
-    SendStatusReport(ServerSettings(), c.interactive, fake.Platform());
-    EXPECT_EQ(fake.MessageBox.Boxes, c.boxes);
-    EXPECT_EQ(fake.System.Lines, c.lines);
+    const TReportOutcome outcome = SendStatusReport(ServerSettings(), fake.Platform());
+    EXPECT_EQ(outcome.Datagram,
+              "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive");
+    EXPECT_EQ(outcome.Server, "[FE80::1]");  // as the settings hold them
+    EXPECT_EQ(outcome.Port, "abc");
+    EXPECT_EQ(outcome.Error, c.error);
+    EXPECT_EQ(outcome.Sent(), !c.fails);
+    EXPECT_EQ(outcome.Caption(), c.caption);
+    EXPECT_TRUE(fake.MessageBox.Boxes.empty());
+    EXPECT_TRUE(fake.System.Lines.empty());
   }
 }
 
@@ -143,20 +150,9 @@ TEST(ReportCycle, HostNameAndLoadStayWithinTheirFields) {
     TSettings settings = ServerSettings();
     settings.BsdFormat = true;
     settings.SendCpuPct = true;
-    SendStatusReport(settings, false, fake.Platform());
+    SendStatusReport(settings, fake.Platform());
     EXPECT_EQ(fake.Sockets.Sent, std::vector<std::string>{c.datagram});
   }
-}
-
-TEST(ReportCycle, TheErrorLineShowsControlCharactersOfTheServerAsQuestionMarks) {
-  TFakePlatform fake;
-  fake.Sockets.SendResult = -1;
-  TSettings settings;
-  settings.SyslogServerIp = "10.0.0.1\nForged line";
-  settings.SyslogServerPort = "514\r";
-  SendStatusReport(settings, false, fake.Platform());
-  EXPECT_EQ(fake.System.Lines,
-            std::vector<std::string>{"Error sending to 10.0.0.1?Forged line:514?"});
 }
 
 // How much later than its limits a report may end on a busy machine.
@@ -174,43 +170,32 @@ TEST(ReportCycle, AVolumeThatDoesNotAnswerInTimeIsLeftOutAndTheRestIsReported) {
   settings.SendDiskStats = true;
 
   const auto start = std::chrono::steady_clock::now();
-  SendStatusReport(settings, false, fake.Platform());
+  const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
   EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.VolumeQueries + kSlack);
   EXPECT_EQ(fake.Sockets.Sent,
             std::vector<std::string>{"<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - "
                                      "[diskstats$123456 drv=\"C:5/100\"] Host is alive"});
-  EXPECT_TRUE(fake.System.Lines.empty());
+  EXPECT_TRUE(outcome.Sent());
 }
 
+// The deadlines are reckoned from the platform's clock: one that has run ahead by the whole
+// limit leaves the lookup no time at all.
 TEST(ReportCycle, ALookupThatDoesNotAnswerInTimeIsAFailureToSend) {
-  struct Case {
-    const char* name;
-    bool interactive;
-    std::vector<std::string> boxes;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"window's Test", true, {"Error sending to syslog.example:5514|SendTo error [4242]"}, {}},
-      {"batch", false, {}, {"Error sending to syslog.example:5514"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TFakePlatform fake;
-    // It would answer when let go; the IPv6 query waits behind it.
-    fake.Dns.Answer("syslog.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
-    fake.Dns.Held = {{"syslog.example", kDnsTypeA}};
-    fake.Limits.HostLookup = std::chrono::milliseconds(300);
-    TSettings settings;
-    settings.SyslogServerIp = "syslog.example";
-    settings.SyslogServerPort = "5514";
+  TFakePlatform fake;
+  // It would answer when let go; the IPv6 query waits behind it.
+  fake.Dns.Answer("syslog.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
+  fake.Dns.Held = {{"syslog.example", kDnsTypeA}};
+  fake.System.Moved = -fake.Limits.HostLookup;
+  TSettings settings;
+  settings.SyslogServerIp = "syslog.example";
+  settings.SyslogServerPort = "5514";
 
-    const auto start = std::chrono::steady_clock::now();
-    SendStatusReport(settings, c.interactive, fake.Platform());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.HostLookup + kSlack);
-    EXPECT_TRUE(fake.Sockets.Sent.empty());
-    EXPECT_EQ(fake.MessageBox.Boxes, c.boxes);
-    EXPECT_EQ(fake.System.Lines, c.lines);
-  }
+  const auto start = std::chrono::steady_clock::now();
+  const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kSlack);
+  EXPECT_TRUE(fake.Sockets.Sent.empty());
+  EXPECT_EQ(outcome.Error, "SendTo error [4242]");
+  EXPECT_EQ(outcome.Caption(), "Error sending to syslog.example:5514");
 }
 
 }  // namespace
@@ -305,29 +290,29 @@ TEST(ReportCycle, StreamTransportsNameEveryOutcome) {
        "Error sending to logs.example:514|settings: Transport=tsl is not udp, tcp or tls"},
   };
   for (const Case& c : cases) {
-    for (const bool interactive : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (interactive ? ", Test" : ", batch"));
-      TFakePlatform fake;
-      fake.Dns.Answer("logs.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
-      fake.Streams.ConnectStatus = c.connect;
-      fake.Tls.Answer = c.tls;
-      TSettings settings;
-      settings.SyslogServerIp = "logs.example";
-      settings.SyslogServerPort = c.port;
-      settings.Delivery = c.delivery;
-      SendStatusReport(settings, interactive, fake.Platform());
-      EXPECT_TRUE(fake.Sockets.Sent.empty());
-      ASSERT_EQ(fake.Streams.Connections.size(), c.port_used == 0 ? 0u : 1u);
-      if (c.port_used != 0) {
-        const TFakeStreamSockets::TRecord& connection = fake.Streams.Connections[0];
-        EXPECT_EQ(connection.Target, (TSendTarget{false, c.port_used, {127, 0, 0, 9}}));
-        EXPECT_EQ(connection.Limit, kDeliveryLimit);
-        EXPECT_EQ(connection.Sent, c.sent);
-      }
-      const std::vector<std::string> none;
-      EXPECT_EQ(fake.System.Lines, interactive || c.line.empty() ? none : decltype(none){c.line});
-      EXPECT_EQ(fake.MessageBox.Boxes, interactive ? decltype(none){c.box} : none);
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    fake.Dns.Answer("logs.example", {THostAddress::kIPv4, {127, 0, 0, 9}});
+    fake.Streams.ConnectStatus = c.connect;
+    fake.Tls.Answer = c.tls;
+    TSettings settings;
+    settings.SyslogServerIp = "logs.example";
+    settings.SyslogServerPort = c.port;
+    settings.Delivery = c.delivery;
+    const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
+    EXPECT_TRUE(fake.Sockets.Sent.empty());
+    ASSERT_EQ(fake.Streams.Connections.size(), c.port_used == 0 ? 0u : 1u);
+    if (c.port_used != 0) {
+      const TFakeStreamSockets::TRecord& connection = fake.Streams.Connections[0];
+      EXPECT_EQ(connection.Target, (TSendTarget{false, c.port_used, {127, 0, 0, 9}}));
+      EXPECT_EQ(connection.Limit, kDeliveryLimit);
+      EXPECT_EQ(connection.Sent, c.sent);
     }
+    EXPECT_EQ(outcome.BatchLine(), c.line);
+    EXPECT_EQ(outcome.Caption() + "|" + outcome.BoxText(), c.box);
+    // Shown by the edges only.
+    EXPECT_TRUE(fake.System.Lines.empty());
+    EXPECT_TRUE(fake.MessageBox.Boxes.empty());
   }
 }
 

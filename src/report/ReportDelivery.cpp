@@ -1,29 +1,27 @@
 #include "report/ReportDelivery.h"
 
-#include "core/IntegerText.h"
+#include "addressing/ServerTarget.h"
 #include "report/UdpSender.h"
+#include "system/System.h"
 #include "transport/StreamSender.h"
 #include "transport/Transport.h"
 
 TReportDelivery DeliverReport(const TSettings& settings, std::string_view datagram,
                               const TPlatform& platform) {
   const TTransportChoice choice = ChooseTransport(settings.Delivery, settings.SyslogServerIp);
-  TReportDelivery result;
   if (!choice.Error.empty()) {
     TDeliveryOutcome outcome;
     outcome.Failure = TDeliveryFailure::Settings;
     outcome.Detail = choice.Error;
     return {FailureText(outcome), true, false};
   }
+  const TServerTarget server =
+      ResolveServerTarget(settings.SyslogServerIp, settings.SyslogServerPort, choice.DefaultPort,
+                          platform.Dns, platform.System.SteadyNow() + platform.Limits.HostLookup);
   if (choice.Kind == TTransportKind::Udp) {
-    result.Error = SendSyslogDatagram(settings, datagram, platform.Dns, platform.Sockets,
-                                      platform.Limits.HostLookup);
-    return result;
+    return {SendSyslogDatagram(server, datagram, platform.Sockets), false, false};
   }
-  TSendTarget target = BuildSendTarget(settings, platform.Dns, platform.Limits.HostLookup);
-  target.Port =
-      static_cast<uint16_t>(ParseIntegerText(settings.SyslogServerPort, choice.DefaultPort));
-  const TDeliveryOutcome outcome = SendOverStream(choice, target, datagram, platform.Streams,
+  const TDeliveryOutcome outcome = SendOverStream(choice, server, datagram, platform.Streams,
                                                   platform.Tls, platform.Limits.Delivery);
   return {FailureText(outcome), true, outcome.Insecure};
 }

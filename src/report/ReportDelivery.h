@@ -18,7 +18,8 @@ struct TReportDelivery {
 // Sends `datagram` (its bytes exactly, already in the system's code page) the way the
 // settings' transport keys ask: one UDP datagram (SendSyslogDatagram) when they are absent or
 // say udp, else over TCP or TLS within the platform's delivery limit (SendOverStream), to the
-// server and port of `settings` (TLS: 6514 when the port text is empty or no number). Transport
-// keys in error send nothing. The host name lookup gets the platform's lookup limit.
+// server and port of `settings` (ResolveServerTarget; TLS: port 6514 when the port text is
+// empty or no number). Transport keys in error send nothing and look nothing up. The host name
+// lookup gets the platform's lookup limit.
 TReportDelivery DeliverReport(const TSettings& settings, std::string_view datagram,
                               const TPlatform& platform);

@@ -10,27 +10,19 @@
 #include "addressing/DNS.h"
 
 #include "FakeUdpSockets.h"
+#include "Gate.h"
 #include "LoopbackReceiver.h"
 #include "report/SocketAddress.h"
 
 namespace {
 
-TSettings Server(std::string ip, std::string port) {
-  TSettings settings;
-  settings.SyslogServerIp = std::move(ip);
-  settings.SyslogServerPort = std::move(port);
-  return settings;
-}
-
 // A resolver that gives `answer` for every name.
 class TAnswering final : public TDnsQuery {
  public:
   explicit TAnswering(std::optional<THostAddress> answer) : answer_(answer) {}
-  int Lookups = 0;  // A queries, one per lookup
 
   bool Available() const override { return true; }
   std::optional<std::vector<TDnsRecord>> Query(std::string_view, uint16_t type) override {
-    if (type == kDnsTypeA) ++Lookups;
     if (!answer_) return std::nullopt;
     const bool v4 = answer_->Family == THostAddress::kIPv4;
     if (type != (v4 ? kDnsTypeA : kDnsTypeAaaa)) return std::vector<TDnsRecord>{};
@@ -46,48 +38,6 @@ std::array<uint8_t, 16> Bytes(std::initializer_list<uint8_t> leading, uint8_t la
   std::copy(leading.begin(), leading.end(), bytes.begin());
   if (last != 0) bytes[15] = last;
   return bytes;
-}
-
-TEST(SyslogPort, IntegerTextDefault514LowSixteenBits) {
-  struct Case {
-    const char* text;
-    uint16_t port;
-  };
-  const Case cases[] = {{"", 514},        {"abc", 514},    {"1514 ", 514}, {" 1514", 1514},
-                        {"0x202", 514},   {"70000", 4464}, {"-1", 65535},  {"0", 0},
-                        {"$FFFF", 65535}, {"65536", 0},    {"514", 514}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("port text \"") + c.text + "\"");
-    EXPECT_EQ(SyslogPort(c.text), c.port);
-  }
-}
-
-TEST(BuildSendTarget, LiteralsAndHostNameAnswers) {
-  THostAddress v6_answer{THostAddress::kIPv6, Bytes({0x20, 0x01, 0x0d, 0xb8}, 7)};
-  THostAddress v4_answer{THostAddress::kIPv4, Bytes({10, 1, 2, 3})};
-  v4_answer.Address[15] = 0xEE;  // bytes past the IPv4 answer's four are not used
-  struct Case {
-    const char* server;
-    const char* port;
-    std::optional<THostAddress> answer;
-    int lookups;
-    TSendTarget expected;
-  };
-  const Case cases[] = {
-      {"192.168.1.1", "514", v6_answer, 0, {false, 514, Bytes({192, 168, 1, 1})}},
-      {"[fe80::1]:514", "1514", v4_answer, 0, {true, 1514, Bytes({0xfe, 0x80}, 1)}},
-      {"cafe", "", v4_answer, 0, {true, 514, Bytes({0xca, 0xfe})}},
-      {"v6.example", "1", v6_answer, 1, {true, 1, v6_answer.Address}},
-      {"v4.example", "2", v4_answer, 1, {false, 2, Bytes({10, 1, 2, 3})}},
-      {"missing.example", "3", std::nullopt, 1, {false, 3, {}}},
-      {"::1", "4", v4_answer, 0, {true, 4, Bytes({}, 1)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("server \"") + c.server + "\" port \"" + c.port + "\"");
-    TAnswering dns(c.answer);
-    EXPECT_EQ(BuildSendTarget(Server(c.server, c.port), dns), c.expected);
-    EXPECT_EQ(dns.Lookups, c.lookups);
-  }
 }
 
 // The published layouts: sockaddr_in is family, port, address, eight zero bytes; sockaddr_in6
@@ -140,25 +90,20 @@ TEST(FillSocketAddress, PublishedLayoutsZeroedThenFilled) {
 TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
   struct Case {
     const char* what;
-    const char* server;
-    std::optional<THostAddress> answer;
+    TTargetFailure failure;
     bool fail_create;
     int64_t send_result;
     std::string expected;
     bool sends;
   };
-  const THostAddress v4{THostAddress::kIPv4, Bytes({127, 0, 0, 1})};
   const Case cases[] = {
-      {"sent", "127.0.0.1", std::nullopt, false, -2, "", true},
-      {"host name", "host", v4, false, -2, "", true},
-      {"socket fails", "127.0.0.1", std::nullopt, true, -2, "Could not create UDP socket [97]",
+      {"sent", TTargetFailure::None, false, -2, "", true},
+      {"socket fails", TTargetFailure::None, true, -2, "Could not create UDP socket [97]", false},
+      {"sendto fails", TTargetFailure::None, false, -1, "SendTo error [97]", true},
+      {"short send", TTargetFailure::None, false, 3, "SendTo error [97]", true},
+      {"host name without an answer", TTargetFailure::NoAnswer, false, -2, "SendTo error [4242]",
        false},
-      {"sendto fails", "127.0.0.1", std::nullopt, false, -1, "SendTo error [97]", true},
-      {"short send", "127.0.0.1", std::nullopt, false, 3, "SendTo error [97]", true},
-      {"no answer: 0.0.0.0", "host", std::nullopt, false, -2, "SendTo error [4242]", false},
-      {"unspecified IPv6 literal", "[]", std::nullopt, false, -2, "SendTo error [4242]", false},
-      {"answer 0.0.0.0", "host", THostAddress{THostAddress::kIPv4, {}}, false, -2,
-       "SendTo error [4242]", false},
+      {"unspecified address", TTargetFailure::Unspecified, false, -2, "SendTo error [4242]", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,9 +111,9 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
     sockets.FailCreate = c.fail_create;
     sockets.SendResult = c.send_result;
     sockets.Error = 97;
-    TAnswering dns(c.answer);
+    const TServerTarget server{{false, 514, Bytes({127, 0, 0, 1})}, c.failure};
     const std::string datagram = "<166>1 text";
-    EXPECT_EQ(SendSyslogDatagram(Server(c.server, "514"), datagram, dns, sockets), c.expected);
+    EXPECT_EQ(SendSyslogDatagram(server, datagram, sockets), c.expected);
     EXPECT_EQ(sockets.Created.size(), 1u);  // one fresh socket per call
     EXPECT_EQ(sockets.Closed.size(), c.fail_create ? 0u : 1u);
     EXPECT_EQ(sockets.Sent,
@@ -176,12 +121,12 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
   }
 }
 
-TEST(SendSyslogDatagram, SendsToTheBuiltAddress) {
+TEST(SendSyslogDatagram, SendsFromASocketOfTheTargetsFamilyToItsAddress) {
   TFakeUdpSockets sockets;
-  TAnswering dns(std::nullopt);
-  EXPECT_EQ(SendSyslogDatagram(Server("[fe80::1]:514", "1514"), "x", dns, sockets), "");
+  const TSendTarget v6{true, 1514, Bytes({0xfe, 0x80}, 1)};
+  EXPECT_EQ(SendSyslogDatagram({v6, TTargetFailure::None}, "x", sockets), "");
   EXPECT_EQ(sockets.Created, std::vector<bool>{true});
-  EXPECT_EQ(sockets.SentTo, (std::vector<TSendTarget>{{true, 1514, Bytes({0xfe, 0x80}, 1)}}));
+  EXPECT_EQ(sockets.SentTo, std::vector<TSendTarget>{v6});
 }
 
 // Real sockets, real datagrams, loopback only.
@@ -191,7 +136,9 @@ class LoopbackDelivery : public ::testing::Test {
   std::string Send(const std::string& server, const std::string& port, std::string_view datagram,
                    std::optional<THostAddress> answer = std::nullopt) {
     TAnswering dns(answer);
-    return SendSyslogDatagram(Server(server, port), datagram, dns, *sockets);
+    const TServerTarget target =
+        ResolveServerTarget(server, port, kSyslogPort, dns, DeadlineIn(kHostLookupLimit));
+    return SendSyslogDatagram(target, datagram, *sockets);
   }
 
   std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
@@ -238,7 +185,7 @@ TEST_F(LoopbackDelivery, PortTextsReachTheirPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("port text \"" + c.text + "\"");
-    ASSERT_EQ(SyslogPort(c.text), c.port);
+    ASSERT_EQ(PortFromText(c.text), c.port);
     if (c.port != port) continue;  // only the receiver's port is sent to
     const std::string datagram = "to " + c.text;
     EXPECT_EQ(Send("127.0.0.1", c.text, datagram), "");

@@ -1,19 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-// Where one datagram goes.
-struct TSendTarget {
-  bool IPv6 = false;
-  uint16_t Port = 0;                  // host order
-  std::array<uint8_t, 16> Address{};  // network order; IPv4 fills the first four
-
-  bool operator==(const TSendTarget&) const = default;
-};
+#include "addressing/SendTarget.h"
 
 // The few socket calls one send needs.
 class TUdpSockets {

@@ -71,7 +71,7 @@ TEST_F(PosixFiles, SaveKeepsPermissionBits) {
     const std::string path = folder.File("prog.ini");
     ASSERT_TRUE(WriteBytes(path, kOld));
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+    ASSERT_TRUE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
     EXPECT_EQ(ModeOf(path), mode);
     EXPECT_NE(ReadBytes(path), kOld);
   }
@@ -80,7 +80,7 @@ TEST_F(PosixFiles, SaveKeepsPermissionBits) {
 TEST_F(PosixFiles, NewFileGetsTheUmaskBits) {
   const mode_t old_mask = umask(027);
   const std::string path = folder.File("prog.ini");
-  const bool saved = SaveSettings(TSettings{}, SettingsAt(path));
+  const bool saved = SaveSettings(TSettings{}, path, *files, fake.CodePage);
   umask(old_mask);
   ASSERT_TRUE(saved);
   EXPECT_EQ(ModeOf(path), 0640u);
@@ -110,7 +110,7 @@ TEST_F(PosixFiles, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
     TSettings settings;
     settings.SyslogServerIp = "new";
-    ASSERT_TRUE(SaveSettings(settings, SettingsAt(link)));
+    ASSERT_TRUE(SaveSettings(settings, link, *files, fake.CodePage));
     EXPECT_TRUE(IsLink(link));
     EXPECT_NE(ReadBytes(real).find("=new"), std::string::npos);
     EXPECT_EQ(CountFiles(folder.Path()), 2u);
@@ -122,7 +122,7 @@ TEST_F(PosixFiles, LinkLoopFailsTheSave) {
   const std::string b = folder.File("b.ini");
   ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
   ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
-  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(a)));
+  EXPECT_FALSE(SaveSettings(TSettings{}, a, *files, fake.CodePage));
   EXPECT_TRUE(IsLink(a));
 }
 
@@ -134,8 +134,8 @@ TEST_F(PosixFiles, UnreadableFileIsNeverReplaced) {
   ASSERT_TRUE(WriteBytes(path, kOld));
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
   TSettings settings;
-  EXPECT_FALSE(LoadSettings(settings, SettingsAt(path)));
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(LoadSettings(settings, path, *files, fake.CodePage));
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   EXPECT_EQ(ReadBytes(path), kOld);
 }
@@ -161,7 +161,7 @@ TEST_F(PosixFiles, ReadOnlyFolderWritesAWritableFileInPlace) {
     ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
     TSettings settings;
     settings.SyslogServerIp = "new";
-    const bool saved = SaveSettings(settings, SettingsAt(path));
+    const bool saved = SaveSettings(settings, path, *files, fake.CodePage);
     ASSERT_EQ(chmod(folder.Path().c_str(), 0700), 0);
     EXPECT_EQ(saved, c.saved);
     EXPECT_EQ(ReadBytes(path).find("SYSLOGSERVERIP=new\r\n") != std::string::npos, c.saved);
@@ -206,13 +206,12 @@ TEST_F(PosixFiles, NothingButARegularFileIsLoadedOrReplaced) {
       ASSERT_EQ(symlink("other", path.c_str()), 0);
     }
     const mode_t kind = KindAt(thing);
-    // 1: loaded, 2: saved, 4: the error box shown. Only the box is expected.
+    // 1: loaded, 2: saved, 4: returned at all (nothing blocked). Neither is expected.
     EXPECT_EQ(InChild([&] {
                 TSettings settings;
-                const bool loaded = LoadSettings(settings, SettingsAt(path));
-                const bool saved = SaveSettings(TSettings{}, SettingsAt(path));
-                return (loaded ? 1 : 0) | (saved ? 2 : 0) |
-                       static_cast<int>(fake.MessageBox.Boxes.size() << 2);
+                const bool loaded = LoadSettings(settings, path, *files, fake.CodePage);
+                const bool saved = SaveSettings(TSettings{}, path, *files, fake.CodePage);
+                return (loaded ? 1 : 0) | (saved ? 2 : 0) | 4;
               }),
               4);
     EXPECT_EQ(KindAt(thing), kind);
@@ -238,10 +237,9 @@ TEST_F(PosixFiles, DeviceBehindALinkIsNeverReplaced) {
   ASSERT_EQ(symlink(device.c_str(), path.c_str()), 0);
   const mode_t mode = ModeOf(device);
   TSettings settings;
-  EXPECT_FALSE(LoadSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(LoadSettings(settings, path, *files, fake.CodePage));
   settings.SyslogServerIp = "new";
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
-  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   EXPECT_EQ(KindAt(device), S_IFCHR);
   EXPECT_EQ(StatOf(device).st_rdev, makedev(1, 3));
   EXPECT_EQ(ModeOf(device), mode);
@@ -265,7 +263,7 @@ TEST_F(PosixFiles, SaveKeepsOwnerGroupAndBits) {
     ASSERT_TRUE(WriteBytes(path, kOld));
     ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-    ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+    ASSERT_TRUE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
     const struct stat saved = StatOf(path);
     EXPECT_EQ(saved.st_uid, c.owner);
     EXPECT_EQ(saved.st_gid, c.group);
@@ -279,15 +277,12 @@ TEST_F(PosixFiles, SaveKeepsOwnerGroupAndBits) {
 TEST_F(PosixFiles, SettingsFileIsInTheLocaleCharacterSet) {
   TLocaleCodePage latin1("ISO-8859-1");
   const std::string path = folder.File("prog.ini");
-  const TPlatform base = SettingsAt(path);
-  const TPlatform platform{base.CpuUsage, base.Volumes,    base.Dns,    base.Sockets, base.Files,
-                           latin1,        base.MessageBox, base.System, base.Streams, base.Tls};
   TSettings settings;
   settings.SyslogServerIp = "h\xC3\xB4te.example";  // "hôte" in UTF-8
-  ASSERT_TRUE(SaveSettings(settings, platform));
+  ASSERT_TRUE(SaveSettings(settings, path, *files, latin1));
   EXPECT_NE(ReadBytes(path).find("SYSLOGSERVERIP=h\xF4te.example\r\n"), std::string::npos);
   TSettings back;
-  ASSERT_TRUE(LoadSettings(back, platform));
+  ASSERT_TRUE(LoadSettings(back, path, *files, latin1));
   EXPECT_EQ(back.SyslogServerIp, settings.SyslogServerIp);
 }
 

@@ -114,11 +114,9 @@ TEST_F(RealFiles, FileOverOneMebibyteIsNoSettingsFile) {
     const std::string bytes = head + std::string(c.size - head.size(), 'x');
     ASSERT_TRUE(WriteBytes(path, bytes));
     TSettings settings;
-    EXPECT_EQ(LoadSettings(settings, SettingsAt(path)), c.loads);
+    EXPECT_EQ(LoadSettings(settings, path, *files, fake.CodePage), c.loads);
     EXPECT_EQ(settings.SyslogServerIp, c.loads ? "h" : "");
-    fake.MessageBox.Boxes.clear();
-    EXPECT_EQ(SaveSettings(TSettings{}, SettingsAt(path)), c.saves);
-    EXPECT_EQ(fake.MessageBox.Boxes.empty(), c.saves);
+    EXPECT_EQ(SaveSettings(TSettings{}, path, *files, fake.CodePage), c.saves);
     EXPECT_TRUE(c.saves || ReadBytes(path) == bytes);  // no 50 MB diff in the log
     EXPECT_EQ(CountFiles(folder.Path()), 1u);
   }
@@ -140,9 +138,9 @@ TEST_F(RealFiles, SaveRemovesTheTemporaryFilesOfEndedSavesOnly) {
   ASSERT_TRUE(WriteBytes(dead, std::string(1000, 'd')));
   for (const std::string& name : kept) ASSERT_TRUE(WriteBytes(name, "keep"));
   // Without the settings file, a leftover may hold the only copy of the settings.
-  ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+  ASSERT_TRUE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
   EXPECT_TRUE(FileExists(dead));
-  ASSERT_TRUE(SaveSettings(TSettings{}, SettingsAt(path)));
+  ASSERT_TRUE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
   EXPECT_FALSE(FileExists(dead));
   for (const std::string& name : kept) EXPECT_TRUE(FileExists(name)) << name;
   EXPECT_EQ(CountFiles(folder.Path()), kept.size() + 1);
@@ -166,8 +164,7 @@ TEST_F(RealFiles, SaveThatFailsPartWayKeepsTheOldFile) {
   THalfWrites half;
   TSettings settings;
   settings.SyslogServerIp = "new";
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path, &half)));
-  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_FALSE(SaveSettings(settings, path, half, fake.CodePage));
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
@@ -179,9 +176,9 @@ TEST_F(RealFiles, SettingsRoundTripThroughTheFile) {
   settings.SyslogServerPort = "1514";
   settings.SendSpaceAlert = true;
   settings.MinFreeSpacePct = -3;
-  ASSERT_TRUE(SaveSettings(settings, SettingsAt(path)));
+  ASSERT_TRUE(SaveSettings(settings, path, *files, fake.CodePage));
   TSettings back;
-  ASSERT_TRUE(LoadSettings(back, SettingsAt(path)));
+  ASSERT_TRUE(LoadSettings(back, path, *files, fake.CodePage));
   EXPECT_EQ(back.SyslogServerPort, "1514");
   EXPECT_EQ(back.SendSpaceAlert, true);
   EXPECT_EQ(back.MinFreeSpacePct, -3);
@@ -196,7 +193,7 @@ TEST_F(RealFiles, ReadOnlyFileIsLeftAlone) {
     GTEST_SKIP() << "the file stays writable for this user (root on Linux: the e2e script "
                     "runs this unprivileged; Windows: WindowsSharing covers the attribute)";
   }
-  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
@@ -217,7 +214,7 @@ TEST_F(PreparedDisk, FullFileSystemKeepsTheOldFile) {
   ASSERT_FALSE(before.empty());
   TSettings settings;
   settings.SyslogServerIp = std::string(64 * 1024, 'h');  // more than the disk has left
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -226,9 +223,9 @@ TEST_F(PreparedDisk, ReadOnlyFileSystemKeepsTheFile) {
   if (path.empty()) GTEST_SKIP() << "VC_READONLY_FILE not set (tests/e2e/settings_disk_test.sh)";
   const std::string before = ReadBytes(path);
   TSettings settings;
-  ASSERT_TRUE(LoadSettings(settings, SettingsAt(path)));
+  ASSERT_TRUE(LoadSettings(settings, path, *files, fake.CodePage));
   settings.MinFreeSpacePct += 1;
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   EXPECT_EQ(ReadBytes(path), before);
 }
 

@@ -28,11 +28,10 @@ TEST_F(WindowsSharing, FileOpenForWritingElsewhereIsNeitherLoadedNorReplaced) {
   HANDLE writer = Open(GENERIC_WRITE, 0);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   TSettings settings;
-  EXPECT_FALSE(LoadSettings(settings, SettingsAt(path)));
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(LoadSettings(settings, path, *files, fake.CodePage));
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   CloseHandle(writer);
   EXPECT_EQ(ReadBytes(path), kOld);
-  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
 }
 
@@ -40,20 +39,20 @@ TEST_F(WindowsSharing, LoadsOverlapButASaveWaitsForNoReader) {
   HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ);  // another process's load
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   TSettings settings;
-  EXPECT_TRUE(LoadSettings(settings, SettingsAt(path)));
+  EXPECT_TRUE(LoadSettings(settings, path, *files, fake.CodePage));
   EXPECT_EQ(settings.SyslogServerIp, "old");
   settings.SyslogServerIp = "new";
-  EXPECT_FALSE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(settings, path, *files, fake.CodePage));
   CloseHandle(reader);
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
-  EXPECT_TRUE(SaveSettings(settings, SettingsAt(path)));
+  EXPECT_TRUE(SaveSettings(settings, path, *files, fake.CodePage));
   EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
 }
 
 TEST_F(WindowsSharing, ReadOnlyAttributeFailsTheSave) {
   ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(SaveSettings(TSettings{}, SettingsAt(path)));
+  EXPECT_FALSE(SaveSettings(TSettings{}, path, *files, fake.CodePage));
   SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(CountFiles(folder.Path()), 1u);
@@ -76,7 +75,7 @@ TEST_F(WindowsSharing, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
   }
   TSettings settings;
   settings.SyslogServerIp = "new";
-  ASSERT_TRUE(SaveSettings(settings, SettingsAt(link)));
+  ASSERT_TRUE(SaveSettings(settings, link, *files, fake.CodePage));
   EXPECT_TRUE(is_link());
   EXPECT_NE(ReadBytes(path).find("=new"), std::string::npos);
   EXPECT_EQ(CountFiles(folder.Path()), 2u);

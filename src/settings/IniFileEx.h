@@ -29,7 +29,8 @@ class TIniValue {
   TIniValue(std::string_view name, std::string_view value);
   TIniValue(std::string_view name, const char* value);  // a text, never the Boolean overload
   TIniValue(std::string_view name, int32_t value);      // decimal digits
-  TIniValue(std::string_view name, double value);  // general form, 15 digits, locale's separator
+  // General form, 15 digits, `decimal_separator` for the point.
+  TIniValue(std::string_view name, double value, std::string_view decimal_separator);
   TIniValue(std::string_view name, const TDateTime& value);  // "yyyymmddhhnnsszzz"
   TIniValue(std::string_view name, bool value);              // "1" or "0"
   // One line: the text before the first "=", trimmed, and the text after it, trimmed. A line
@@ -47,12 +48,13 @@ class TIniValue {
   // The value as integer text (leading spaces, sign, decimal or $/0x hexadecimal); 0 when none.
   int32_t AsInteger() const;
   void SetAsInteger(int32_t value);
-  // The value read with the process's decimal separator; 0 when it is no number.
-  double AsFloat() const;
-  void SetAsFloat(double value);
+  // The value read with `decimal_separator` (the user's locale's) for the point; 0 when it is no
+  // number.
+  double AsFloat(std::string_view decimal_separator) const;
+  void SetAsFloat(double value, std::string_view decimal_separator);
   // 17 characters: that local date and time, or nothing when its fields form no valid date
-  // and time. Any other length: the current local date and time.
-  std::optional<TDateTime> AsDate() const;
+  // and time. Any other length: `now`, the caller's reading of the local clock.
+  std::optional<TDateTime> AsDate(const TDateTime& now) const;
   void SetAsDate(const TDateTime& value);
   // True for "1" and for "TRUE" in any ASCII letter case; false for everything else.
   bool AsBoolean() const;
@@ -107,7 +109,8 @@ class TIniSections {
   std::vector<std::unique_ptr<TIniSection>> sections_;
 };
 
-// The document: the sections of one INI file in file order.
+// The document: the sections of one INI file in file order. The name, "Ex" included, is the one
+// the settings code has always used for it; it says no more than "the INI file".
 class TIniFileEx {
  public:
   // Loads `file_name` from `files`, whose bytes are text in `code_page`; a missing or unreadable

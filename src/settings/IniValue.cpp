@@ -1,11 +1,7 @@
-#include <chrono>
-#include <ctime>
-
 #include "core/AsciiText.h"
 #include "core/IntegerText.h"
 #include "core/TextLength.h"
 #include "settings/IniFileEx.h"
-#include "system/LocalClock.h"
 
 namespace {
 
@@ -61,11 +57,11 @@ int32_t TIniValue::AsInteger() const { return ParseIntegerText(StringValue, 0); 
 
 void TIniValue::SetAsInteger(int32_t value) { StringValue = std::to_string(value); }
 
-std::optional<TDateTime> TIniValue::AsDate() const {
+std::optional<TDateTime> TIniValue::AsDate(const TDateTime& now) const {
   // Seventeen characters, read at their character positions: a field holding a character outside
   // ASCII is no number.
   const std::string text = CodeUnitsAsAscii(StringValue);
-  if (text.size() != 17) return LocalClockNow().LocalTime;
+  if (text.size() != 17) return now;
   const auto field = [&](size_t at, size_t length) {
     return static_cast<int>(ParseIntegerText(text.substr(at, length), 0));
   };

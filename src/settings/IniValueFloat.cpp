@@ -2,29 +2,27 @@
 // floating-point conversions stay out of programs that never read one.
 #include <charconv>
 
-#include "core/FormatSettings.h"
 #include "settings/IniFileEx.h"
 
 namespace {
 
-std::string FormatFloat(double value) {
+std::string FormatFloat(double value, std::string_view separator) {
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   std::string text(buffer, result.ptr);
   const size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, DecimalSeparator());
+  if (point != std::string::npos) text.replace(point, 1, separator);
   return text;
 }
 
-// Blanks around the number and a leading "+" are allowed; the decimal separator is the
-// process's one, so with "," a "." makes the text no number.
-double ParseFloat(std::string_view text) {
+// Blanks around the number and a leading "+" are allowed; with "," for the separator a "."
+// makes the text no number.
+double ParseFloat(std::string_view text, std::string_view separator) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   std::string normal(text);
-  const std::string& separator = DecimalSeparator();
   if (separator != ".") {
     if (normal.find('.') != std::string::npos) return 0;
     const size_t at = separator.empty() ? std::string::npos : normal.find(separator);
@@ -38,9 +36,13 @@ double ParseFloat(std::string_view text) {
 
 }  // namespace
 
-TIniValue::TIniValue(std::string_view name, double value)
-    : Name(name), StringValue(FormatFloat(value)) {}
+TIniValue::TIniValue(std::string_view name, double value, std::string_view decimal_separator)
+    : Name(name), StringValue(FormatFloat(value, decimal_separator)) {}
 
-double TIniValue::AsFloat() const { return ParseFloat(StringValue); }
+double TIniValue::AsFloat(std::string_view decimal_separator) const {
+  return ParseFloat(StringValue, decimal_separator);
+}
 
-void TIniValue::SetAsFloat(double value) { StringValue = FormatFloat(value); }
+void TIniValue::SetAsFloat(double value, std::string_view decimal_separator) {
+  StringValue = FormatFloat(value, decimal_separator);
+}

@@ -1,10 +1,8 @@
 #include "settings/SettingsStore.h"
 
 #include "core/AsciiText.h"
+#include "settings/FileSystem.h"
 #include "settings/IniFileEx.h"
-#include "settings/SettingsPath.h"
-#include "system/MessageBox.h"
-#include "system/System.h"
 
 namespace {
 
@@ -86,25 +84,12 @@ void WriteFields(TIniSection& section, const TSettings& settings) {
   WriteDelivery(section, settings.Delivery);
 }
 
-bool SaveDocument(const std::string& path, const TSettings& settings, const TPlatform& platform) {
-  if (path.empty()) return false;
-  TIniFileEx document(path, platform.Files, platform.CodePage);
-  // Something that is there but was not read completely (a file cut short by a read error, a
-  // file too large, a FIFO, a device, a folder) would be replaced by the little that was read:
-  // refuse instead and leave it alone.
-  if (!document.Loaded && platform.Files.Exists(path)) return false;
-  TIniSection* section = document.GetSectionByName(kSection);
-  if (section == nullptr) section = &document.AddSection(std::make_unique<TIniSection>(kSection));
-  WriteFields(*section, settings);
-  return document.Save(path, false);
-}
-
 }  // namespace
 
-bool LoadSettings(TSettings& settings, const TPlatform& platform) {
-  const std::string path = SettingsPathFor(platform.System.ModulePath());
+bool LoadSettings(TSettings& settings, const std::string& path, TFileSystem& files,
+                  TCodePage& code_page) {
   if (path.empty()) return false;
-  TIniFileEx document(path, platform.Files, platform.CodePage);
+  TIniFileEx document(path, files, code_page);
   if (!document.Loaded) return false;
   TIniSection* section = document.GetSectionByName(kSection);
   if (section == nullptr) return false;
@@ -112,9 +97,16 @@ bool LoadSettings(TSettings& settings, const TPlatform& platform) {
   return true;
 }
 
-bool SaveSettings(TSettings settings, const TPlatform& platform) {
-  const std::string path = SettingsPathFor(platform.System.ModulePath());
-  if (SaveDocument(path, settings, platform)) return true;
-  platform.MessageBox.Show("Error saving settings", "Error!");
-  return false;
+bool SaveSettings(const TSettings& settings, const std::string& path, TFileSystem& files,
+                  TCodePage& code_page) {
+  if (path.empty()) return false;
+  TIniFileEx document(path, files, code_page);
+  // Something that is there but was not read completely (a file cut short by a read error, a
+  // file too large, a FIFO, a device, a folder) would be replaced by the little that was read:
+  // refuse instead and leave it alone.
+  if (!document.Loaded && files.Exists(path)) return false;
+  TIniSection* section = document.GetSectionByName(kSection);
+  if (section == nullptr) section = &document.AddSection(std::make_unique<TIniSection>(kSection));
+  WriteFields(*section, settings);
+  return document.Save(path, false);
 }

@@ -69,7 +69,7 @@ TEST(SettingsStore, LoadReadsSectionConfig) {
     TFakeFileSystem& files = fake.Files;
     if (c.file) files.Files[kPath] = *c.file;
     TSettings settings = untouched;
-    EXPECT_EQ(LoadSettings(settings, fake.Platform()), c.loaded.has_value());
+    EXPECT_EQ(LoadSettings(settings, kPath, fake.Files, fake.CodePage), c.loaded.has_value());
     EXPECT_EQ(settings, c.loaded.value_or(untouched));
     EXPECT_EQ(files.Files.count(kPath) > 0, c.file.has_value());  // a load never writes
   }
@@ -89,7 +89,7 @@ TEST(SettingsStore, FlagsAreSetOnlyByOneAndTrue) {
     files.Files[kPath] =
         std::string("[Config]\r\nBsdFormat=") + c.text + "\r\nSendDiskPct=" + c.text + "\r\n";
     TSettings settings;
-    ASSERT_TRUE(LoadSettings(settings, fake.Platform()));
+    ASSERT_TRUE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(settings.BsdFormat, c.set);
     EXPECT_EQ(settings.SendDiskPct, c.set);
   }
@@ -132,14 +132,13 @@ TEST(SettingsStore, SaveUpdatesConfigAndKeepsEverythingElse) {
     TFakePlatform fake;
     TFakeFileSystem& files = fake.Files;
     if (c.before) files.Files[kPath] = *c.before;
-    EXPECT_TRUE(SaveSettings(c.settings, fake.Platform()));
+    EXPECT_TRUE(SaveSettings(c.settings, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, c.after}}));
     TSettings back;
-    ASSERT_TRUE(LoadSettings(back, fake.Platform()));
+    ASSERT_TRUE(LoadSettings(back, kPath, fake.Files, fake.CodePage));
     TSettings expected = c.settings;
     expected.SyslogServerIp = std::string(Trim(expected.SyslogServerIp));
     EXPECT_EQ(back, expected);
-    EXPECT_TRUE(fake.MessageBox.Boxes.empty());
   }
 }
 
@@ -191,19 +190,19 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
     TFakePlatform fake;
     fake.Files.Files[kPath] = kNineLines + c.file;
     TSettings settings;
-    ASSERT_TRUE(LoadSettings(settings, fake.Platform()));
+    ASSERT_TRUE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(settings.Delivery, c.loaded);
     TSettings expected = Sample();
     expected.Delivery = c.loaded;
     EXPECT_EQ(settings, expected);
     settings.Delivery = c.saved;
-    EXPECT_TRUE(SaveSettings(settings, fake.Platform()));
+    EXPECT_TRUE(SaveSettings(settings, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(fake.Files.Files[kPath], kNineLines + c.after);
   }
   TFakePlatform fake;  // a new file gets the eight keys only
   TSettings settings = Sample();
   settings.Delivery = tls;
-  EXPECT_TRUE(SaveSettings(settings, fake.Platform()));
+  EXPECT_TRUE(SaveSettings(settings, kPath, fake.Files, fake.CodePage));
   EXPECT_EQ(fake.Files.Files[kPath], kNineLines);
 }
 
@@ -228,9 +227,8 @@ TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
     TFakeFileSystem& files = fake.Files;
     files.Files[kPath] = kOld;
     c.fault(files);
-    EXPECT_FALSE(SaveSettings(Sample(), fake.Platform()));
+    EXPECT_FALSE(SaveSettings(Sample(), kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(files.Files, (std::map<std::string, std::string>{{kPath, kOld}}));
-    EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
   }
 }
 
@@ -238,11 +236,10 @@ TEST(SettingsStore, ReadOnlyFolderWithAWritableFileSavesInPlace) {
   TFakePlatform fake;
   fake.Files.Files[kPath] = "[Other]\r\nk=v\r\n";
   fake.Files.FolderReadOnly = true;
-  EXPECT_TRUE(SaveSettings(Sample(), fake.Platform()));
+  EXPECT_TRUE(SaveSettings(Sample(), kPath, fake.Files, fake.CodePage));
   EXPECT_EQ(fake.Files.Files, (std::map<std::string, std::string>{
                                   {kPath, std::string("[Other]\r\nk=v\r\n\r\n") + kNineLines}}));
   EXPECT_EQ(fake.Files.InPlaceWrites, 1);
-  EXPECT_TRUE(fake.MessageBox.Boxes.empty());
 }
 
 // Only a regular file of at most 1 MiB is a settings file: anything else there loads as no
@@ -267,17 +264,16 @@ TEST(SettingsStore, NothingButASettingsFileIsLoadedOrReplaced) {
     const auto others = fake.Files.Others;
     const auto files = fake.Files.Files;
     TSettings settings = Sample();
-    EXPECT_FALSE(LoadSettings(settings, fake.Platform()));
+    EXPECT_FALSE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(settings, Sample());
-    EXPECT_FALSE(SaveSettings(TSettings{}, fake.Platform()));
-    EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+    EXPECT_FALSE(SaveSettings(TSettings{}, kPath, fake.Files, fake.CodePage));
     EXPECT_EQ(fake.Files.Others, others);
     EXPECT_EQ(fake.Files.Files, files);
   }
   TFakePlatform fake;  // exactly 1 MiB is still a settings file
   fake.Files.Files[kPath] = full;
   TSettings settings;
-  EXPECT_TRUE(LoadSettings(settings, fake.Platform()));
+  EXPECT_TRUE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
   EXPECT_EQ(settings.SyslogServerIp, "h");
 }
 
@@ -303,8 +299,7 @@ TEST(SettingsStore, TextWithALineBreakIsNeverWritten) {
       if (exists) fake.Files.Files[kPath] = kNineLines;
       TSettings settings = Sample();
       c.change(settings);
-      EXPECT_FALSE(SaveSettings(settings, fake.Platform()));
-      EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+      EXPECT_FALSE(SaveSettings(settings, kPath, fake.Files, fake.CodePage));
       const std::map<std::string, std::string> before{{kPath, kNineLines}};
       EXPECT_EQ(fake.Files.Files, exists ? before : decltype(before){});
       EXPECT_EQ(fake.Files.TempFilesCreated, 0);
@@ -319,9 +314,8 @@ TEST(SettingsStore, UnreadableFileFailsTheLoadWithoutABox) {
   files.UnreadableFiles.insert(kPath);
   files.ReadFailsAfter = 1000;  // all bytes arrive, then the read reports an error
   TSettings settings;
-  EXPECT_FALSE(LoadSettings(settings, fake.Platform()));
+  EXPECT_FALSE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
   EXPECT_EQ(settings, TSettings{});
-  EXPECT_TRUE(fake.MessageBox.Boxes.empty());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 class TCodePage;
 
-// The machine's small services: the program's own path, the computer's name, the clock, the
-// standard output and waiting. UTF-8 texts.
+// The machine's small services: the program's own path, the computer's name, the clocks, the
+// number format, the standard output and waiting. UTF-8 texts.
 class TSystem {
  public:
   virtual ~TSystem() = default;
@@ -34,9 +34,15 @@ class TSystem {
   // waits and nothing fails.
   virtual void WriteLine(std::string_view utf8_line) = 0;
 
+  // The steady clock, from which every deadline is reckoned.
+  virtual std::chrono::steady_clock::time_point SteadyNow() = 0;
   // The time since the platform took the CPU load sampler's start-up sample.
   virtual std::chrono::milliseconds SinceStartup() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  // The decimal separator of the user's locale (UserDecimalSeparator), read when it is first
+  // asked for and kept: a run that formats no number reads no locale.
+  virtual const std::string& DecimalSeparator() = 0;
 };
 
 // A batch run's first step, before anything opens a file: makes the standard output usable for

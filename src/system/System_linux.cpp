@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
+#include "core/FormatSettings.h"
 #include "system/CodePage.h"
 #include "system/System.h"
 
@@ -79,9 +81,16 @@ class TLinuxSystem final : public TSystem {
     }
   }
 
+  std::chrono::steady_clock::time_point SteadyNow() override {
+    return std::chrono::steady_clock::now();
+  }
   std::chrono::milliseconds SinceStartup() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 startup_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow() - startup_);
+  }
+
+  const std::string& DecimalSeparator() override {
+    if (!decimal_separator_) decimal_separator_ = UserDecimalSeparator();
+    return *decimal_separator_;
   }
 
   void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
@@ -89,6 +98,7 @@ class TLinuxSystem final : public TSystem {
  private:
   std::chrono::steady_clock::time_point startup_;
   TCodePage& code_page_;
+  std::optional<std::string> decimal_separator_;
 };
 
 }  // namespace

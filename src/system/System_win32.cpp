@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "core/FormatSettings.h"
 #include "system/CodePage.h"
 #include "system/System.h"
 #include "system/WideText.h"
@@ -56,9 +58,16 @@ class TWin32System final : public TSystem {
     WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 
+  std::chrono::steady_clock::time_point SteadyNow() override {
+    return std::chrono::steady_clock::now();
+  }
   std::chrono::milliseconds SinceStartup() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 startup_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow() - startup_);
+  }
+
+  const std::string& DecimalSeparator() override {
+    if (!decimal_separator_) decimal_separator_ = UserDecimalSeparator();
+    return *decimal_separator_;
   }
 
   void Sleep(std::chrono::milliseconds duration) override {
@@ -68,6 +77,7 @@ class TWin32System final : public TSystem {
  private:
   std::chrono::steady_clock::time_point startup_;
   TCodePage& code_page_;
+  std::optional<std::string> decimal_separator_;
 };
 
 }  // namespace

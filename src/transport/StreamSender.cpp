@@ -1,16 +1,8 @@
 #include "transport/StreamSender.h"
 
-#include <algorithm>
-
 #include "transport/StreamFraming.h"
 
 namespace {
-
-// Linux and Wine would connect to the local machine instead.
-bool IsUnspecified(const TSendTarget& target) {
-  const auto end = target.Address.begin() + (target.IPv6 ? 16 : 4);
-  return std::all_of(target.Address.begin(), end, [](uint8_t b) { return b == 0; });
-}
 
 TDeliveryOutcome Outcome(const TStreamStatus& status) {
   TDeliveryOutcome outcome;
@@ -21,13 +13,13 @@ TDeliveryOutcome Outcome(const TStreamStatus& status) {
 
 }  // namespace
 
-TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarget& target,
+TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TServerTarget& server,
                                 std::string_view report, TStreamSockets& sockets, TTlsClient& tls,
                                 std::chrono::milliseconds limit) {
   const bool over_tls = choice.Kind == TTransportKind::Tls;
   TDeliveryOutcome outcome;
   outcome.Insecure = over_tls && choice.Tls.Insecure;
-  if (IsUnspecified(target)) {
+  if (server.Failure != TTargetFailure::None) {
     outcome.Failure = TDeliveryFailure::NoAddress;
     return outcome;
   }
@@ -37,7 +29,7 @@ TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarge
     session = tls.Open(choice.Tls, outcome);
     if (session == nullptr) return outcome;
   }
-  TStreamConnect connect = sockets.Connect(target, limit);
+  TStreamConnect connect = sockets.Connect(server.Target, limit);
   if (!connect.Status.Ok()) {
     TDeliveryOutcome failed = Outcome(connect.Status);
     failed.Insecure = outcome.Insecure;

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "addressing/ServerTarget.h"
 #include "core/WaitLimits.h"
-#include "report/UdpSockets.h"
 #include "transport/DeliveryOutcome.h"
 #include "transport/StreamSockets.h"
 #include "transport/TlsClient.h"
@@ -13,9 +13,9 @@
 // Sends one report (its bytes exactly) over TCP or TLS to `target`: for TLS opens a session
 // first (nothing is connected when that fails), connects, frames the report (octet counting
 // for TLS, `choice.Framing` for TCP), sends it (through the session for TLS) and closes;
-// connect, handshake and send together within `limit`. An unspecified address (0.0.0.0,
-// ::) names no server: NoAddress, nothing connected. `choice` must have no Error and a Kind of
-// Tcp or Tls.
-TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TSendTarget& target,
+// connect, handshake and send together within `limit`. A server without an address to connect
+// to (a host name without an answer, 0.0.0.0 or ::) is NoAddress, nothing connected. `choice`
+// must have no Error and a Kind of Tcp or Tls.
+TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TServerTarget& server,
                                 std::string_view report, TStreamSockets& sockets, TTlsClient& tls,
                                 std::chrono::milliseconds limit = kDeliveryLimit);

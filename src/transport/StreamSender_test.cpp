@@ -8,12 +8,14 @@ namespace {
 
 const char kReport[] = "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive";
 
-TSendTarget Loopback(uint16_t port) {
+TSendTarget LoopbackTarget(uint16_t port) {
   TSendTarget target;
   target.Port = port;
   target.Address = {127, 0, 0, 1};
   return target;
 }
+
+TServerTarget Loopback(uint16_t port) { return {LoopbackTarget(port), TTargetFailure::None}; }
 
 TTransportChoice Choose(const char* transport, const char* framing = "", bool insecure = false) {
   TDeliverySettings delivery;
@@ -44,7 +46,7 @@ TEST(StreamSender, FramesSendsAndClosesWithinTheLimit) {
     EXPECT_TRUE(outcome.Delivered());
     ASSERT_EQ(sockets.Connections.size(), 1u);
     const TFakeStreamSockets::TRecord& connection = sockets.Connections[0];
-    EXPECT_EQ(connection.Target, Loopback(6514));
+    EXPECT_EQ(connection.Target, LoopbackTarget(6514));
     EXPECT_EQ(connection.Limit, std::chrono::milliseconds(1234));
     EXPECT_EQ(connection.Sent, c.sent);
     EXPECT_TRUE(connection.Closed);
@@ -127,18 +129,20 @@ TEST(StreamSender, TlsThatCannotOpenConnectsNothing) {
   }
 }
 
-// 0.0.0.0 and :: name no server; Linux and Wine would connect to the local machine.
-TEST(StreamSender, UnspecifiedAddressIsNeverConnected) {
-  for (const bool ipv6 : {false, true}) {
-    SCOPED_TRACE(ipv6 ? "::" : "0.0.0.0");
+// A host name without an answer, 0.0.0.0 and :: name no server to connect to (Linux and Wine
+// would connect to the local machine).
+TEST(StreamSender, AServerWithoutAnAddressIsNeverConnected) {
+  for (const TTargetFailure failure : {TTargetFailure::NoAnswer, TTargetFailure::Unspecified}) {
     TFakeStreamSockets sockets;
     TFakeTlsClient tls;
-    TSendTarget target;
-    target.IPv6 = ipv6;
-    target.Port = 514;
-    const TDeliveryOutcome outcome = SendOverStream(Choose("tcp"), target, kReport, sockets, tls);
-    EXPECT_EQ(outcome.Failure, TDeliveryFailure::NoAddress);
+    const TServerTarget server{LoopbackTarget(514), failure};
+    for (const char* transport : {"tcp", "tls"}) {
+      const TDeliveryOutcome outcome =
+          SendOverStream(Choose(transport), server, kReport, sockets, tls);
+      EXPECT_EQ(outcome.Failure, TDeliveryFailure::NoAddress);
+    }
     EXPECT_TRUE(sockets.Connections.empty());
+    EXPECT_TRUE(tls.Policies.empty());
   }
 }
 

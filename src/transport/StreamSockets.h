@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "report/UdpSockets.h"
+#include "addressing/SendTarget.h"
 #include "transport/DeliveryOutcome.h"
 
 // How one call on a stream went: Failure None, or NoAnswerInTime (the deadline passed),

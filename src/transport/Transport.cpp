@@ -1,12 +1,10 @@
 #include "transport/Transport.h"
 
 #include "addressing/AddressLiterals.h"
+#include "addressing/ServerTarget.h"
 #include "core/AsciiText.h"
 
 namespace {
-
-constexpr uint16_t kSyslogPort = 514;      // RFC 5426 (UDP); the usual port for RFC 6587 too
-constexpr uint16_t kSyslogTlsPort = 6514;  // RFC 5425 section 4.1
 
 // Every textual IPv6 address has a colon; a text without one is a host name.
 bool IsAddressLiteral(std::string_view text) {

@@ -6,7 +6,10 @@
 #include "metrics/CpuUsage.h"
 #include "report/ReportComposer.h"
 #include "report/ReportCycle.h"
+#include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
 
 namespace {
 
@@ -24,13 +27,18 @@ std::string ThresholdToText(int32_t threshold) {
   return std::to_string(threshold);
 }
 
-std::string CaptionWithCpuLoad(double load) {
-  return std::string(kWindowCaption) + " (CPU: " + FormatTwoDecimals(ReportedCpuLoad(load)) + "%)";
+std::string CaptionWithCpuLoad(double load, std::string_view decimal_separator) {
+  return std::string(kWindowCaption) +
+         " (CPU: " + FormatTwoDecimals(ReportedCpuLoad(load), decimal_separator) + "%)";
+}
+
+std::string TfrmMain::SettingsPath() const {
+  return SettingsPathFor(platform_.System.ModulePath());
 }
 
 void TfrmMain::FormShow() {
   TSettings settings{};
-  if (!LoadSettings(settings, platform_)) return;
+  if (!LoadSettings(settings, SettingsPath(), platform_.Files, platform_.CodePage)) return;
   delivery_ = settings.Delivery;
   ShowStoredText(TControlId::edSyslogServerIp, settings.SyslogServerIp, server_);
   ShowStoredText(TControlId::edSyslogServerPort, settings.SyslogServerPort, port_);
@@ -81,14 +89,23 @@ TSettings TfrmMain::SettingsFromControls() {
   return settings;
 }
 
-void TfrmMain::btSaveClick() { SaveSettings(SettingsFromControls(), platform_); }
+void TfrmMain::btSaveClick() {
+  if (!SaveSettings(SettingsFromControls(), SettingsPath(), platform_.Files, platform_.CodePage)) {
+    platform_.MessageBox.Show("Error saving settings", "Error!");
+  }
+}
 
-void TfrmMain::btTestClick() { SendStatusReport(SettingsFromControls(), true, platform_); }
+// The sent text under "Sent to SERVER:PORT", or the error under "Error sending to SERVER:PORT".
+void TfrmMain::btTestClick() {
+  const TReportOutcome outcome = SendStatusReport(SettingsFromControls(), platform_);
+  platform_.MessageBox.Show(outcome.BoxText(), outcome.Caption());
+}
 
 void TfrmMain::btCloseClick() { view_.Close(); }
 
 void TfrmMain::Timer1Timer() {
-  view_.SetCaption(CaptionWithCpuLoad(platform_.CpuUsage.GetTotalCpuUsage()));
+  view_.SetCaption(CaptionWithCpuLoad(platform_.CpuUsage.GetTotalCpuUsage(),
+                                      platform_.System.DecimalSeparator()));
 }
 
 void TfrmMain::Click(TControlId control) {

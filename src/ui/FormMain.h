@@ -11,6 +11,8 @@
 // The settings window's behaviour, whatever toolkit draws it. The view calls the handlers;
 // every handler that needs settings builds a fresh TSettings from the controls. The settings
 // file, the reports and the CPU load come from `platform`, whose message boxes are the window's.
+// Its names (frmMain, Timer1Timer, edSyslogServerIp ...) are the form designer's, kept so that
+// they match the window's design (FormDesign.h) one for one.
 class TfrmMain {
  public:
   TfrmMain(TFormView& view, const TPlatform& platform) : view_(view), platform_(platform) {}
@@ -39,6 +41,7 @@ class TfrmMain {
     std::string Shown;
   };
 
+  std::string SettingsPath() const;  // beside the program
   void SetCheckBox(TControlId control, bool checked);
   void ShowStoredText(TControlId control, const std::string& stored, TShownText& shown);
   // The box's text, or the stored bytes while the box still shows them unedited.
@@ -57,5 +60,5 @@ class TfrmMain {
 int32_t ThresholdFromText(std::string_view text);
 // The threshold as the window shows it: the number when it lies in 1 to 98, else "10".
 std::string ThresholdToText(int32_t threshold);
-// "Vitalcaster 1.0 (CPU: 7.25%)" with the process-wide decimal separator.
-std::string CaptionWithCpuLoad(double load);
+// "Vitalcaster 1.0 (CPU: 7.25%)" with the user's decimal separator.
+std::string CaptionWithCpuLoad(double load, std::string_view decimal_separator);

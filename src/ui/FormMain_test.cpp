@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "DecimalSeparatorGuard.h"
 #include "FakePlatform.h"
 #include "settings/SettingsStore.h"
 
@@ -79,13 +78,17 @@ class TFakeView final : public TFormView {
 // in the fake sockets.
 class FormMainTest : public ::testing::Test {
  protected:
+  static constexpr const char* kSettingsFile = "C:\\Tools\\prog.ini";  // beside the fake program
+
   // Makes `settings` what the settings file holds.
-  void Store(const TSettings& settings) { ASSERT_TRUE(SaveSettings(settings, fake.Platform())); }
+  void Store(const TSettings& settings) {
+    ASSERT_TRUE(SaveSettings(settings, kSettingsFile, fake.Files, fake.CodePage));
+  }
 
   // The settings file as LoadSettings reads it, and how many saves wrote it.
   TSettings Saved() {
     TSettings settings;
-    EXPECT_TRUE(LoadSettings(settings, fake.Platform()));
+    EXPECT_TRUE(LoadSettings(settings, kSettingsFile, fake.Files, fake.CodePage));
     return settings;
   }
   int Saves() const { return fake.Files.TempFilesCreated; }
@@ -287,6 +290,23 @@ TEST(FormMainBounds, TestWithAShareAndANameServerThatDoNotAnswerEndsAtTheLimits)
             std::vector<std::string>{"Error sending to syslog.example:514|SendTo error [4242]"});
 }
 
+// The store only says whether the file was written; the window shows the error.
+TEST_F(FormMainTest, SaveShowsTheErrorBoxOnlyWhenTheFileWasNotWritten) {
+  Store(MakeSettings(true, true, 20));
+  const std::string stored = fake.Files.Files[kSettingsFile];
+  Form.FormShow();
+  View.SetText(TControlId::edSyslogServerIp, "10.0.0.1");
+  fake.Files.FlushFails = true;
+  Form.btSaveClick();
+  EXPECT_EQ(fake.MessageBox.Boxes, std::vector<std::string>{"Error!|Error saving settings"});
+  EXPECT_EQ(fake.Files.Files[kSettingsFile], stored);
+
+  fake.Files.FlushFails = false;
+  Form.btSaveClick();
+  EXPECT_EQ(fake.MessageBox.Boxes.size(), 1u);  // no box for a save that worked
+  EXPECT_EQ(Saved().SyslogServerIp, "10.0.0.1");
+}
+
 TEST_F(FormMainTest, EitherCheckBoxClickFollowsTheVolumesCheckBox) {
   View.UserToggles(Form, TControlId::cbSendDiskStats);
   EXPECT_TRUE(View.At(TControlId::rbDiskStatsPct).Enabled);
@@ -331,7 +351,7 @@ TEST_F(FormMainTest, TimerShowsTheLoadWithTheLocaleSeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
-    const DecimalSeparatorGuard separator(c.Separator);
+    fake.System.Separator = c.Separator;
     // One process's share of the system time since the previous tick is the load.
     fake.ProcessTimes.SystemKernel += 1'000'000;
     fake.ProcessTimes.Processes[7].Kernel += static_cast<uint64_t>(c.Load * 10'000);

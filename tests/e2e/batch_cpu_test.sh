@@ -77,7 +77,8 @@ median_load() {
 idle=$(median_load 0 8)
 stress-ng --cpu 1 --cpu-load 100 --quiet &
 stress=$!
-sleep 1
+# Its worker is a child process of its own: loaded once that runs.
+wait_for 10 pgrep -P "$stress" >/dev/null || { echo "FAIL: stress-ng started no worker" >&2; exit 1; }
 loaded=$(median_load 46 56)
 kill "$stress"
 wait "$stress" 2>/dev/null || true

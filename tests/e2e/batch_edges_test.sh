@@ -37,11 +37,8 @@ expect() {
     received=$((received + 1))
     rsyslog_wait_lines "$received" || { fail "$label: no report arrived"; received=$((received - 1)); }
   else
-    sleep 0.3
-    [ "$(wc -l <"$RSYSLOG_OUT")" -eq "$received" ] || {
-      fail "$label: a report arrived"
-      received=$(wc -l <"$RSYSLOG_OUT")
-    }
+    rsyslog_nothing_more "$received" || fail "$label: a report arrived"
+    received=$(wc -l <"$RSYSLOG_OUT")
   fi
 }
 

@@ -35,13 +35,18 @@ if ! ip netns add "$ns"; then
   exit 77
 fi
 ip -n "$ns" link set lo up
-# ip netns exec bind-mounts these over /etc/resolv.conf and /etc/hosts.
+# Addresses that look like a host name's letters: cafe::1 and cafe:: are IPv6 literals.
+ip -n "$ns" addr add cafe::1/128 dev lo
+ip -n "$ns" addr add cafe::/128 dev lo
+# ip netns exec bind-mounts these over /etc/resolv.conf and /etc/hosts. "cafe" (no colon) is a
+# host name: the hosts files give it an address (the namespace's for getaddrinfo, dnsmasq's for
+# DnsQuery_W under Wine, which asks the DNS server only).
 mkdir -p "/etc/netns/$ns"
 echo "nameserver 127.0.0.1" >"/etc/netns/$ns/resolv.conf"
-printf '127.0.0.1 localhost\n::1 localhost\n' >"/etc/netns/$ns/hosts"
+printf '127.0.0.1 localhost\n::1 localhost\n127.0.0.41 cafe\n' >"/etc/netns/$ns/hosts"
 in_ns() { ip netns exec "$ns" "$@"; }
 
-printf '127.0.0.21 multi.vc.test\n127.0.0.22 multi.vc.test\n127.0.0.23 multi.vc.test\n' \
+printf '127.0.0.21 multi.vc.test\n127.0.0.22 multi.vc.test\n127.0.0.23 multi.vc.test\n127.0.0.41 cafe\n' \
   >"$work/multi.hosts"
 # The zone: both families; IPv6 only; an alias chain (alias2 -> alias -> canon); several A
 # records; anything else under vc.test does not exist (--local: never asked upstream).
@@ -54,13 +59,12 @@ in_ns dnsmasq --keep-in-foreground --no-resolv --no-hosts --listen-address=127.0
   --host-record=canon.vc.test,127.0.0.31 \
   --cname=alias.vc.test,canon.vc.test \
   --cname=alias2.vc.test,alias.vc.test &
-for _ in $(seq 50); do
-  in_ns python3 -c 'import socket; socket.create_connection(("127.0.0.1", 53), 0.2)' \
-    2>/dev/null && break
-  sleep 0.1
-done
-
 source "$(dirname "$0")/lib/failures.sh"
+source "$(dirname "$0")/lib/wait.sh"
+dnsmasq_ready() {
+  in_ns python3 -c 'import socket; socket.create_connection(("127.0.0.1", 53), 0.2)' 2>/dev/null
+}
+wait_for 5 dnsmasq_ready || { echo "dnsmasq did not start" >&2; exit 1; }
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then
     echo "ok: $1"
@@ -69,43 +73,52 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-# listen STOPFILE ADDRESS:PORT...: receivers in the namespace; prints "ready" once bound, then
-# "ADDRESS DATAGRAM" for each arrival until half a second after STOPFILE appears.
+# Where the receivers listen, on port 5514 (the namespace is ours: fixed ports are free).
+readonly listeners=(::1 127.0.0.1 127.0.0.11 127.0.0.41 cafe::1 cafe::)
+
+# listen: receivers in the namespace; prints "ready" once bound, then "ADDRESS DATAGRAM" for
+# each arrival, until a "marker" datagram has come to every one of them (60 s at most).
 listen() {
-  in_ns python3 -u - "$@" <<'PY'
-import os, select, socket, sys, time
+  in_ns python3 -u - "${listeners[@]}" <<'PY'
+import select, socket, sys, time
 socks = {}
-for spec in sys.argv[2:]:
-    host, port = spec.rsplit(":", 1)
+for host in sys.argv[1:]:
     s = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind((host, int(port)))
+    s.bind((host, 5514))
     socks[s] = host
 print("ready")
+marked = set()
 deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    if os.path.exists(sys.argv[1]):
-        deadline = min(deadline, time.monotonic() + 0.5)
-    readable, _, _ = select.select(list(socks), [], [], 0.1)
-    for s in readable:
-        print(socks[s], s.recv(65536).decode("latin-1"))
+while len(marked) < len(socks) and time.monotonic() < deadline:
+    for s in select.select(list(socks), [], [], 0.1)[0]:
+        data = s.recv(65536)
+        if data == b"marker":
+            marked.add(s)
+        else:
+            print(socks[s], data.decode("latin-1"))
 PY
 }
 
-# send SERVER: sends "probe to SERVER" to port 5514 with receivers on ::1, 127.0.0.1 and
-# 127.0.0.11 (the namespace is ours: fixed ports are free); prints the sender's result, then
-# what arrived where.
+# Sends "marker" to every receiver: what was sent to one before it has arrived once it has.
+mark_listeners() {
+  in_ns python3 - "${listeners[@]}" <<'PY'
+import socket, sys
+for host in sys.argv[1:]:
+    family = socket.AF_INET6 if ":" in host else socket.AF_INET
+    socket.socket(family, socket.SOCK_DGRAM).sendto(b"marker", (host, 5514))
+PY
+}
+
+# send SERVER: sends "probe to SERVER" to port 5514; prints the sender's result, then what
+# arrived where.
 send() {
-  local out="$work/listener.out" stop="$work/sent"
+  local out="$work/listener.out"
   : >"$out"
-  rm -f "$stop"
-  listen "$stop" "::1:5514" "127.0.0.1:5514" "127.0.0.11:5514" >"$out" &
+  listen >"$out" &
   local pid=$!
-  for _ in $(seq 50); do
-    grep -q '^ready$' "$out" && break
-    sleep 0.1
-  done
+  wait_for 5 grep -q '^ready$' "$out" || echo "listener not ready"
   run_probe send "$1" 5514 "probe to $1"
-  touch "$stop"
+  mark_listeners
   wait "$pid" || echo "listener failed"
   sed 1d "$out"
 }
@@ -139,6 +152,14 @@ run_checks() {
     $'sent\n127.0.0.11 probe to dual.vc.test' "$(send dual.vc.test)"
   check "$label: missing name: an error, and nothing arrives" \
     "SendTo error [$not_available]" "$(send missing.vc.test)"
+
+  # A text without a colon is a host name, however hexadecimal; with one, a literal.
+  : >"$work/queries.log"
+  check "$label: cafe: a host name, looked up" $'sent\n127.0.0.41 probe to cafe' "$(send cafe)"
+  check "$label: cafe::1: an IPv6 literal" $'sent\ncafe::1 probe to cafe::1' "$(send cafe::1)"
+  check "$label: [cafe::]: an IPv6 literal" $'sent\ncafe:: probe to [cafe::]' "$(send '[cafe::]')"
+  check "$label: only cafe was asked of the DNS" "" \
+    "$(grep -o 'query\[[A-Z]*\] [^ ]*cafe:[^ ]*' "$work/queries.log" || true)"
 }
 
 # Linux build: getaddrinfo with the namespace's resolv.conf.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own: a silent install with settings on
-# the command line writes them (the rest from the sample), registers the task and makes a
-# working program that reports to a private rsyslog on loopback; a major upgrade keeps the
-# administrator's edits and applies what its own command line gives; the uninstall removes
-# the program, its settings and the task.
+# the command line writes them (the rest from the sample, and none of the transport's keys),
+# registers the task and makes a working program that reports to a private rsyslog on
+# loopback; a major upgrade keeps the administrator's edits and applies what its own command
+# line gives (among it TRANSPORT and TCPFRAMING: the next reports go over TCP); the uninstall
+# removes the program, its settings and the task.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -32,7 +33,11 @@ msi='Z:'$(tr / '\\' <<<"$work/vitalcaster.msi")
 next_msi='Z:'$(tr / '\\' <<<"$work/vitalcaster-next.msi")
 
 port=$(rsyslog_free_port)
-vc_start_rsyslog "$work/rsyslog" "$port"
+tcp_port=$("$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/rsyslog"
+printf 'module(load="imtcp")\ninput(type="imtcp" port="%s" address="127.0.0.1" ruleset="vitalcaster")\n' \
+  "$tcp_port" >"$work/rsyslog/tcp.conf"
+VC_RSYSLOG_EXTRA="$work/rsyslog/tcp.conf" vc_start_rsyslog "$work/rsyslog" "$port"
 logs="$work/rsyslog/log"
 folder="$WINEPREFIX/drive_c/Program Files/Vitalcaster"
 settings="$folder/vitalcaster.ini"
@@ -52,12 +57,16 @@ run_installed() {
 }
 # The settings as KEY=VALUE lines, sorted (the order of the keys is the installer's).
 settings_lines() { tail -n +2 "$settings" | tr -d '\r' | sort; }
-# The sample's settings with KEY=VALUE arguments put in.
+# The sample's settings with KEY=VALUE arguments put in; a key that the sample does not have
+# is added.
 expected_lines() {
-  local sed_args=() pair
-  for pair in "$@"; do sed_args+=(-e "s/^${pair%%=*}=.*/$pair/"); done
-  tail -n +2 "$VC_SOURCE_DIR/packaging/vitalcaster.ini.sample" | tr -d '\r' |
-    sed "${sed_args[@]}" | sort
+  local sed_args=() pair extra=()
+  for pair in "$@"; do
+    sed_args+=(-e "s/^${pair%%=*}=.*/$pair/")
+    grep -q "^${pair%%=*}=" "$VC_SOURCE_DIR/packaging/vitalcaster.ini.sample" || extra+=("$pair")
+  done
+  { tail -n +2 "$VC_SOURCE_DIR/packaging/vitalcaster.ini.sample" | tr -d '\r' |
+      sed "${sed_args[@]}"; [ ${#extra[@]} -eq 0 ] || printf '%s\n' "${extra[@]}"; } | sort
 }
 products() {
   "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
@@ -91,15 +100,16 @@ grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
 # The administrator edits the file; the upgrade gives one key on its command line.
 sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
   "$settings"
-msiexec /i "$next_msi" /qn SENDCPUPCT=0 || exit 1
-[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1 \
-  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0)" ] ||
-  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0: $(cat "$settings")"
+msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" ||
+  exit 1
+[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$tcp_port" BSDFORMAT=1 \
+  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf)" ] ||
+  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP: $(cat "$settings")"
 [ "$(products)" = 1.0.99 ] || fail "after the upgrade the installed products are: $(products)"
 [ -f "$task" ] || fail "the upgrade left no task"
 run_installed 2
 report=$(last_report)
-echo "upgraded to 1.0.99, received: $report"
+echo "upgraded to 1.0.99, received over TCP: $report"
 grep -q '"cpuLoad"' <<<"$report" && fail "the upgrade's SENDCPUPCT=0 did not apply"
 grep -Eq '"drv_[A-Z]": "[0-9]+/[0-9]+"' <<<"$report" || fail "the edit SENDDISKPCT=0 did not stay"
 

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "addressing/DNS.h"
+#include "addressing/ServerTarget.h"
 #include "core/Deadline.h"
-#include "core/Settings.h"
+#include "core/WaitLimits.h"
 #include "report/UdpSender.h"
 #include "report/UdpSockets.h"
 
@@ -38,12 +39,12 @@ int main(int argc, char** argv) {
   const std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
   int status = 0;
   if (command == "resolve" && argc == 3) {
-    std::printf("%s\n", Describe(ResolveHostName(*dns, argv[2])).c_str());
+    const auto deadline = std::chrono::steady_clock::now() + kHostLookupLimit;
+    std::printf("%s\n", Describe(ResolveHostName(*dns, argv[2], deadline)).c_str());
   } else if (command == "send" && argc == 5) {
-    TSettings settings;
-    settings.SyslogServerIp = argv[2];
-    settings.SyslogServerPort = argv[3];
-    const std::string error = SendSyslogDatagram(settings, argv[4], *dns, *sockets);
+    const TServerTarget server = ResolveServerTarget(
+        argv[2], argv[3], kSyslogPort, *dns, std::chrono::steady_clock::now() + kHostLookupLimit);
+    const std::string error = SendSyslogDatagram(server, argv[4], *sockets);
     std::printf("%s\n", error.empty() ? "sent" : error.c_str());
   } else {
     std::fprintf(stderr, "usage: net_probe resolve NAME | send SERVER PORT TEXT\n");

@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/failures.sh"
+source "$here/lib/wait.sh"
 
 probe="${VC_BUILD_DIR:?}/tests/settings_probe"
 work=$(mktemp -d /tmp/vc-settings-kill.XXXXXX)
@@ -31,8 +32,11 @@ rounds=200
 killed_mid_save=0
 most=0
 for round in $(seq 1 "$rounds"); do
-  "$work/vitalcaster" loop 2>/dev/null &
+  "$work/vitalcaster" loop >"$work/loop.out" 2>/dev/null &
   saver=$!
+  # Once it saves (its start-up reads every process's times, slow on a busy machine), killed at
+  # a random moment of the saves that follow.
+  wait_for 10 grep -q '^saving$' "$work/loop.out" || fail "round $round: the loop did not save"
   sleep "0.0$((RANDOM % 60 + 10))"
   kill -9 "$saver" 2>/dev/null || fail "round $round: the saving loop had ended by itself"
   wait "$saver" 2>/dev/null || true

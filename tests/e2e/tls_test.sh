@@ -219,10 +219,12 @@ time.sleep(60)' "$silent" &
   "$work/silent/vitalcaster" run >"$work/silent/out.crlf" &
   run=$!
   mapped=0
-  while kill -0 "$run" 2>/dev/null; do
+  # Ended, noting on the way whether the TLS library is mapped into it.
+  silent_run_ended() {
     grep -qs libgnutls "/proc/$run/maps" && mapped=1
-    sleep 0.2
-  done
+    process_ended "$run"
+  }
+  wait_for 20 silent_run_ended || { fail "silent server: the run had not ended after 20 s"; kill "$run"; }
   wait "$run" || fail "silent server: exit code"
   took=$((SECONDS - start))
   tr -d '\r' <"$work/silent/out.crlf" >"$work/silent/out"

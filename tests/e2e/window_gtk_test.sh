@@ -54,8 +54,8 @@ check_layout() {
   rm -f "$report"
   GDK_DPI_SCALE=$(awk -v d="$dpi" 'BEGIN { print d / 96 }') VC_GTK_LAYOUT_REPORT="$report" \
     env -u WAYLAND_DISPLAY "$work/app/vitalcaster" >/dev/null 2>&1 &
-  local pid=$! i
-  for i in $(seq 1 100); do [ -s "$report" ] && break; sleep 0.1; done
+  local pid=$!
+  wait_for 10 test -s "$report" || true
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null || true
   [ -s "$report" ] || { fail "$dpi dpi: no layout report within 10 s"; return; }
@@ -99,18 +99,41 @@ rm -f "$work/app/vitalcaster.ini"
 # file: the port box keeps the first line of what is pasted into it.
 printf '%s\r\n' "[Config]" $'SyslogServerIp=ab\xE9' "SyslogServerPort=514" >"$work/app/vitalcaster.ini"
 if window_start "$work/app" env -u WAYLAND_DISPLAY "$work/app/vitalcaster"; then
-  printf '1514\n[Pasted]\nk=v\n' | xclip -selection clipboard -i
+  # xclip serves the clipboard to one paste and ends: then the window has the pasted text.
+  printf '1514\n[Pasted]\nk=v\n' | xclip -loops 1 -selection clipboard -i &
+  clipboard_pid=$!
   window_click "$WINDOW" $kPortEdit
   xdotool key End shift+Home BackSpace ctrl+v
-  sleep 0.3
+  wait_ended 10 "$clipboard_pid" || { fail "the window did not take the pasted text"; kill "$clipboard_pid"; }
   window_click "$WINDOW" $kSaveButton
-  sleep 1
+  wait_for 10 grep -aq $'^SyslogServerPort=1514\r$' "$work/app/vitalcaster.ini" || true
   grep -aq $'^SyslogServerIp=ab\xE9\r$' "$work/app/vitalcaster.ini" ||
     fail "the unedited server was not saved as stored: $(od -c "$work/app/vitalcaster.ini" | head -3)"
   grep -aq $'^SyslogServerPort=1514\r$' "$work/app/vitalcaster.ini" ||
     fail "the pasted port was not its first line: $(cat -A "$work/app/vitalcaster.ini")"
   grep -aq 'Pasted' "$work/app/vitalcaster.ini" && fail "a pasted line reached the file"
   window_close_and_wait
+fi
+rm -f "$work/app/vitalcaster.ini"
+
+# The transport keys have no controls: with them in the file the window is the same 16
+# controls, and Save writes them back as they were, in their place and letter case.
+transport_keys=("Transport=TLS" "tcpframing=lf" "TlsCaFile=/etc/ssl/vc ca.pem"
+  "TlsServerName=logs.example" "TlsPinSha256=sha256:AB:cd" "TlsClientCert=/etc/vc/pc01.p12"
+  "TLSINSECURE=0")
+printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "${transport_keys[@]}" \
+  "SyslogServerPort=514" >"$work/app/vitalcaster.ini"
+check_layout 96
+if window_start "$work/app" env -u WAYLAND_DISPLAY "$work/app/vitalcaster"; then
+  window_type "$WINDOW" $kPortEdit 6515
+  window_click "$WINDOW" $kSaveButton
+  wait_for 10 grep -aq $'^SyslogServerPort=6515\r$' "$work/app/vitalcaster.ini" ||
+    fail "Save did not write the port: $(cat -A "$work/app/vitalcaster.ini")"
+  sed -n '3,9p' "$work/app/vitalcaster.ini" | tr -d '\r' >"$work/kept.txt"
+  printf '%s\n' "${transport_keys[@]}" | cmp -s - "$work/kept.txt" ||
+    fail "the transport keys changed in Save: $(cat -A "$work/app/vitalcaster.ini")"
+  window_close_and_wait
+  echo "Save kept the transport keys: $(tr '\n' ' ' <"$work/kept.txt")"
 fi
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \

@@ -18,26 +18,20 @@ vc_report_count() {
 }
 
 # vc_wait_reports LOGDIR COUNT SECONDS: waits until at least COUNT reports are filed.
-vc_wait_reports() {
-  local deadline=$((SECONDS + $3))
-  until [ "$(vc_report_count "$1")" -ge "$2" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+vc_wait_reports() { wait_for "$3" vc_reports_filed "$1" "$2"; }
+vc_reports_filed() { [ "$(vc_report_count "$1")" -ge "$2" ]; }
 
 # vc_wait_ready PORT LOGDIR: a receiver is ready once a probe report has been filed. Probes are
 # sent until one arrives, since a datagram sent before the socket is bound is simply lost.
 vc_wait_ready() {
-  local port=$1 logdir=$2 deadline=$((SECONDS + 15))
-  until [ -s "$logdir/vc-probe.log" ]; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "receiver on port $port filed no probe within 15 s" >&2
-      return 1
-    fi
-    vc_send_udp "$port" '<166>1 - vc-probe vitalcaster - - - probe'
-    sleep 0.2
-  done
+  wait_for 15 vc_probe_filed "$1" "$2" ||
+    { echo "receiver on port $1 filed no probe within 15 s" >&2; return 1; }
+}
+# vc_probe_filed PORT LOGDIR: sends a probe unless one has been filed already.
+vc_probe_filed() {
+  [ -s "$2/vc-probe.log" ] && return 0
+  vc_send_udp "$1" '<166>1 - vc-probe vitalcaster - - - probe'
+  return 1
 }
 
 # vc_start_rsyslog DIR PORT: rsyslogd in the foreground with only the vitalcaster configuration

@@ -3,7 +3,12 @@
 #
 #   rsyslog_start DIR       starts it; sets RSYSLOG_PORT and RSYSLOG_OUT (the JSON lines file)
 #   rsyslog_wait_lines N    waits until the file has N lines (10 s at most); 1 on time-out
+#   rsyslog_nothing_more N  true when the file has just N lines once a marker sent now has
+#                           arrived (loopback keeps the order: what was sent before it is in by
+#                           then); the marker is line N+1
 #   rsyslog_stop            stops it
+
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 # Debian's own Python: quick to start, and the one that python3-psutil installs into.
 PYTHON=/usr/bin/python3
@@ -39,28 +44,25 @@ input(type="imudp" address="127.0.0.1" port="$RSYSLOG_PORT" ruleset="store")
 CONF
   rsyslogd -n -f "$dir/rsyslog.conf" -i "$dir/rsyslog.pid" >"$dir/rsyslog.log" 2>&1 &
   RSYSLOG_PID=$!
-  # Ready when the port is bound.
-  local i
-  for i in $(seq 1 100); do
-    if ss -Hlun "sport = :$RSYSLOG_PORT" 2>/dev/null | grep -q .; then return 0; fi
-    if ! kill -0 "$RSYSLOG_PID" 2>/dev/null; then
-      echo "rsyslog did not start:" >&2
-      cat "$dir/rsyslog.log" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-  echo "rsyslog did not bind port $RSYSLOG_PORT" >&2
-  return 1
+  # Ready when the port is bound, or gone when it could not start.
+  wait_for 5 rsyslog_bound_or_ended
+  if process_ended "$RSYSLOG_PID"; then
+    echo "rsyslog did not start:" >&2
+    cat "$dir/rsyslog.log" >&2
+    return 1
+  fi
+  rsyslog_bound || { echo "rsyslog did not bind port $RSYSLOG_PORT" >&2; return 1; }
 }
 
-rsyslog_wait_lines() {
-  local want=$1 i
-  for i in $(seq 1 200); do
-    [ "$(wc -l <"$RSYSLOG_OUT")" -ge "$want" ] && return 0
-    sleep 0.05
-  done
-  return 1
+rsyslog_bound() { ss -Hlun "sport = :$RSYSLOG_PORT" 2>/dev/null | grep -q .; }
+rsyslog_bound_or_ended() { rsyslog_bound || process_ended "$RSYSLOG_PID"; }
+
+rsyslog_wait_lines() { wait_for 10 file_has_lines "$RSYSLOG_OUT" "$1"; }
+
+rsyslog_nothing_more() {
+  "$PYTHON" -c 'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b"<166>1 - - vc-marker - - - marker", ("127.0.0.1", int(sys.argv[1])))' "$RSYSLOG_PORT"
+  rsyslog_wait_lines $(($1 + 1)) && [ "$(wc -l <"$RSYSLOG_OUT")" -eq $(($1 + 1)) ] &&
+    tail -n 1 "$RSYSLOG_OUT" | grep -q '"app":"vc-marker"'
 }
 
 rsyslog_stop() {

@@ -59,12 +59,9 @@ vc_make_certs() {
 
 # vc_wait_listening PORT: waits until something listens on TCP PORT of loopback (15 s at most).
 vc_wait_listening() {
-  local deadline=$((SECONDS + 15))
-  until ss -Hltn "sport = :$1" 2>/dev/null | grep -q .; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo "nothing listens on TCP port $1" >&2; return 1; }
-    sleep 0.05
-  done
+  wait_for 15 vc_tcp_listening "$1" || { echo "nothing listens on TCP port $1" >&2; return 1; }
 }
+vc_tcp_listening() { ss -Hltn "sport = :$1" 2>/dev/null | grep -q .; }
 
 # vc_start_rsyslog_tls DIR UDP_PORT TLS_PORT CERTS SERVER PEER: rsyslog with both shipped
 # configurations, the UDP one on UDP_PORT (its ruleset files the reports into DIR/log), the TLS

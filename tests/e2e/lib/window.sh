@@ -9,16 +9,14 @@
 #   window_type ID X Y TEXT    replaces the text of the edit box at design point X,Y
 #   window_shot ID FILE        writes a PNG of the window
 
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
 xvfb_start() {
   local fd_file
   fd_file=$(mktemp)
   Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp >"$fd_file" 2>/dev/null &
   XVFB_PID=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$fd_file" ] && break
-    sleep 0.05
-  done
+  wait_for 5 test -s "$fd_file" || true
   export DISPLAY=":$(head -1 "$fd_file")"
   rm -f "$fd_file"
   [ "$DISPLAY" != ":" ]
@@ -32,17 +30,12 @@ xvfb_stop() {
   fi
 }
 
-window_wait() {
-  local regex=$1 seconds=$2 i id
-  for i in $(seq 1 $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+window_wait() { wait_for "$2" window_found "$1"; }
+# Prints the id of the first visible window whose name matches REGEX; 1 when there is none.
+window_found() {
+  local id
+  id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && echo "$id"
 }
 
 window_name() { xdotool getwindowname "$1" 2>/dev/null; }
@@ -53,17 +46,15 @@ window_click() {
   width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
   x=$(awk -v v="$2" -v w="$width" 'BEGIN { printf "%d", v * w / 594 + 0.5 }')
   y=$(awk -v v="$3" -v w="$width" 'BEGIN { printf "%d", v * w / 594 + 0.5 }')
-  xdotool mousemove --window "$id" "$x" "$y"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.2
+  # The X server takes the move, the click and later keys in this order, and the toolkit
+  # handles them in it; --sync waits until the pointer is there.
+  xdotool mousemove --sync --window "$id" "$x" "$y" click 1
 }
 
 window_type() {
   window_click "$1" "$2" "$3"
   xdotool key End shift+Home BackSpace
   xdotool type --delay 30 "$4"
-  sleep 0.2
 }
 
 window_shot() { import -window "$1" "$2"; }

@@ -30,6 +30,18 @@ caption_followed() { [ "$2" -ge $(($1 + 15)) ] || [ "$2" -ge 80 ]; }
 
 distinct_lines() { printf '%s\n' "$@" | sort -u | wc -l; }
 
+# Notes the caption when it changed (in `captions`, its highest load in `peak`); true once it
+# has refreshed and, unless FOLLOW_LOAD=no, followed the load from `before`.
+caption_refreshed_as_asked() {
+  local caption load
+  caption=$(window_name "$WINDOW")
+  [ "${#captions[@]}" -gt 0 ] && [ "${captions[-1]}" = "$caption" ] || captions+=("$caption")
+  load=$(caption_load "$caption")
+  [ -n "$load" ] && [ "$load" -gt "$peak" ] && peak=$load
+  [ "$(distinct_lines "${captions[@]}")" -ge 2 ] &&
+    { [ "${FOLLOW_LOAD:-yes}" = no ] || caption_followed "$before" "$peak"; }
+}
+
 # Starts COMMAND...; sets PROGRAM_PID and WINDOW. False when no window appeared.
 window_start() {
   local dir=$1
@@ -46,35 +58,34 @@ window_start() {
 # Clicks Close and expects the program to end with 0 within 10 s.
 window_close_and_wait() {
   window_click "$WINDOW" $kCloseButton
-  local code=none i
-  for i in $(seq 1 100); do
-    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
-      wait "$PROGRAM_PID" && code=0 || code=$?
-      break
-    fi
-    sleep 0.1
-  done
-  if [ "$code" = none ]; then fail "still running 10 s after Close"; kill "$PROGRAM_PID"; fi
+  if ! wait_ended 10 "$PROGRAM_PID"; then
+    fail "still running 10 s after Close"
+    kill "$PROGRAM_PID"
+    return
+  fi
+  local code=0
+  wait "$PROGRAM_PID" || code=$?
   [ "$code" = 0 ] || fail "exit code after Close: $code"
 }
 
+# Whether the caption shows the CPU load; sets CAPTION.
+caption_shows_load() {
+  CAPTION=$(window_name "$WINDOW")
+  [[ $CAPTION =~ $kCaptionRegex ]]
+}
+
 window_save_run() {
-  local dir=$1 i caption
+  local dir=$1
   shift 2
   window_start "$dir" "$@" || return 0
-  for i in $(seq 1 30); do
-    caption=$(window_name "$WINDOW")
-    [[ $caption =~ $kCaptionRegex ]] && break
-    sleep 0.1
-  done
-  [[ $caption =~ $kCaptionRegex ]] || fail "caption after 3 s: '$caption'"
+  wait_for 3 caption_shows_load || fail "caption after 3 s: '$CAPTION'"
   if [ -n "${VC_SCREENSHOT:-}" ]; then window_shot "$WINDOW" "$VC_SCREENSHOT"; fi
 
   [ -e "$dir/vitalcaster.ini" ] && fail "a settings file existed before Save"
   window_click "$WINDOW" $kCpuCheck
   window_click "$WINDOW" $kDiskCheck
   window_click "$WINDOW" $kSaveButton
-  for i in $(seq 1 50); do [ -s "$dir/vitalcaster.ini" ] && break; sleep 0.1; done
+  wait_for 5 test -s "$dir/vitalcaster.ini" || fail "no settings file 5 s after Save"
   printf '%s\r\n' "[Config]" "SYSLOGSERVERIP=127.0.0.1" "SYSLOGSERVERPORT=514" "BSDFORMAT=0" \
     "SENDCPUPCT=1" "SENDDISKSTATS=1" "SENDDISKPCT=1" "SENDSPACEALERT=0" "MINFREESPACEPCT=10" \
     >"$dir/expected.ini"
@@ -98,19 +109,12 @@ window_test_run() {
   # The box has no owner: the caption keeps refreshing and follows a load started now. Watched
   # until it has (a load under Wine can take seconds to start on a busy machine), 10 s at most.
   # FOLLOW_LOAD=no (window_win32_test.sh): the refreshing alone is checked.
-  local captions=() before peak=0 load kernel_before
-  before=$(caption_load "$(window_name "$WINDOW")")
+  local kernel_before
+  captions=() before=$(caption_load "$(window_name "$WINDOW")") peak=0
   kernel_before=$(kernel_busy_counters)
   bash -c "$load_command" >/dev/null 2>&1 &
   local load_pid=$!
-  for i in $(seq 1 20); do
-    sleep 0.5
-    caption=$(window_name "$WINDOW")
-    captions+=("$caption")
-    load=$(caption_load "$caption")
-    [ -n "$load" ] && [ "$load" -gt "$peak" ] && peak=$load
-    caption_followed "$before" "$peak" && [ "$(distinct_lines "${captions[@]}")" -ge 2 ] && break
-  done
+  wait_for 10 caption_refreshed_as_asked || true
   echo "caption before ${before}%, peak ${peak}%; the kernel saw" \
     "$(busy_percent $kernel_before $(kernel_busy_counters))% busy: $(printf '%s; ' "${captions[@]}")"
   wait "$load_pid" 2>/dev/null || true

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# One batch report over UDP, TCP and TLS, beside gnutls-cli sending the same report over TLS:
+# peak memory, CPU time (user+sys) and wall time, each a median over the rounds.
+#   bench/batch_tls.sh [ROUNDS]    (default 10; needs build/vitalcaster, rsyslog-gnutls,
+#                                   gnutls-bin, hyperfine; openssl for the cheap client key)
+#
+# A private rsyslog on loopback takes all of them: the shipped UDP configuration with a plain
+# TCP input and the shipped TLS input (mutual TLS) beside it, with certificates made for the run
+# (tests/e2e/lib/tls.sh). Every report is "Host is alive" only, so the runs differ in their
+# transport alone. The TLS runs present a client certificate, as mutual TLS asks: one from a
+# PKCS#12 file of openssl's (2,048 key derivation rounds), one from certtool's (600,000), whose
+# difference is the price of reading the key. gnutls-cli takes the same certificate and key as
+# PEM files and verifies the server by CA and name, as the program does.
+# Every round runs every command, in an order that turns from round to round: hyperfine (-N, one
+# warm-up, 3 runs) for the CPU and wall times, /usr/bin/time for the peak resident set (2 runs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export VC_SOURCE_DIR=$PWD
+source tests/e2e/lib/receivers.sh
+source tests/e2e/lib/tls.sh
+rounds=${1:-10}
+build=${VC_BUILD_DIR:-build}
+
+work=$(mktemp -d)
+trap 'vc_stop_receivers; rm -rf "$work"' EXIT
+host=$(hostname -s)
+VC_CLIENT_CN=$host vc_make_certs "$work/certs" >/dev/null
+certs=$work/certs
+openssl pkcs12 -export -passout pass: -in "$certs/client.pem" -inkey "$certs/client.key" \
+  -name client -out "$certs/client-openssl.p12"
+
+free_tcp_port() {
+  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+udp=$(rsyslog_free_port)
+tcp=$(free_tcp_port)
+tls=$(free_tcp_port)
+mkdir -p "$work/rs"
+sed -e "s/port=\"6514\"/port=\"$tls\"/" -e "s#\"\\*\\.example\\.com\"#\"$host\"#" \
+  -e "s#/etc/rsyslog.d/vitalcaster-tls/server#$certs/server#" \
+  -e "s#/etc/rsyslog.d/vitalcaster-tls/ca.pem#$certs/ca.pem#" \
+  packaging/receivers/rsyslog-vitalcaster-tls.conf >"$work/rs/extra.conf"
+printf 'input(type="imtcp" port="%s" address="127.0.0.1" ruleset="vitalcaster")\n' "$tcp" \
+  >>"$work/rs/extra.conf"
+VC_RSYSLOG_EXTRA="$work/rs/extra.conf" vc_start_rsyslog "$work/rs" "$udp"
+vc_wait_listening "$tls"
+
+# prepare NAME KEY=VALUE...: the program in a folder of its own with these settings.
+prepare() {
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  cp "$build/vitalcaster" "$work/$name/vitalcaster"
+  printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "$@" >"$work/$name/vitalcaster.ini"
+}
+trust=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test")
+prepare udp "SyslogServerPort=$udp"
+prepare tcp "SyslogServerPort=$tcp" "Transport=tcp"
+prepare tls "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
+  "TlsClientCert=$certs/client-openssl.p12"
+prepare tls-certtool "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
+  "TlsClientCert=$certs/client.p12"
+
+# The same report, framed as the program frames it over TLS, for gnutls-cli's standard input.
+line="<166>1 $(date -u +%Y-%m-%dT%H:%M:%S.000Z) $host vitalcaster - - - Host is alive"
+printf '%s %s' "${#line}" "$line" >"$work/report.txt"
+cat >"$work/gnutls-cli.sh" <<SH
+exec gnutls-cli --x509cafile "$certs/ca.pem" --x509certfile "$certs/client.pem" \
+  --x509keyfile "$certs/client.key" --sni-hostname logs.vc.test \
+  --verify-hostname logs.vc.test -p $tls 127.0.0.1 <"$work/report.txt"
+SH
+
+# Rows: label|command
+rows=(
+  "vitalcaster run, UDP|$work/udp/vitalcaster run"
+  "vitalcaster run, TCP|$work/tcp/vitalcaster run"
+  "vitalcaster run, TLS (mutual, openssl's PKCS#12)|$work/tls/vitalcaster run"
+  "vitalcaster run, TLS (mutual, certtool's PKCS#12)|$work/tls-certtool/vitalcaster run"
+  "gnutls-cli, the same report over TLS (mutual, PEM key)|sh $work/gnutls-cli.sh"
+)
+for round in $(seq 1 "$rounds"); do
+  order=()
+  for i in "${!rows[@]}"; do order+=($(((i + round) % ${#rows[@]}))); done
+  for i in "${order[@]}"; do
+    command=${rows[$i]#*|}
+    # shellcheck disable=SC2086
+    hyperfine -N --warmup 1 --runs 3 --export-json "$work/cpu.$round.$i.json" "$command" \
+      >/dev/null 2>&1
+    for run in 1 2; do
+      # shellcheck disable=SC2086
+      /usr/bin/time -f '%M' -a -o "$work/rss.$i" $command >/dev/null 2>&1
+    done
+  done
+done
+reports=$(vc_report_count "$work/rs/log")
+
+echo "One report per transport: medians of $rounds rounds on $(nproc) cores ($(date -u +%Y-%m-%d)," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)); MB = 2^20 bytes; $reports reports filed"
+echo
+"$PYTHON" - "$work" "$rounds" "${rows[@]}" <<'PY'
+import json, statistics, sys
+work, rounds, rows = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+def cpu(i, r):
+    result = json.load(open(f"{work}/cpu.{r}.{i}.json"))["results"][0]
+    return (result["user"] + result["system"]) * 1000, result["median"] * 1000
+print("| command | peak MB | CPU ms | CPU / UDP run | wall ms |")
+print("|---------|--------:|-------:|--------------:|--------:|")
+for i, row in enumerate(rows):
+    label = row.split("|", 1)[0]
+    peak = statistics.median(int(l) for l in open(f"{work}/rss.{i}") if l.strip()) / 1024
+    runs = [cpu(i, r) for r in range(1, rounds + 1)]
+    ms = statistics.median(c for c, _ in runs)
+    wall = statistics.median(w for _, w in runs)
+    ratio = statistics.median(cpu(i, r)[0] / cpu(0, r)[0] for r in range(1, rounds + 1))
+    print(f"| {label} | {peak:.2f} | {ms:.2f} | {ratio:.1f} | {wall:.1f} |")
+PY
