@@ -33,5 +33,5 @@ using TChainEngine = std::unique_ptr<void, TChainEngineFreer>;
 struct TLocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
-template <typename T>
-using TLocalMemory = std::unique_ptr<T, TLocalFreer>;
+template <typename TData>
+using TLocalMemory = std::unique_ptr<TData, TLocalFreer>;

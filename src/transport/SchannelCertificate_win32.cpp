@@ -11,7 +11,7 @@
 namespace {
 
 // A CA bundle of every public authority is about 200 KB.
-constexpr size_t kMaxCaFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxCaFileBytes = size_t{16} << 20;
 
 // Chain errors that say nothing against a chain that reaches an anchor: trust itself is judged
 // by ChainVerdictOf (an anchor of TlsCaFile is no root of the machine's), revocation is not

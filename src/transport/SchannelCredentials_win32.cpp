@@ -10,7 +10,7 @@
 namespace {
 
 // A PKCS#12 file holds one certificate with its key, and maybe its issuers.
-constexpr size_t kMaxPkcs12Bytes = 1024 * 1024;
+constexpr size_t kMaxPkcs12Bytes = size_t{1} << 20;
 
 constexpr DWORD kOurProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
 constexpr DWORD kCredentialFlags =
