@@ -85,8 +85,11 @@ void ReadCommonNames(PCCERT_CONTEXT leaf, std::vector<std::string>& names) {
     for (DWORD j = 0; j < relative.cRDNAttr; ++j) {
       const CERT_RDN_ATTR& attribute = relative.rgRDNAttr[j];
       if (std::strcmp(attribute.pszObjId, szOID_COMMON_NAME) != 0) continue;
-      const auto* text = reinterpret_cast<const wchar_t*>(attribute.Value.pbData);
-      names.push_back(WideToUtf8({text, attribute.Value.cbData / sizeof(wchar_t)}));
+      // The text ends at its terminator, which Wine counts in cbData for a UTF8String.
+      std::wstring_view text(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
+                             attribute.Value.cbData / sizeof(wchar_t));
+      text = text.substr(0, text.find(L'\0'));
+      names.push_back(WideToUtf8(text));
     }
   }
 }
