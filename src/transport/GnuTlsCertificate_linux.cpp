@@ -128,7 +128,7 @@ std::optional<TServerCertificate> ReadServerCertificate(const TGnuTls& gnutls,
     error = "the server's certificate cannot be read";
     return std::nullopt;
   }
-  const gnutls_x509_crt_t leaf = chain.List().front();
+  gnutls_x509_crt_t leaf = chain.List().front();
   const time_t now = std::time(nullptr);
   facts.OutsideValidity =
       now < gnutls.CrtGetActivationTime(leaf) || now > gnutls.CrtGetExpirationTime(leaf);

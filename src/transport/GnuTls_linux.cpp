@@ -13,51 +13,53 @@ bool Bind(void* library, const char* name, TFunction& function, std::string& mis
   return function != nullptr;
 }
 
-// False, with the first missing name, when the library lacks any of them.
-bool BindAll(void* l, TGnuTls& t, std::string& missing) {
-  // & rather than &&: every name is bound, so `missing` is the first one missing.
-  return Bind(l, "gnutls_init", t.Init, missing) & Bind(l, "gnutls_deinit", t.Deinit, missing) &
-         Bind(l, "gnutls_priority_set_direct", t.PrioritySetDirect, missing) &
-         Bind(l, "gnutls_credentials_set", t.CredentialsSet, missing) &
-         Bind(l, "gnutls_server_name_set", t.ServerNameSet, missing) &
-         Bind(l, "gnutls_session_set_ptr", t.SessionSetPtr, missing) &
-         Bind(l, "gnutls_session_get_ptr", t.SessionGetPtr, missing) &
-         Bind(l, "gnutls_transport_set_ptr", t.TransportSetPtr, missing) &
-         Bind(l, "gnutls_transport_set_push_function", t.TransportSetPushFunction, missing) &
-         Bind(l, "gnutls_transport_set_pull_function", t.TransportSetPullFunction, missing) &
-         Bind(l, "gnutls_transport_set_pull_timeout_function", t.TransportSetPullTimeoutFunction,
-              missing) &
-         Bind(l, "gnutls_transport_set_errno", t.TransportSetErrno, missing) &
-         Bind(l, "gnutls_handshake", t.Handshake, missing) &
-         Bind(l, "gnutls_record_send", t.RecordSend, missing) &
-         Bind(l, "gnutls_record_recv", t.RecordRecv, missing) &
-         Bind(l, "gnutls_bye", t.Bye, missing) &
-         Bind(l, "gnutls_error_is_fatal", t.ErrorIsFatal, missing) &
-         Bind(l, "gnutls_alert_get", t.AlertGet, missing) &
-         Bind(l, "gnutls_alert_get_name", t.AlertGetName, missing) &
-         Bind(l, "gnutls_strerror", t.StrError, missing) &
-         Bind(l, "gnutls_certificate_allocate_credentials", t.CertificateAllocateCredentials,
-              missing) &
-         Bind(l, "gnutls_certificate_free_credentials", t.CertificateFreeCredentials, missing) &
-         Bind(l, "gnutls_certificate_set_verify_function", t.CertificateSetVerifyFunction,
-              missing) &
-         Bind(l, "gnutls_certificate_set_x509_simple_pkcs12_file", t.CertificateSetPkcs12File,
-              missing) &
-         Bind(l, "gnutls_certificate_client_get_request_status", t.CertificateRequested, missing) &
-         Bind(l, "gnutls_certificate_get_peers", t.CertificateGetPeers, missing) &
-         Bind(l, "gnutls_fingerprint", t.Fingerprint, missing) &
-         Bind(l, "gnutls_x509_crt_init", t.CrtInit, missing) &
-         Bind(l, "gnutls_x509_crt_deinit", t.CrtDeinit, missing) &
-         Bind(l, "gnutls_x509_crt_import", t.CrtImport, missing) &
-         Bind(l, "gnutls_x509_crt_get_subject_alt_name", t.CrtGetSubjectAltName, missing) &
-         Bind(l, "gnutls_x509_crt_get_dn_by_oid", t.CrtGetDnByOid, missing) &
-         Bind(l, "gnutls_x509_crt_get_activation_time", t.CrtGetActivationTime, missing) &
-         Bind(l, "gnutls_x509_crt_get_expiration_time", t.CrtGetExpirationTime, missing) &
-         Bind(l, "gnutls_x509_trust_list_init", t.TrustListInit, missing) &
-         Bind(l, "gnutls_x509_trust_list_deinit", t.TrustListDeinit, missing) &
-         Bind(l, "gnutls_x509_trust_list_add_trust_file", t.TrustListAddTrustFile, missing) &
-         Bind(l, "gnutls_x509_trust_list_add_system_trust", t.TrustListAddSystemTrust, missing) &
-         Bind(l, "gnutls_x509_trust_list_verify_crt2", t.TrustListVerifyCrt2, missing);
+// False, with the first missing name, when the library lacks any of them; every name is
+// bound either way.
+bool BindAll(void* library, TGnuTls& t, std::string& missing) {
+  bool all = true;
+  const auto bind = [&](const char* name, auto& function) {
+    all = Bind(library, name, function, missing) && all;
+  };
+  bind("gnutls_init", t.Init);
+  bind("gnutls_deinit", t.Deinit);
+  bind("gnutls_priority_set_direct", t.PrioritySetDirect);
+  bind("gnutls_credentials_set", t.CredentialsSet);
+  bind("gnutls_server_name_set", t.ServerNameSet);
+  bind("gnutls_session_set_ptr", t.SessionSetPtr);
+  bind("gnutls_session_get_ptr", t.SessionGetPtr);
+  bind("gnutls_transport_set_ptr", t.TransportSetPtr);
+  bind("gnutls_transport_set_push_function", t.TransportSetPushFunction);
+  bind("gnutls_transport_set_pull_function", t.TransportSetPullFunction);
+  bind("gnutls_transport_set_errno", t.TransportSetErrno);
+  bind("gnutls_handshake", t.Handshake);
+  bind("gnutls_record_send", t.RecordSend);
+  bind("gnutls_record_recv", t.RecordRecv);
+  bind("gnutls_bye", t.Bye);
+  bind("gnutls_error_is_fatal", t.ErrorIsFatal);
+  bind("gnutls_alert_get", t.AlertGet);
+  bind("gnutls_alert_get_name", t.AlertGetName);
+  bind("gnutls_strerror", t.StrError);
+  bind("gnutls_certificate_free_credentials", t.CertificateFreeCredentials);
+  bind("gnutls_certificate_client_get_request_status", t.CertificateRequested);
+  bind("gnutls_certificate_get_peers", t.CertificateGetPeers);
+  bind("gnutls_fingerprint", t.Fingerprint);
+  bind("gnutls_x509_crt_init", t.CrtInit);
+  bind("gnutls_x509_crt_deinit", t.CrtDeinit);
+  bind("gnutls_x509_crt_import", t.CrtImport);
+  bind("gnutls_x509_crt_get_subject_alt_name", t.CrtGetSubjectAltName);
+  bind("gnutls_x509_crt_get_dn_by_oid", t.CrtGetDnByOid);
+  bind("gnutls_x509_crt_get_activation_time", t.CrtGetActivationTime);
+  bind("gnutls_x509_crt_get_expiration_time", t.CrtGetExpirationTime);
+  bind("gnutls_x509_trust_list_init", t.TrustListInit);
+  bind("gnutls_x509_trust_list_deinit", t.TrustListDeinit);
+  bind("gnutls_x509_trust_list_add_trust_file", t.TrustListAddTrustFile);
+  bind("gnutls_x509_trust_list_add_system_trust", t.TrustListAddSystemTrust);
+  bind("gnutls_x509_trust_list_verify_crt2", t.TrustListVerifyCrt2);
+  bind("gnutls_certificate_allocate_credentials", t.CertificateAllocateCredentials);
+  bind("gnutls_certificate_set_verify_function", t.CertificateSetVerifyFunction);
+  bind("gnutls_certificate_set_x509_simple_pkcs12_file", t.CertificateSetPkcs12File);
+  bind("gnutls_transport_set_pull_timeout_function", t.TransportSetPullTimeoutFunction);
+  return all;
 }
 
 struct TLoaded {
@@ -84,7 +86,7 @@ TLoaded Load() {
 }  // namespace
 
 const TGnuTls* LoadGnuTls(std::string& error) {
-  static const TLoaded loaded = Load();
-  error = loaded.Error;
-  return loaded.Error.empty() ? &loaded.Functions : nullptr;
+  static const TLoaded kLoaded = Load();
+  error = kLoaded.Error;
+  return kLoaded.Error.empty() ? &kLoaded.Functions : nullptr;
 }

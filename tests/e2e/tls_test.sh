@@ -18,6 +18,7 @@ source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
 command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed" >&2; exit 77; }
 
+# VC_KEEP=1 keeps the work folder (certificates, receivers' files) for a look afterwards.
 work=$(mktemp -d)
 cleanup() {
   vc_stop_receivers
