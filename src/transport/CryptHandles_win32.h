@@ -1,30 +1,33 @@
 #pragma once
 
-#include <windows.h>
-
-#include <wincrypt.h>
+#include "transport/SchannelApi_win32.h"
 
 #include <memory>
 
-// Owners of crypt32's handles, each released by its own function on every way out.
+// Owners of crypt32's handles, each released by its own function on every way out (through
+// SchannelApi: made only after LoadSchannelApi succeeded).
 struct TCertStoreCloser {
-  void operator()(void* store) const { CertCloseStore(store, 0); }
+  void operator()(void* store) const { SchannelApi().CertCloseStore(store, 0); }
 };
 using TCertStore = std::unique_ptr<void, TCertStoreCloser>;
 
 struct TCertContextFreer {
-  void operator()(const CERT_CONTEXT* context) const { CertFreeCertificateContext(context); }
+  void operator()(const CERT_CONTEXT* context) const {
+    SchannelApi().CertFreeCertificateContext(context);
+  }
 };
 using TCertContext = std::unique_ptr<const CERT_CONTEXT, TCertContextFreer>;
 
 struct TCertChainFreer {
-  void operator()(const CERT_CHAIN_CONTEXT* chain) const { CertFreeCertificateChain(chain); }
+  void operator()(const CERT_CHAIN_CONTEXT* chain) const {
+    SchannelApi().CertFreeCertificateChain(chain);
+  }
 };
 using TCertChain = std::unique_ptr<const CERT_CHAIN_CONTEXT, TCertChainFreer>;
 
 struct TChainEngineFreer {
   void operator()(void* engine) const {
-    CertFreeCertificateChainEngine(static_cast<HCERTCHAINENGINE>(engine));
+    SchannelApi().CertFreeCertificateChainEngine(static_cast<HCERTCHAINENGINE>(engine));
   }
 };
 using TChainEngine = std::unique_ptr<void, TChainEngineFreer>;

@@ -31,10 +31,10 @@ constexpr DWORD kIgnoreName = 0x00001000;
 
 bool InStore(HCERTSTORE store, PCCERT_CONTEXT certificate) {
   PCCERT_CONTEXT next = nullptr;
-  while ((next = CertEnumCertificatesInStore(store, next)) != nullptr) {
+  while ((next = SchannelApi().CertEnumCertificatesInStore(store, next)) != nullptr) {
     if (next->cbCertEncoded == certificate->cbCertEncoded &&
         std::memcmp(next->pbCertEncoded, certificate->pbCertEncoded, next->cbCertEncoded) == 0) {
-      CertFreeCertificateContext(next);
+      SchannelApi().CertFreeCertificateContext(next);
       return true;
     }
   }
@@ -43,8 +43,9 @@ bool InStore(HCERTSTORE store, PCCERT_CONTEXT certificate) {
 
 bool ReadSha256(PCCERT_CONTEXT leaf, TSha256Digest& digest) {
   DWORD size = static_cast<DWORD>(digest.size());
-  return CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, leaf->pbCertEncoded,
-                               leaf->cbCertEncoded, digest.data(), &size) != FALSE &&
+  return SchannelApi().CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr,
+                                             leaf->pbCertEncoded, leaf->cbCertEncoded,
+                                             digest.data(), &size) != FALSE &&
          size == digest.size();
 }
 
@@ -52,13 +53,13 @@ bool ReadSha256(PCCERT_CONTEXT leaf, TSha256Digest& digest) {
 void ReadDnsNames(PCCERT_CONTEXT leaf, std::vector<std::string>& names) {
   const CERT_INFO& info = *leaf->pCertInfo;
   const CERT_EXTENSION* extension =
-      CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
+      SchannelApi().CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
   if (extension == nullptr) return;
   CERT_ALT_NAME_INFO* raw = nullptr;
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
-                           extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw,
-                           &size)) {
+  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME,
+                                         extension->Value.pbData, extension->Value.cbData,
+                                         CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw, &size)) {
     return;
   }
   const TLocalMemory<CERT_ALT_NAME_INFO> alternatives(raw);
@@ -75,8 +76,9 @@ void ReadCommonNames(PCCERT_CONTEXT leaf, std::vector<std::string>& names) {
   const CERT_NAME_BLOB& subject = leaf->pCertInfo->Subject;
   CERT_NAME_INFO* raw = nullptr;
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, subject.pbData, subject.cbData,
-                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw, &size)) {
+  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, subject.pbData,
+                                         subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw,
+                                         &size)) {
     return;
   }
   const TLocalMemory<CERT_NAME_INFO> name(raw);
@@ -104,7 +106,7 @@ TChainEngine ExclusiveEngine(HCERTSTORE anchors) {
   config.hExclusiveRoot = anchors;
   config.dwExclusiveFlags = CERT_CHAIN_EXCLUSIVE_ENABLE_CA_FLAG;
   HCERTCHAINENGINE engine = nullptr;
-  if (!CertCreateCertificateChainEngine(&config, &engine)) return nullptr;
+  if (!SchannelApi().CertCreateCertificateChainEngine(&config, &engine)) return nullptr;
   return TChainEngine(engine);
 }
 
@@ -120,22 +122,26 @@ bool SslPolicyAccepts(PCCERT_CHAIN_CONTEXT chain) {
   para.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &para, &status) &&
+  return SchannelApi().CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &para,
+                                                        &status) &&
          status.dwError == 0;
 }
 
 TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors) {
   // The certificates that the server sent, and TlsCaFile's, are where issuers are looked for.
-  const TCertStore issuers(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+  const TCertStore issuers(
+      SchannelApi().CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
   if (issuers == nullptr) return TChainVerdict::NotTrusted;
-  if (leaf->hCertStore != nullptr) CertAddStoreToCollection(issuers.get(), leaf->hCertStore, 0, 0);
-  if (anchors != nullptr) CertAddStoreToCollection(issuers.get(), anchors, 0, 0);
+  if (leaf->hCertStore != nullptr)
+    SchannelApi().CertAddStoreToCollection(issuers.get(), leaf->hCertStore, 0, 0);
+  if (anchors != nullptr) SchannelApi().CertAddStoreToCollection(issuers.get(), anchors, 0, 0);
   const TChainEngine engine = anchors != nullptr ? ExclusiveEngine(anchors) : nullptr;
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
   PCCERT_CHAIN_CONTEXT raw = nullptr;
-  if (!CertGetCertificateChain(static_cast<HCERTCHAINENGINE>(engine.get()), leaf, nullptr,
-                               issuers.get(), &para, kChainFlags, nullptr, &raw)) {
+  if (!SchannelApi().CertGetCertificateChain(static_cast<HCERTCHAINENGINE>(engine.get()), leaf,
+                                             nullptr, issuers.get(), &para, kChainFlags, nullptr,
+                                             &raw)) {
     return TChainVerdict::NotTrusted;
   }
   const TCertChain chain(raw);
@@ -180,14 +186,14 @@ TCertStore LoadTrustAnchors(const std::string& ca_file, std::string& error) {
     error = prefix + (pem.Error.empty() ? "no certificate in it" : pem.Error);
     return nullptr;
   }
-  TCertStore store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
+  TCertStore store(SchannelApi().CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
   if (store == nullptr) {
     error = prefix + "no certificate store";
     return nullptr;
   }
   for (size_t i = 0; i < pem.Der.size(); ++i) {
     const std::string& der = pem.Der[i];
-    if (!CertAddEncodedCertificateToStore(
+    if (!SchannelApi().CertAddEncodedCertificateToStore(
             store.get(), X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
             static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, nullptr)) {
       error = prefix + "certificate " + std::to_string(i + 1) + " cannot be read";
@@ -204,7 +210,7 @@ std::optional<TServerCertificate> ReadServerCertificate(PCCERT_CONTEXT leaf, boo
     error = "the server's certificate cannot be read";
     return std::nullopt;
   }
-  facts.OutsideValidity = CertVerifyTimeValidity(nullptr, leaf->pCertInfo) != 0;
+  facts.OutsideValidity = SchannelApi().CertVerifyTimeValidity(nullptr, leaf->pCertInfo) != 0;
   ReadDnsNames(leaf, facts.DnsNames);
   ReadCommonNames(leaf, facts.CommonNames);
   if (ask_chain) facts.Chain = VerifyChain(leaf, anchors);

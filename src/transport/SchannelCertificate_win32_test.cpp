@@ -61,6 +61,12 @@ hGvBMAoGCCqGSM49BAMCA0gAMEUCIFso6d04cCQdqgoNwasjFJFgniyXgYtFS5Kk
 -----END CERTIFICATE-----
 )";
 
+// The libraries, loaded as the first TLS delivery loads them.
+bool Loaded() {
+  std::string error;
+  return LoadSchannelApi(error) != nullptr;
+}
+
 TCertContext Certificate(const char* pem) {
   const std::string der = ReadPemCertificates(pem).Der.at(0);
   return TCertContext(CertCreateCertificateContext(X509_ASN_ENCODING,
@@ -69,6 +75,7 @@ TCertContext Certificate(const char* pem) {
 }
 
 TEST(SchannelCertificate, ReadsFingerprintNamesAndDates) {
+  ASSERT_TRUE(Loaded());
   const TCertContext leaf = Certificate(kLeaf);
   ASSERT_NE(leaf, nullptr);
   std::string error;
@@ -93,6 +100,7 @@ TEST(SchannelCertificate, ReadsFingerprintNamesAndDates) {
 }
 
 TEST(SchannelCertificate, ChainsJudgedAgainstTlsCaFileOnly) {
+  ASSERT_TRUE(Loaded());
   const TTempFolder folder;
   const std::string ours = folder.File("ca.pem");
   const std::string others = folder.File("other.pem");
@@ -132,6 +140,7 @@ TEST(SchannelCertificate, ChainsJudgedAgainstTlsCaFileOnly) {
 }
 
 TEST(SchannelCertificate, TlsCaFileThatGivesNoAnchors) {
+  ASSERT_TRUE(Loaded());
   const TTempFolder folder;
   ASSERT_TRUE(WriteBytes(folder.File("key.pem"),
                          "-----BEGIN PRIVATE KEY-----\nTWFu\n-----END PRIVATE KEY-----\n"));

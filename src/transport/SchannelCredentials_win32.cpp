@@ -1,7 +1,5 @@
 #include "transport/SchannelCredentials_win32.h"
 
-#include <ncrypt.h>
-
 #include <vector>
 
 #include "system/WholeFile.h"
@@ -19,12 +17,13 @@ constexpr DWORD kCredentialFlags =
 // Where the key of `certificate` was stored by PFXImportCertStore; empty when it has none.
 std::vector<BYTE> KeyProviderInfo(PCCERT_CONTEXT certificate) {
   DWORD size = 0;
-  if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size)) {
+  if (!SchannelApi().CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID,
+                                                       nullptr, &size)) {
     return {};
   }
   std::vector<BYTE> info(size);
-  if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, info.data(),
-                                         &size)) {
+  if (!SchannelApi().CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID,
+                                                       info.data(), &size)) {
     return {};
   }
   return info;
@@ -38,13 +37,14 @@ void DeleteStoredKey(PCCERT_CONTEXT certificate) {
   const auto& info = *reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(buffer.data());
   if (info.dwProvType == 0) {
     NCRYPT_PROV_HANDLE provider = 0;
-    if (NCryptOpenStorageProvider(&provider, info.pwszProvName, 0) != ERROR_SUCCESS) return;
+    if (SchannelApi().NCryptOpenStorageProvider(&provider, info.pwszProvName, 0) != ERROR_SUCCESS)
+      return;
     NCRYPT_KEY_HANDLE key = 0;
-    if (NCryptOpenKey(provider, &key, info.pwszContainerName, 0,
-                      info.dwFlags & NCRYPT_MACHINE_KEY_FLAG) == ERROR_SUCCESS) {
-      NCryptDeleteKey(key, 0);  // frees the key's handle too
+    if (SchannelApi().NCryptOpenKey(provider, &key, info.pwszContainerName, 0,
+                                    info.dwFlags & NCRYPT_MACHINE_KEY_FLAG) == ERROR_SUCCESS) {
+      SchannelApi().NCryptDeleteKey(key, 0);  // frees the key's handle too
     }
-    NCryptFreeObject(provider);
+    SchannelApi().NCryptFreeObject(provider);
     return;
   }
   HCRYPTPROV ignored = 0;
@@ -55,8 +55,8 @@ void DeleteStoredKey(PCCERT_CONTEXT certificate) {
 HCERTSTORE ImportPkcs12(std::string& bytes) {
   CRYPT_DATA_BLOB blob{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
   // "No password" is written two ways (RFC 7292 appendix B.1): the empty string, or none.
-  HCERTSTORE store = PFXImportCertStore(&blob, L"", CRYPT_USER_KEYSET);
-  if (store == nullptr) store = PFXImportCertStore(&blob, nullptr, CRYPT_USER_KEYSET);
+  HCERTSTORE store = SchannelApi().PFXImportCertStore(&blob, L"", CRYPT_USER_KEYSET);
+  if (store == nullptr) store = SchannelApi().PFXImportCertStore(&blob, nullptr, CRYPT_USER_KEYSET);
   return store;
 }
 
@@ -84,7 +84,7 @@ bool TClientCertificate::Load(const std::string& path, std::string& error) {
   }
   // The certificate that came with the key; its issuers come without one.
   PCCERT_CONTEXT next = nullptr;
-  while ((next = CertEnumCertificatesInStore(store_.get(), next)) != nullptr) {
+  while ((next = SchannelApi().CertEnumCertificatesInStore(store_.get(), next)) != nullptr) {
     if (!KeyProviderInfo(next).empty()) {
       certificate_.reset(next);
       return true;
@@ -95,15 +95,15 @@ bool TClientCertificate::Load(const std::string& path, std::string& error) {
 }
 
 TSchannelCredentials::~TSchannelCredentials() {
-  if (acquired_) FreeCredentialsHandle(&handle_);
+  if (acquired_) SchannelApi().Sspi->FreeCredentialsHandle(&handle_);
 }
 
 SECURITY_STATUS TSchannelCredentials::Acquire(PCCERT_CONTEXT client) {
   auto acquire = [&](void* data) {
     TimeStamp expiry{};
-    const SECURITY_STATUS status =
-        AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
-                                  nullptr, data, nullptr, nullptr, &handle_, &expiry);
+    const SECURITY_STATUS status = SchannelApi().Sspi->AcquireCredentialsHandleW(
+        nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, data, nullptr,
+        nullptr, &handle_, &expiry);
     acquired_ = status == SEC_E_OK;
     return status;
   };

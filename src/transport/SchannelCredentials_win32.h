@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transport/Schannel_win32.h"
-
 #include <string>
 
 #include "transport/CryptHandles_win32.h"

@@ -6,7 +6,14 @@
 
 namespace {
 
+// The libraries, loaded as the first TLS delivery loads them.
+bool Loaded() {
+  std::string error;
+  return LoadSchannelApi(error) != nullptr;
+}
+
 TEST(SchannelCredentials, ClientCertificateThatCannotBeUsed) {
+  ASSERT_TRUE(Loaded());
   const TTempFolder folder;
   ASSERT_TRUE(WriteBytes(folder.File("text.p12"), "not a PKCS#12 file"));
   ASSERT_TRUE(WriteBytes(folder.File("empty.p12"), ""));
@@ -31,6 +38,7 @@ TEST(SchannelCredentials, ClientCertificateThatCannotBeUsed) {
 }
 
 TEST(SchannelCredentials, AcquiredWithoutClientCertificate) {
+  ASSERT_TRUE(Loaded());
   TSchannelCredentials credentials;
   EXPECT_EQ(credentials.Get(), nullptr);
   EXPECT_EQ(credentials.Acquire(nullptr), SEC_E_OK);

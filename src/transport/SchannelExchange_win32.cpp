@@ -51,7 +51,8 @@ bool TSchannelExchange::CertificateAsked() {
   if (AskedWithoutCertificate) return true;
   if (!ClientCertificateGiven || Context.Get() == nullptr) return ClientCertificateGiven;
   PCCERT_CONTEXT ours = nullptr;
-  if (QueryContextAttributesW(Context.Get(), SECPKG_ATTR_LOCAL_CERT_CONTEXT, &ours) != SEC_E_OK) {
+  if (SchannelApi().Sspi->QueryContextAttributesW(Context.Get(), SECPKG_ATTR_LOCAL_CERT_CONTEXT,
+                                                  &ours) != SEC_E_OK) {
     return true;
   }
   const TCertContext sent(ours);
@@ -80,7 +81,7 @@ SECURITY_STATUS TSchannelExchange::Initialize(SecBufferDesc* input, std::string&
   CtxtHandle* context = Context.Get();
   const bool first = context == nullptr;
   ULONG attributes = 0;
-  const SECURITY_STATUS status = InitializeSecurityContextW(
+  const SECURITY_STATUS status = SchannelApi().Sspi->InitializeSecurityContextW(
       Credentials, context, first && !Target.empty() ? Target.data() : nullptr, kContextRequest, 0,
       0, input, 0, first ? Context.ToMake() : nullptr, &out, &attributes, nullptr);
   if (first && !FAILED(status)) Context.Made();
@@ -89,7 +90,7 @@ SECURITY_STATUS TSchannelExchange::Initialize(SecBufferDesc* input, std::string&
     output.assign(static_cast<const char*>(buffers[0].pvBuffer), buffers[0].cbBuffer);
   }
   for (const SecBuffer& buffer : buffers) {
-    if (buffer.pvBuffer != nullptr) FreeContextBuffer(buffer.pvBuffer);
+    if (buffer.pvBuffer != nullptr) SchannelApi().Sspi->FreeContextBuffer(buffer.pvBuffer);
   }
   return status;
 }
@@ -110,7 +111,8 @@ SECURITY_STATUS TSchannelExchange::InitializeWithReceived(std::string& output) {
 bool TSchannelExchange::SendControl(void* token, ULONG size) {
   SecBuffer buffer{size, SECBUFFER_TOKEN, token};
   SecBufferDesc desc{SECBUFFER_VERSION, 1, &buffer};
-  if (Context.Get() == nullptr || ApplyControlToken(Context.Get(), &desc) != SEC_E_OK) {
+  if (Context.Get() == nullptr ||
+      SchannelApi().Sspi->ApplyControlToken(Context.Get(), &desc) != SEC_E_OK) {
     return false;
   }
   std::string output;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/Schannel_win32.h"
+#include "transport/SchannelApi_win32.h"
 
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@ class TSecurityContext {
  public:
   TSecurityContext() = default;
   ~TSecurityContext() {
-    if (made_) DeleteSecurityContext(&handle_);
+    if (made_) SchannelApi().Sspi->DeleteSecurityContext(&handle_);
   }
   TSecurityContext(const TSecurityContext&) = delete;
   TSecurityContext& operator=(const TSecurityContext&) = delete;

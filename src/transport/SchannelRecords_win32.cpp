@@ -35,7 +35,8 @@ SECURITY_STATUS Decrypt(TSchannelExchange& exchange) {
        {0, SECBUFFER_EMPTY, nullptr},
        {0, SECBUFFER_EMPTY, nullptr}}};
   SecBufferDesc message{SECBUFFER_VERSION, static_cast<ULONG>(buffers.size()), buffers.data()};
-  const SECURITY_STATUS status = DecryptMessage(exchange.Context.Get(), &message, 0, nullptr);
+  const SECURITY_STATUS status =
+      SchannelApi().Sspi->DecryptMessage(exchange.Context.Get(), &message, 0, nullptr);
   if (status == SEC_E_INCOMPLETE_MESSAGE) return status;
   size_t extra = 0;
   for (const SecBuffer& buffer : buffers) {
@@ -86,8 +87,8 @@ TDeliveryOutcome ToTheEnd(TSchannelExchange& exchange) {
 
 TDeliveryOutcome ServerStillThere(TSchannelExchange& exchange) {
   SecPkgContext_ConnectionInfo info{};
-  const bool tls13 = QueryContextAttributesW(exchange.Context.Get(), SECPKG_ATTR_CONNECTION_INFO,
-                                             &info) == SEC_E_OK &&
+  const bool tls13 = SchannelApi().Sspi->QueryContextAttributesW(
+                         exchange.Context.Get(), SECPKG_ATTR_CONNECTION_INFO, &info) == SEC_E_OK &&
                      (info.dwProtocol & SP_PROT_TLS1_3_CLIENT) != 0;
   std::chrono::milliseconds wait = tls13 ? std::chrono::milliseconds(0) : kServerVerdictWait;
   TDeliveryOutcome failure;
@@ -111,8 +112,8 @@ TDeliveryOutcome ServerStillThere(TSchannelExchange& exchange) {
 
 TDeliveryOutcome SendRecords(TSchannelExchange& exchange, std::string_view data) {
   SecPkgContext_StreamSizes sizes{};
-  SECURITY_STATUS status =
-      QueryContextAttributesW(exchange.Context.Get(), SECPKG_ATTR_STREAM_SIZES, &sizes);
+  SECURITY_STATUS status = SchannelApi().Sspi->QueryContextAttributesW(
+      exchange.Context.Get(), SECPKG_ATTR_STREAM_SIZES, &sizes);
   if (status != SEC_E_OK || sizes.cbMaximumMessage == 0) {
     return DeliveryFailure(TDeliveryFailure::HandshakeFailed,
                            SchannelStatusText(static_cast<uint32_t>(status)));
@@ -130,7 +131,7 @@ TDeliveryOutcome SendRecords(TSchannelExchange& exchange, std::string_view data)
           {0, SECBUFFER_EMPTY, nullptr},
       }};
       SecBufferDesc message{SECBUFFER_VERSION, static_cast<ULONG>(buffers.size()), buffers.data()};
-      status = EncryptMessage(exchange.Context.Get(), 0, &message, 0);
+      status = SchannelApi().Sspi->EncryptMessage(exchange.Context.Get(), 0, &message, 0);
       if (status != SEC_E_OK) {
         return DeliveryFailure(TDeliveryFailure::HandshakeFailed,
                                SchannelStatusText(static_cast<uint32_t>(status)));

@@ -22,8 +22,8 @@ constexpr int kRounds = 64;
 std::optional<TDeliveryOutcome> Judge(TSchannelExchange& exchange, bool ended) {
   if (exchange.Judged) return std::nullopt;
   PCCERT_CONTEXT raw = nullptr;
-  if (QueryContextAttributesW(exchange.Context.Get(), SECPKG_ATTR_REMOTE_CERT_CONTEXT, &raw) !=
-          SEC_E_OK ||
+  if (SchannelApi().Sspi->QueryContextAttributesW(
+          exchange.Context.Get(), SECPKG_ATTR_REMOTE_CERT_CONTEXT, &raw) != SEC_E_OK ||
       raw == nullptr) {
     if (!ended) return std::nullopt;
     return DeliveryFailure(TDeliveryFailure::HandshakeFailed, "the server sent no certificate");
@@ -128,9 +128,14 @@ class TSchannelSession final : public TTlsSession {
 class TSchannelTlsClient final : public TTlsClient {
  public:
   std::unique_ptr<TTlsSession> Open(const TTlsPolicy& policy, TDeliveryOutcome& failure) override {
-    auto session = std::make_unique<TSchannelSession>(policy);
-    failure = session->Prepare();
-    if (failure.Delivered()) return session;
+    std::string error;
+    if (LoadSchannelApi(error) == nullptr) {
+      failure = DeliveryFailure(TDeliveryFailure::TlsUnavailable, error);
+    } else {
+      auto session = std::make_unique<TSchannelSession>(policy);
+      failure = session->Prepare();
+      if (failure.Delivered()) return session;
+    }
     failure.Insecure = policy.Insecure;
     return nullptr;
   }

@@ -7,7 +7,8 @@
 #     insecure; the system's store (which does not hold the test CA); an unreadable TlsCaFile;
 #   - mutual TLS: accepted, refused for a certificate of another CA, refused for none;
 #   - a server that accepts and never answers: the run ends after the delivery limit (5 s);
-#   - a TLS 1.2 server that ends the connection after its handshake, over a slow link: refused.
+#   - a TLS 1.2 server that ends the connection after its handshake, over a slow link: refused;
+#   - UDP and TCP runs load none of Windows' TLS libraries.
 # Wine's Schannel runs on GnuTLS and shows less than Windows (the cases say what Windows says
 # where Wine differs): TLS 1.2 only; no ApplyControlToken, so no close_notify (the end of our
 # sending side stands for it) and no alert of ours; every alert of the server's comes as
@@ -207,6 +208,19 @@ vc_wait_listening "$late"
 tls_port[late]=$late
 deliver "TLS 1.2 server that closes after its handshake, over a slow link" late \
   "connection lost: closed by the server" "TlsPinSha256=$(cat "$certs/server.sha256")"
+
+# What each transport loads (Wine's own account, WINEDEBUG=+loaddll): the TLS libraries of
+# Windows only for TLS.
+for transport in udp tcp tls; do
+  prepare "$work/load-$transport" "SyslogServerPort=${tls_port[server]}" "Transport=$transport" \
+    "${trusted[@]}"
+  loaded=$(WINEDEBUG=+loaddll wine "$work/load-$transport/vitalcaster.exe" run 2>&1 >/dev/null |
+    grep -o -i -E 'Loaded L"[^"]*\\(secur32|crypt32|ncrypt)\.dll"' | sort -u -f | wc -l || true)
+  expected=0
+  [ "$transport" = tls ] && expected=3
+  [ "$loaded" -eq "$expected" ] || fail "$transport run: $loaded of secur32, crypt32, ncrypt loaded"
+  echo "$transport run: secur32, crypt32 and ncrypt loaded: $([ "$loaded" -gt 0 ] && echo yes || echo no)"
+done
 
 echo "| case | receiver | batch line |"
 echo "|---|---|---|"
