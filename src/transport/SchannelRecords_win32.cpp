@@ -10,6 +10,8 @@
 
 namespace {
 
+// How long a TLS 1.2 server has after its handshake to close before the report goes: far more
+// than it takes to check a client certificate, and nothing beside the delivery limit.
 constexpr std::chrono::milliseconds kServerVerdictWait{50};
 // Records of the server's after the handshake, at most; each read is bounded by the stream's
 // deadline.
@@ -40,8 +42,9 @@ SECURITY_STATUS Decrypt(TSchannelExchange& exchange) {
   if (status == SEC_E_INCOMPLETE_MESSAGE) return status;
   size_t extra = 0;
   for (const SecBuffer& buffer : buffers) {
-    if (buffer.BufferType == SECBUFFER_EXTRA)
+    if (buffer.BufferType == SECBUFFER_EXTRA) {
       extra = std::min<size_t>(buffer.cbBuffer, received.size());
+    }
   }
   received.erase(0, received.size() - extra);
   return status;
