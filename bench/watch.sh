@@ -5,8 +5,14 @@
 #   status, metrics: the newest report of every host (tail -n 1 of each file, then one jq);
 #   html:            every report of the 24 hours (host, time, CPU load, volumes), one jq.
 # Wall time: hyperfine's median; peak memory: the median maximum resident set of three runs
-# under /usr/bin/time.
+# under /usr/bin/time. html runs with --all, so that it draws every host as jq reads every line.
+#
+# Then the scale table: fleets of 1,000, 100,000 and 1,000,000 hosts with one report each (the
+# shape of a flood of spoofed host names), each command under /usr/bin/time (median of three
+# runs; one run at 1,000,000), beside jq doing the same status (tail -n 1 of every file).
 #   bench/watch.sh [RUNS]      (default 10; needs build/vitalcaster-watch, build/bench/watch_fleet)
+#   bench/watch.sh 0           (the scale table alone)
+#   WATCH_SCALE="1000 100000" bench/watch.sh     (other fleet sizes; WATCH_SCALE= skips them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
@@ -17,13 +23,16 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The jq side. The newest line of each file; lines that are no JSON are passed over (fromjson?).
+status_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), ([.report | to_entries[] | select(.key | startswith("drv_")) | "\(.key[4:]) \(.value)"] | join(" ")), (.report.alert // "")] | @tsv'
+
+if [ "$runs" -gt 0 ]; then
 /usr/bin/time -f '%e' -o "$work/generated" build/bench/watch_fleet "$work/log" 1000 1440 60
 echo "fleet: $(ls "$work/log" | wc -l) hosts, $(cat "$work/log"/*.log | wc -l) lines," \
   "$(du -sm "$work/log" | cut -f1) MB, generated in $(cat "$work/generated") s"
 
-# The jq side. The newest line of each file; lines that are no JSON are passed over (fromjson?).
 newest='tail -q -n 1 '"$work"'/log/*.log | jq -R -r'
-status_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), ([.report | to_entries[] | select(.key | startswith("drv_")) | "\(.key[4:]) \(.value)"] | join(" ")), (.report.alert // "")] | @tsv'
 metrics_jq='fromjson? | (.report.cpuLoad // empty | "vitalcaster_cpu_load_percent{host=\"\(.host)\"} \(sub(",";".") | rtrimstr("%"))"), (.report | to_entries[] | select(.key | startswith("drv_")) | "vitalcaster_volume_free{volume=\"\(.key[4:])\"} \(.value)"), "vitalcaster_low_disk_alert{host=\"\(.host)\"} \(if .report.alert then 1 else 0 end)"'
 history_jq='fromjson? | [.host, .time, (.report.cpuLoad // "-"), (.report.drv_C // "-"), (.report.drv_D // "-")] | @tsv'
 
@@ -58,4 +67,48 @@ echo "| command | watch s  | jq s     | jq/watch | watch MB | jq MB   |"
 echo "|---------|----------|----------|---------|---------|---------|"
 row status "$watch status --dir $work/log" "$newest '$status_jq'" "$runs" "$runs"
 row metrics "$watch metrics --dir $work/log" "$newest '$metrics_jq'" "$runs" "$runs"
-row html "$watch html --dir $work/log --out $work/fleet.html" "jq -R -r '$history_jq' $work/log/*.log" 3 3
+row html "$watch html --all --dir $work/log --out $work/fleet.html" "jq -R -r '$history_jq' $work/log/*.log" 3 3
+rm -rf "$work/log"
+fi
+
+# timed RUNS COMMAND: median wall seconds and median peak MB under /usr/bin/time, "SECONDS MB".
+# Each call has a folder of its own: `read < <(timed ...)` runs it beside the next one.
+timed() {
+  local runs=$1 i status figures
+  figures=$(mktemp -d "$work/timed.XXXXXX")
+  for i in $(seq 1 "$runs"); do
+    # check exits with its plugin code: any exit status counts, a missing figure does not.
+    status=0
+    /usr/bin/time -f '%e %M' -o "$figures/$i" sh -c "$2" </dev/null >/dev/null 2>"$figures/err" || status=$?
+    [ -s "$figures/$i" ] || { echo "failed ($status): $2: $(cat "$figures/err")" >&2; return 1; }
+  done
+  rm "$figures/err"
+  python3 - "$figures"/* <<'PY'
+import statistics, sys
+runs = [open(p).read().split()[-2:] for p in sys.argv[1:]]
+print(f"{statistics.median(float(s) for s, _ in runs):.2f} {statistics.median(int(k) for _, k in runs) / 1024:.0f}")
+PY
+}
+
+scale=${WATCH_SCALE-1000 100000 1000000}
+[ -n "$scale" ] || exit 0
+echo
+echo "One report per host; seconds and peak MB, median of 3 runs (1 run at 1,000,000 hosts):"
+echo
+echo "| hosts     | status s | MB   | check s | MB   | metrics s | MB   | html s | MB   | jq status s | MB  |"
+echo "|-----------|----------|------|---------|------|-----------|------|--------|------|-------------|-----|"
+for hosts in $scale; do
+  build/bench/watch_fleet "$work/scale" "$hosts" 1 60
+  runs=3
+  [ "$hosts" -lt 1000000 ] || runs=1
+  cells=""
+  for command in "status" "check" "metrics --out $work/fleet.prom" "html --out $work/fleet.html"; do
+    read -r s mb < <(timed "$runs" "$watch $command --dir $work/scale")
+    cells+=$(printf ' %8s | %4s |' "$s" "$mb")
+  done
+  # The jq side of status: the newest line of every file (find, since a glob of a million names
+  # is too long for one command line).
+  read -r s mb < <(timed "$runs" "find $work/scale -name '*.log' -exec tail -q -n 1 {} + | jq -R -r '$status_jq'")
+  printf '| %9s |%s %11s | %3s |\n' "$hosts" "$cells" "$s" "$mb"
+  rm -rf "$work/scale" "$work/fleet.prom" "$work/fleet.html"
+done

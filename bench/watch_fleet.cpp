@@ -3,12 +3,14 @@
 //
 //   watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS]]]     (default 1000 hosts x 1440 lines, 60 s)
 //
-// Every host gets DIR/HOST.log: one JSON line per report, a report every INTERVAL seconds up to
-// now, newest last, and the file's modification time set to its last report's (as a receiver
-// leaves it). The fleet mixes what the reader must handle: both report forms (RFC 5424 with
-// percent entries, BSD with free/total GB), a decimal comma, alert-only and "Host is alive"-only
-// senders, foreign lines; and what the commands must find: hosts silent for two hours, hosts low
-// on disk, busy hosts. The same arguments give the same fleet (relative to now).
+// Every host gets DIR/HOST.log: one JSON line per report (with the receiver's time of arrival),
+// a report every INTERVAL seconds up to now, newest last, and the file's modification time set
+// to its last report's (as a receiver leaves it). The fleet mixes what the reader must handle: both
+// report forms (RFC 5424 with percent entries, BSD with free/total GB), a decimal comma, alert-only
+// and "Host is alive"-only senders, foreign lines; and what the commands must find: hosts silent
+// for two hours, hosts low on disk, busy hosts. The same arguments give the same fleet (relative to
+// now).
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -107,7 +109,9 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
     for (const char c : report) msg += c == '"' ? std::string("\\\"") : std::string(1, c);
     msg += "}";
   }
-  return "{\"time\":\"" + Stamp(t) + "\",\"host\":\"" + name + "\",\"severity\":\"" +
+  // The receiver files its own time of arrival, a moment after the sender's clock.
+  return "{\"time\":\"" + Stamp(t) + "\",\"received\":\"" + Stamp(t + 0.05) + "\",\"form\":\"" +
+         (h.Bsd ? "bsd" : "rfc5424") + "\",\"host\":\"" + name + "\",\"severity\":\"" +
          (alert ? "alert" : "info") + "\",\"sd\":\"" + sd + "\",\"msg\":\"" + msg +
          "\",\"report\":{" + report + "}}\n";
 }
@@ -137,7 +141,7 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
   const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
   if (fclose(out) != 0 || !written) return false;
   const timespec times[2] = {{static_cast<time_t>(h.End), 0}, {static_cast<time_t>(h.End), 0}};
-  return utimensat(0, path.c_str(), times, 0) == 0;
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 }  // namespace

@@ -27,3 +27,14 @@ inline std::string ReportLine(std::string_view host, int64_t time_ms, std::strin
          R"(","severity":"info","sd":"-","msg":"Host is alive","report":{)" + std::string(members) +
          "}}\n";
 }
+
+// A line as the current receiver configurations file it: the sender's "time", the receiver's
+// "received", the form, and any further top-level members (e.g. R"("tls_cn":"pc01")").
+inline std::string ReceivedLine(std::string_view host, int64_t sent_ms, int64_t received_ms,
+                                std::string_view members, std::string_view more = {}) {
+  return R"({"time":")" + Rfc3339Text(sent_ms) + R"(","received":")" + Rfc3339Text(received_ms) +
+         R"(","form":"rfc5424","host":")" + std::string(host) +
+         R"(","severity":"info","sd":"-","msg":"Host is alive",)" +
+         (more.empty() ? "" : std::string(more) + ",") + R"("report":{)" + std::string(members) +
+         "}}\n";
+}

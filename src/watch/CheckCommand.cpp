@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "watch/FleetReader.h"
 #include "watch/Format.h"
+#include "watch/SafeText.h"
 
 namespace {
 
@@ -22,13 +24,33 @@ std::string_view CodeName(int code) {
   return "UNKNOWN";
 }
 
+// How bad a code is: OK, UNKNOWN, WARNING, CRITICAL.
+int Severity(int code) {
+  switch (code) {
+    case kPluginOk:
+      return 0;
+    case kPluginUnknown:
+      return 1;
+    case kPluginWarning:
+      return 2;
+    default:
+      break;
+  }
+  return 3;
+}
+
 int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
+    case THostState::Unverified:
+    case THostState::LowDisk:
+      return kPluginCritical;
     case THostState::Silent:
       return !host.HasReport || host.AgeMs >= rules.SilentCriticalMs ? kPluginCritical
                                                                      : kPluginWarning;
-    case THostState::LowDisk:
-      return kPluginCritical;
+    case THostState::Unreadable:
+      return kPluginUnknown;
+    case THostState::ClockSkew:
+      return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
     case THostState::Ok:
@@ -37,16 +59,22 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
   return kPluginOk;
 }
 
-// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%". A "|" in a sender's host name
-// would start the performance data for the monitoring server: it reads "_".
+// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
-  std::string text = host.Host;
-  std::replace(text.begin(), text.end(), '|', '_');
-  text += " " + std::string(StateName(host.State));
-  if (host.State == THostState::Silent) {
-    text += host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)";
-  } else if (host.State == THostState::CpuHigh) {
-    text += " " + CpuText(host.Latest.CpuLoad);
+  std::string text = PluginText(host.Host) + " " + std::string(StateName(host.State));
+  switch (host.State) {
+    case THostState::Silent:
+      return text + (host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)");
+    case THostState::Unreadable:
+      return text + " (a report file of the host cannot be read)";
+    case THostState::ClockSkew:
+      return text + " " + ClockOffsetText(ClockOffsetMs(host).value_or(0));
+    case THostState::CpuHigh:
+      return text + " " + CpuText(host.Latest.CpuLoad);
+    case THostState::Unverified:
+      return text + " (" + PluginText(HostNote(host)) + ")";
+    default:
+      break;
   }
   return text;
 }
@@ -56,40 +84,40 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
   const auto item = [](std::string_view label, int64_t value) {
     return std::string(label) + "=" + std::to_string(value) + ";;;0";
   };
-  return item("hosts", static_cast<int64_t>(fleet.Hosts.size())) + " " +
-         item("silent", counts[THostState::Silent]) + " " +
+  return item("hosts", counts.Total()) + " " + item("silent", counts[THostState::Silent]) + " " +
          item("low_disk", counts[THostState::LowDisk]) + " " +
          item("cpu_high", counts[THostState::CpuHigh]) + " " + item("ok", counts[THostState::Ok]) +
-         " " + item("skipped_lines", fleet.Skipped.SkippedLines());
+         " " + item("unverified", counts[THostState::Unverified]) + " " +
+         item("unreadable", counts[THostState::Unreadable]) + " " +
+         item("clock_skew", counts[THostState::ClockSkew]) + " " +
+         item("skipped_lines", fleet.Skipped.SkippedLines());
 }
 
 }  // namespace
 
 TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
-  if (fleet.Hosts.empty()) return UnknownCheck("no host files in " + fleet.Dir);
+  const TStateCounts counts = CountStates(fleet);
+  if (counts.Total() == 0) return UnknownCheck("no host files in " + fleet.Dir);
   TCheckResult result;
   result.ExitCode = kPluginOk;
-  std::vector<std::string> troubles;
-  std::string details;
+  std::string summary, details;
+  size_t troubles = 0;
   for (const THostStatus& host : fleet.Hosts) {
     const int code = HostCode(host, rules);
     if (code == kPluginOk) continue;
-    result.ExitCode = std::max(result.ExitCode, code);
-    troubles.push_back(Trouble(host));
-    details += std::string(CodeName(code)) + ": " + troubles.back() + "\n";
+    if (Severity(code) > Severity(result.ExitCode)) result.ExitCode = code;
+    const std::string trouble = Trouble(host);
+    if (troubles < kNamedInSummary) summary += (troubles > 0 ? ", " : "") + trouble;
+    ++troubles;
+    details += std::string(CodeName(code)) + ": " + trouble + "\n";
   }
-  const TStateCounts counts = CountStates(fleet);
-  std::string summary;
-  if (troubles.empty()) {
-    summary = "all " + std::to_string(fleet.Hosts.size()) + " hosts OK";
+  const std::string hosts = std::to_string(counts.Total());
+  if (troubles == 0) {
+    summary = "all " + hosts + " hosts OK";
   } else {
-    summary = std::to_string(troubles.size()) + " of " + std::to_string(fleet.Hosts.size()) +
-              " hosts need attention: ";
-    for (size_t i = 0; i < std::min(troubles.size(), kNamedInSummary); ++i) {
-      summary += (i > 0 ? ", " : "") + troubles[i];
-    }
-    if (troubles.size() > kNamedInSummary) {
-      summary += " and " + std::to_string(troubles.size() - kNamedInSummary) + " more";
+    summary = std::to_string(troubles) + " of " + hosts + " hosts need attention: " + summary;
+    if (troubles > kNamedInSummary) {
+      summary += " and " + std::to_string(troubles - kNamedInSummary) + " more";
     }
   }
   result.Output = "VITALCASTER " + std::string(CodeName(result.ExitCode)) + " - " + summary +
@@ -98,5 +126,23 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
 }
 
 TCheckResult UnknownCheck(const std::string& reason) {
-  return {kPluginUnknown, "VITALCASTER UNKNOWN - " + reason + "\n"};
+  // The reason is the program's own text around the user's values: one line, no "|".
+  return {kPluginUnknown, "VITALCASTER UNKNOWN - " + VisibleText(reason, "|") + "\n"};
+}
+
+int RunCheck(const TWatchOptions& options, TRunContext& context) {
+  TFleet fleet;
+  std::string error;
+  const TCheckResult result =
+      ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)
+          ? EvaluateCheck(fleet, options.Rules)
+          : UnknownCheck(error);
+  context.Out.Write(result.Output);
+  return result.ExitCode;
+}
+
+int CheckUsageError(const std::string& reason, TRunContext& context) {
+  const TCheckResult result = UnknownCheck(reason);
+  context.Out.Write(result.Output);
+  return result.ExitCode;
 }

@@ -4,26 +4,26 @@
 #include <string>
 
 #include "watch/Fleet.h"
+#include "watch/WatchOptions.h"
 
 // `check`: the monitoring-plugin contract (Nagios plugin guidelines, also run by Icinga, Zabbix
 // external checks and Sensu): exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN; a first line
-// "VITALCASTER STATE - summary | performance data", then one line per host in trouble.
+// "VITALCASTER STATE - summary | performance data", then one line per host in trouble. Host
+// names and other outside text show as PluginText: never a "|", "=", "'" or line break.
 enum TPluginCode { kPluginOk = 0, kPluginWarning = 1, kPluginCritical = 2, kPluginUnknown = 3 };
-
-struct TCheckRules {
-  TStateRules States;                  // SILENT and CPU HIGH start at WARNING
-  int64_t SilentCriticalMs = 600'000;  // silent this long (or never reported): CRITICAL
-  double CpuCriticalPercent = 98;      // a load at or above: CRITICAL
-  // LOW DISK, the agent's own alert, is always CRITICAL.
-};
 
 struct TCheckResult {
   int ExitCode = kPluginUnknown;
   std::string Output;
 };
 
-// The plugin's verdict on the fleet; UNKNOWN when there is no host at all.
+// The plugin's verdict on the fleet: the worst host decides, CRITICAL before WARNING before
+// UNKNOWN before OK (as the monitoring plugins' max_state_alt orders them: one host that cannot
+// be read does not hide another that is down). UNKNOWN when there is no host at all.
 TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules);
 
 // The UNKNOWN answer for an error that stopped the check (bad option, unreadable folder).
 TCheckResult UnknownCheck(const std::string& reason);
+
+int RunCheck(const TWatchOptions& options, TRunContext& context);
+int CheckUsageError(const std::string& reason, TRunContext& context);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 THostStatus Host(const std::string& name, THostState state, int64_t age_ms = 0, double cpu = 5) {
@@ -27,7 +29,8 @@ TEST(CheckCommand, AllWell) {
   EXPECT_EQ(result.ExitCode, kPluginOk);
   EXPECT_EQ(result.Output,
             "VITALCASTER OK - all 2 hosts OK | hosts=2;;;0 silent=0;;;0 low_disk=0;;;0 "
-            "cpu_high=0;;;0 ok=2;;;0 skipped_lines=0;;;0\n");
+            "cpu_high=0;;;0 ok=2;;;0 unverified=0;;;0 unreadable=0;;;0 clock_skew=0;;;0 "
+            "skipped_lines=0;;;0\n");
 }
 
 TEST(CheckCommand, TheWorstHostDecides) {
@@ -45,6 +48,9 @@ TEST(CheckCommand, TheWorstHostDecides) {
       {Host("low", THostState::LowDisk), kPluginCritical},
       {Host("busy", THostState::CpuHigh, 0, 95), kPluginWarning},
       {Host("very busy", THostState::CpuHigh, 0, 98), kPluginCritical},
+      {Host("forged", THostState::Unverified), kPluginCritical},
+      {Host("skewed", THostState::ClockSkew), kPluginWarning},
+      {Host("unreadable", THostState::Unreadable), kPluginUnknown},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Host.Host);
@@ -60,20 +66,47 @@ TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
   EXPECT_EQ(result.ExitCode, kPluginCritical);
   EXPECT_EQ(result.Output,
             "VITALCASTER CRITICAL - 2 of 3 hosts need attention: pc42 SILENT 3m20s, pc07 LOW DISK"
-            " | hosts=3;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=1;;;0 "
-            "skipped_lines=0;;;0\n"
+            " | hosts=3;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=1;;;0 unverified=0;;;0 "
+            "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0\n"
             "WARNING: pc42 SILENT 3m20s\n"
             "CRITICAL: pc07 LOW DISK\n");
 }
 
-TEST(CheckCommand, AHostNameNeverStartsThePerformanceData) {
-  const TCheckResult result =
-      EvaluateCheck(Fleet({Host("a|b=1", THostState::LowDisk)}), TCheckRules{});
+// A sender's host name is outside text: nothing in it starts the performance data, ends the
+// line or looks like a label.
+TEST(CheckCommand, AHostNameNeverBreaksThePluginOutput) {
+  const TCheckResult result = EvaluateCheck(
+      Fleet({Host("a|b=1", THostState::LowDisk), Host("x\nCRITICAL: 'y'", THostState::LowDisk)}),
+      TCheckRules{});
   EXPECT_EQ(result.Output,
-            "VITALCASTER CRITICAL - 1 of 1 hosts need attention: a_b=1 LOW DISK"
-            " | hosts=1;;;0 silent=0;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=0;;;0 "
-            "skipped_lines=0;;;0\n"
-            "CRITICAL: a_b=1 LOW DISK\n");
+            "VITALCASTER CRITICAL - 2 of 2 hosts need attention: a\\x7cb\\x3d1 LOW DISK, "
+            "x\\x0aCRITICAL: \\x27y\\x27 LOW DISK"
+            " | hosts=2;;;0 silent=0;;;0 low_disk=2;;;0 cpu_high=0;;;0 ok=0;;;0 unverified=0;;;0 "
+            "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0\n"
+            "CRITICAL: a\\x7cb\\x3d1 LOW DISK\n"
+            "CRITICAL: x\\x0aCRITICAL: \\x27y\\x27 LOW DISK\n");
+  EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '|'), 1);
+}
+
+TEST(CheckCommand, UnverifiedUnreadableAndClockSkew) {
+  THostStatus unverified = Host("pc01", THostState::Unverified);
+  unverified.Latest.TlsName = "pc02.example.org";
+  THostStatus unreadable = Host("pc03", THostState::Unreadable);
+  unreadable.HasReport = false;
+  THostStatus skewed = Host("pc04", THostState::ClockSkew);
+  skewed.Latest.Rfc5424 = true;
+  skewed.Latest.ReceivedMs = 1797233326000;
+  skewed.Latest.TimeMs = 1797233326000 - 7'200'000;
+  const TCheckResult result = EvaluateCheck(Fleet({unverified, unreadable, skewed}), {});
+  EXPECT_EQ(result.ExitCode, kPluginCritical);
+  EXPECT_EQ(result.Output.substr(result.Output.find('\n') + 1),
+            "CRITICAL: pc01 UNVERIFIED (certificate: pc02.example.org)\n"
+            "UNKNOWN: pc03 UNREADABLE (a report file of the host cannot be read)\n"
+            "WARNING: pc04 CLOCK SKEW -2h00m\n");
+  // The worst decides: CRITICAL, then WARNING, then UNKNOWN.
+  EXPECT_EQ(EvaluateCheck(Fleet({unreadable, skewed}), {}).ExitCode, kPluginWarning);
+  EXPECT_EQ(EvaluateCheck(Fleet({unreadable, Host("ok", THostState::Ok)}), {}).ExitCode,
+            kPluginUnknown);
 }
 
 TEST(CheckCommand, TheFirstLineNamesTenHostsAtMost) {

@@ -1,25 +1,38 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "watch/FleetReader.h"
 #include "watch/ReportLine.h"
+#include "watch/SkipCounts.h"
 
-// The fleet as the commands see it: one state per host, from its newest report.
+// The fleet as the commands see it: one state per host, from its newest report. Nothing here
+// touches a file (FleetReader reads the folder).
 
-// In the order of attention: a host that went quiet first (nothing is known of it), then one
-// that reported low disk space, then a busy one.
-enum class THostState { Silent, LowDisk, CpuHigh, Ok };
+// In the order of attention: a host whose newest report was sent by someone else (its client
+// certificate names another host), one that went quiet (nothing is known of it), one whose file
+// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one.
+enum class THostState { Unverified, Silent, Unreadable, LowDisk, ClockSkew, CpuHigh, Ok };
+constexpr int kStateCount = 7;
 
-std::string_view StateName(THostState state);  // "SILENT", "LOW DISK", "CPU HIGH", "OK"
+// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "OK"
+std::string_view StateName(THostState state);
 
 struct TStateRules {
   int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
+  int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
+};
+
+// What a host's files gave: its newest report and when that arrived (receiver's clock).
+struct THostScan {
+  bool HasReport = false;
+  TReport Latest;           // the newest report
+  int64_t ReceivedMs = 0;   // when it arrived
+  bool Unreadable = false;  // a file of the host could not be read: the newest may be missing
 };
 
 struct THostStatus {
@@ -27,49 +40,57 @@ struct THostStatus {
   THostState State = THostState::Silent;
   bool HasReport = false;  // false: files but no report in them
   TReport Latest;
-  int64_t ReceivedMs = 0;  // when the newest report arrived
+  int64_t ReceivedMs = 0;  // when the newest report arrived, by the receiver's clock
   int64_t AgeMs = 0;       // now minus ReceivedMs
+  bool Unreadable = false;
 };
 
-// A host's state: SILENT when its newest report is older than the rules allow (or there is
-// none), else LOW DISK when that report carries the agent's alert, else CPU HIGH, else OK.
+// Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
+// its first DNS label is (a certificate for pc01.example.org vouches for PC01).
+bool CertificateNamesHost(std::string_view common_name, std::string_view host);
+
+// The sender's clock minus the receiver's for the newest report, when both are known: an RFC
+// 5424 report (a BSD one carries local time without a zone) filed with its arrival time.
+std::optional<int64_t> ClockOffsetMs(const THostStatus& host);
+
+// A host's state: UNVERIFIED when its newest report came with a client certificate that names
+// another host; else SILENT when that report is older than the rules allow (or there is none);
+// else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
+// carries the agent's alert; else CLOCK SKEW when the sender's clock is off by more than the
+// rules allow; else CPU HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
 
-THostStatus MakeHostStatus(const std::string& host, const THostScan& scan, int64_t now_ms,
+THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
                            const TStateRules& rules);
 
 // Hosts in the order of attention (THostState), by name within a state.
+bool InOrderOfAttention(const THostStatus& a, const THostStatus& b);
 void OrderForAttention(std::vector<THostStatus>& hosts);
+
+// Counts of hosts per state, indexed by THostState.
+struct TStateCounts {
+  int64_t Of[kStateCount] = {};
+  int64_t operator[](THostState state) const { return Of[static_cast<int>(state)]; }
+  void Add(THostState state) { ++Of[static_cast<int>(state)]; }
+  int64_t Total() const;
+};
 
 struct TFleet {
   std::string Dir;
   int64_t NowMs = 0;
-  std::vector<THostStatus> Hosts;  // in the order of attention
+  std::vector<THostStatus> Hosts;  // in the order of attention; maybe not every host (Unlisted)
+  TStateCounts Unlisted;           // hosts read but not kept in Hosts, by state
   TSkipCounts Skipped;
 };
 
-// Counts of hosts per state, indexed by THostState.
-struct TStateCounts {
-  int64_t Of[4] = {0, 0, 0, 0};
-  int64_t operator[](THostState state) const { return Of[static_cast<int>(state)]; }
-};
+// Every host of the fleet by state: those listed and those only counted.
 TStateCounts CountStates(const TFleet& fleet);
 
-// "1 silent, 2 low disk, 0 cpu high, 12 ok"
+// "1 silent, 2 low disk, 0 cpu high, 12 ok": those four always, the other states when a host
+// is in them ("1 unverified, 1 silent, 0 low disk, 1 clock skew, 0 cpu high, 3 ok").
 std::string StateSummary(const TStateCounts& counts);
 
-// "no lines skipped", or "skipped 3 lines (2 not JSON, 1 not a report); 1 value unreadable"
-std::string SkipSummary(const TSkipCounts& skipped);
-
-// Reads one host the way a command needs (ScanHost with that command's visitor).
-using THostReader = std::function<THostScan(const std::string& dir, const std::string& host,
-                                            TReportParser& parser, TSkipCounts& skipped)>;
-
-// Reads every host in `dir` with `read_host` into `fleet`, in the order of attention. False
-// with `error` when `dir` cannot be read.
-bool ReadFleetWith(const std::string& dir, int64_t now_ms, const TStateRules& rules,
-                   const THostReader& read_host, TFleet& fleet, std::string& error);
-
-// Reads the newest report of every host in `dir`.
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error);
+// Every state, in the order of attention.
+constexpr THostState kStates[kStateCount] = {
+    THostState::Unverified, THostState::Silent,  THostState::Unreadable, THostState::LowDisk,
+    THostState::ClockSkew,  THostState::CpuHigh, THostState::Ok};

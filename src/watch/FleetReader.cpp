@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <queue>
+#include <vector>
 
 #include "watch/LogTail.h"
 
@@ -21,12 +22,16 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// An open host file, closed when it goes.
+// An open host file, closed when it goes. O_NONBLOCK: should a FIFO or a device take the
+// file's place after the listing, opening it returns at once (open(2)), and fstat refuses it.
 class THostFile final : public TReadAt {
  public:
-  explicit THostFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) {
-      missing_ = errno == ENOENT;
+  explicit THostFile(const std::string& path, bool listed)
+      : fd_(listed ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1) {
+    if (!listed) {
+      missing_ = true;
+    } else if (fd_ < 0) {
+      missing_ = errno == ENOENT;  // rotated away since the listing
     } else if (fstat(fd_, &stat_) != 0 || !S_ISREG(stat_.st_mode)) {
       close(fd_);
       fd_ = -1;
@@ -78,6 +83,13 @@ void CountVerdict(TLineVerdict verdict, TSkipCounts& skipped) {
   }
 }
 
+// When a line filed without "received" arrived, for a file last written at `modified_ms`.
+int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t shift_ms,
+                      int64_t modified_ms) {
+  if (newest_is_last_line) return modified_ms;
+  return std::min(report.TimeMs + shift_ms, modified_ms);
+}
+
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
               int64_t& shift_ms, const TReportVisitor& visit) {
@@ -95,63 +107,107 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
       continue;
     }
     skipped.BadValues += report.BadValues;
-    if (!scan.HasReport) {
+    const bool newest = !scan.HasReport;
+    const int64_t received_ms =
+        report.ReceivedMs ? *report.ReceivedMs
+                          : LegacyArrival(report, newest && last_line, shift_ms, file.ModifiedMs());
+    if (newest) {
       scan.HasReport = true;
-      scan.ReceivedMs = last_line ? file.ModifiedMs() : report.TimeMs;
-      shift_ms = scan.ReceivedMs - report.TimeMs;
+      scan.ReceivedMs = received_ms;
+      shift_ms = received_ms - report.TimeMs;
       scan.Latest = report;
     }
     last_line = false;
-    go_on = visit(report, report.TimeMs + shift_ms);
+    go_on = visit(report, received_ms);
   }
   skipped.TooLong += lines.TooLong();
   if (lines.EndsIncomplete()) ++skipped.Incomplete;
-  if (lines.ReadFailed()) ++skipped.Unreadable;
+  if (lines.ReadFailed()) {
+    ++skipped.Unreadable;
+    scan.Unreadable = true;
+  }
   return go_on;
+}
+
+// What a folder entry is, following a symbolic link: only stat, which never blocks.
+bool IsSpecialFile(int dir_fd, const dirent& entry) {
+  if (entry.d_type == DT_FIFO || entry.d_type == DT_CHR || entry.d_type == DT_BLK ||
+      entry.d_type == DT_SOCK) {
+    return true;
+  }
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat target {};
+  if (fstatat(dir_fd, entry.d_name, &target, 0) != 0) return false;  // dangling: unreadable
+  return S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) ||
+         S_ISSOCK(target.st_mode);
+}
+
+// An open folder, closed when it goes.
+class TFolder {
+ public:
+  explicit TFolder(const std::string& path) : dir_(opendir(path.c_str())) {}
+  ~TFolder() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+  DIR* Get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+// Merges the sorted (host, is current) entries into one THostFiles per host.
+void MergeEntries(std::vector<std::pair<std::string, bool>>& entries,
+                  std::vector<THostFiles>& hosts) {
+  std::sort(entries.begin(), entries.end());
+  for (auto& [name, current] : entries) {
+    if (hosts.empty() || hosts.back().Host != name) {
+      hosts.push_back({std::move(name), false, false});
+    }
+    (current ? hosts.back().Current : hosts.back().Rotated) = true;
+  }
 }
 
 }  // namespace
 
-void TSkipCounts::Add(const TSkipCounts& other) {
-  NotJson += other.NotJson;
-  NotOurs += other.NotOurs;
-  BadTime += other.BadTime;
-  TooLong += other.TooLong;
-  BadValues += other.BadValues;
-  Incomplete += other.Incomplete;
-  Unreadable += other.Unreadable;
-}
-
-bool ListHosts(const std::string& dir, std::vector<std::string>& hosts, std::string& error) {
+bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCounts& skipped,
+               std::string& error) {
   hosts.clear();
-  DIR* folder = opendir(dir.c_str());
-  if (folder == nullptr) {
+  const TFolder folder(dir);
+  if (folder.Get() == nullptr) {
     error = dir + ": " + std::strerror(errno);
     return false;
   }
-  std::set<std::string> names;
-  while (const dirent* entry = readdir(folder)) {
+  std::vector<std::pair<std::string, bool>> entries;  // host, whether HOST.log (not .log.1)
+  while (const dirent* entry = readdir(folder.Get())) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;
-    if (EndsWith(name, kCurrent)) {
-      names.emplace(name.substr(0, name.size() - kCurrent.size()));
-    } else if (EndsWith(name, kRotated)) {
-      names.emplace(name.substr(0, name.size() - kRotated.size()));
+    const bool current = EndsWith(name, kCurrent);
+    if (!current && !EndsWith(name, kRotated)) continue;
+    if (IsSpecialFile(dirfd(folder.Get()), *entry)) {
+      ++skipped.NotFiles;
+      continue;
     }
+    const size_t suffix = current ? kCurrent.size() : kRotated.size();
+    entries.emplace_back(name.substr(0, name.size() - suffix), current);
   }
-  closedir(folder);
-  hosts.assign(names.begin(), names.end());
+  MergeEntries(entries, hosts);
   return true;
 }
 
-THostScan ScanHost(const std::string& dir, const std::string& host, TReportParser& parser,
+THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit) {
-  const std::string base = dir + "/" + host;
-  THostFile current(base + std::string(kCurrent));
-  THostFile rotated(base + std::string(kRotated));
-  if (!current.IsOpen() && !current.Missing()) ++skipped.Unreadable;
-  if (!rotated.IsOpen() && !rotated.Missing()) ++skipped.Unreadable;
+  const std::string base = dir + "/" + files.Host;
+  THostFile current(base + std::string(kCurrent), files.Current);
+  THostFile rotated(base + std::string(kRotated), files.Rotated);
   THostScan scan;
+  for (const THostFile* file : {&current, &rotated}) {
+    if (!file->IsOpen() && !file->Missing()) {
+      ++skipped.Unreadable;
+      scan.Unreadable = true;
+    }
+  }
   int64_t shift_ms = 0;
   bool go_on = true;
   if (current.IsOpen()) go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit);
@@ -159,4 +215,89 @@ THostScan ScanHost(const std::string& dir, const std::string& host, TReportParse
     ScanFile(rotated, parser, skipped, scan, shift_ms, visit);
   }
   return scan;
+}
+
+THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportParser& parser,
+                     TSkipCounts& skipped) {
+  return ScanHost(dir, files, parser, skipped, [](const TReport&, int64_t) { return false; });
+}
+
+bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                 const THostReader& read_host,
+                 const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
+                 TSkipCounts& skipped, std::string& error) {
+  std::vector<THostFiles> hosts;
+  if (!ListHosts(dir, hosts, skipped, error)) return false;
+  TReportParser parser;
+  for (THostFiles& files : hosts) {
+    take(MakeHostStatus(files.Host, read_host(dir, files, parser, skipped), now_ms, rules), files);
+    std::string().swap(files.Host);  // the listing's copy is no longer needed
+  }
+  return true;
+}
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  fleet = TFleet{};
+  fleet.Dir = dir;
+  fleet.NowMs = now_ms;
+  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
+    fleet.Hosts.push_back(std::move(host));
+  };
+  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
+namespace {
+
+// The listed hosts so far, the last in the order of attention on top.
+using TListedHeap =
+    std::priority_queue<THostStatus, std::vector<THostStatus>, decltype(&InOrderOfAttention)>;
+
+THostTrend ReadTrend(const std::string& dir, const THostFiles& files, int64_t now_ms,
+                     const TListing& listing, TReportParser& parser) {
+  TTrendBuilder builder(listing.WindowStartMs, now_ms, listing.Slots);
+  TSkipCounts counted_already;  // the first reading of the host counted its lines
+  ScanHost(dir, files, parser, counted_already,
+           [&builder](const TReport& report, int64_t received_ms) {
+             return builder.Add(report, received_ms);
+           });
+  return builder.Finish();
+}
+
+}  // namespace
+
+bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                     const TListing& listing, TFleet& fleet,
+                     std::map<std::string, THostTrend>& trends, std::string& error) {
+  fleet = TFleet{};
+  fleet.Dir = dir;
+  fleet.NowMs = now_ms;
+  trends.clear();
+  TListedHeap listed(&InOrderOfAttention);
+  TReportParser parser;
+  const auto take = [&](THostStatus&& host, const THostFiles& files) {
+    const bool wanted = listing.All || host.State != THostState::Ok;
+    const bool room = listing.All || listed.size() < listing.Limit;
+    if (!wanted || (!room && !InOrderOfAttention(host, listed.top()))) {
+      fleet.Unlisted.Add(host.State);
+      return;
+    }
+    if (!room) {
+      fleet.Unlisted.Add(listed.top().State);
+      trends.erase(listed.top().Host);
+      listed.pop();
+    }
+    trends[host.Host] = ReadTrend(dir, files, now_ms, listing, parser);
+    listed.push(std::move(host));
+  };
+  if (!ForEachHost(dir, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;
+  fleet.Hosts.reserve(listed.size());
+  while (!listed.empty()) {
+    fleet.Hosts.push_back(listed.top());
+    listed.pop();
+  }
+  std::reverse(fleet.Hosts.begin(), fleet.Hosts.end());
+  return true;
 }

@@ -2,51 +2,81 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "watch/Fleet.h"
 #include "watch/ReportLine.h"
+#include "watch/SkipCounts.h"
+#include "watch/TrendBuilder.h"
 
 // Reading the folder that the receiver configurations write: one file per host, HOST.log, and
 // the predecessor that logrotate leaves beside it, HOST.log.1 (packaging/watch/ rotates so).
 
-// What the reader passed over, by reason. Whole lines: NotJson, NotOurs, BadTime, TooLong;
-// values left out of a report that was read: BadValues; Incomplete: files whose last line was
-// still being written (read next time); Unreadable: host files that could not be opened.
-struct TSkipCounts {
-  int64_t NotJson = 0;
-  int64_t NotOurs = 0;
-  int64_t BadTime = 0;
-  int64_t TooLong = 0;
-  int64_t BadValues = 0;
-  int64_t Incomplete = 0;
-  int64_t Unreadable = 0;
-
-  int64_t SkippedLines() const { return NotJson + NotOurs + BadTime + TooLong; }
-  void Add(const TSkipCounts& other);
+// A host's files in the folder: which of HOST.log and HOST.log.1 the listing saw.
+struct THostFiles {
+  std::string Host;
+  bool Current = true;
+  bool Rotated = true;
 };
 
-// The host names in `dir`: every regular file HOST.log, and HOST.log.1 whose HOST.log is
-// missing (rotated, no report since); sorted. False with `error` set when `dir` cannot be read.
-bool ListHosts(const std::string& dir, std::vector<std::string>& hosts, std::string& error);
-
-struct THostScan {
-  bool HasReport = false;
-  TReport Latest;          // the newest report
-  int64_t ReceivedMs = 0;  // when it arrived (see ScanHost)
-};
+// The hosts in `dir`, sorted by name: every HOST.log, and HOST.log.1 whose HOST.log is missing
+// (rotated, no report since). FIFOs, devices and sockets, also behind a symbolic link, are no
+// host files: they are counted in `skipped.NotFiles` and never opened, since opening one can
+// block for ever. False with `error` set when `dir` cannot be read.
+bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCounts& skipped,
+               std::string& error);
 
 // Called with each report, newest first, and the time it arrived; returns whether to go on.
 using TReportVisitor = std::function<bool(const TReport& report, int64_t received_ms)>;
 
-// Reads `host`'s reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
+// Reads a host's reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
 // returns false or both files are read. Opening both before reading either makes a rotation
 // during the run harmless: a file renamed while open is read once (same inode), never twice.
+// A file that is no regular file when opened is not read (counted Unreadable).
 //
-// Arrival times: the newest report arrived when the receiver last wrote its file (the file's
-// modification time) when it is the file's last line; its own "time" is the sender's clock, and
-// a BSD-form report carries local time without a zone. Every older report is placed by its
-// own "time" shifted by the same difference, so a sender's clock or zone never makes a host
-// look silent or fresh.
-THostScan ScanHost(const std::string& dir, const std::string& host, TReportParser& parser,
+// Arrival times are the receiver's clock, never the sender's ("time" is whatever the sender
+// wrote; a BSD-form report even carries local time without a zone): a line's "received".
+// A line filed by an earlier configuration has none; then the newest report arrived when the
+// receiver last wrote the file (its modification time) when it is the file's last line, and
+// any other report by its own "time" shifted by the newest report's difference, but never
+// later than its file was last written. So neither a wrong clock nor a lie makes a host look
+// fresh.
+THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit);
+
+// Reads one host of `dir` for `ForEachHost`: ScanHost with what the command needs to visit.
+using THostReader = std::function<THostScan(const std::string& dir, const THostFiles& files,
+                                            TReportParser& parser, TSkipCounts& skipped)>;
+
+// Reads the newest report of a host and nothing older.
+THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportParser& parser,
+                     TSkipCounts& skipped);
+
+// Reads every host of `dir` with `read_host`, one at a time in name order, and hands each to
+// `take` with its state by `rules` at `now_ms`; what was passed over goes to `skipped`. Only
+// what `take` keeps stays in memory. False with `error` when `dir` cannot be read.
+bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                 const THostReader& read_host,
+                 const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
+                 TSkipCounts& skipped, std::string& error);
+
+// Reads the newest report of every host in `dir` into `fleet`, in the order of attention.
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error);
+
+// Which hosts a page lists, and the window it draws for each.
+struct TListing {
+  int64_t WindowStartMs = 0;  // the window ends now
+  int Slots = 96;
+  size_t Limit = 5000;  // hosts needing attention, the first in the order of attention
+  bool All = false;     // every host (OK too), without a limit
+};
+
+// Reads every host of `dir` like ReadFleet, but keeps in `fleet.Hosts` only those `listing`
+// lists, each with its window in `trends` (keyed by host); the others are counted in
+// `fleet.Unlisted`. Memory grows with the listed hosts only.
+bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                     const TListing& listing, TFleet& fleet,
+                     std::map<std::string, THostTrend>& trends, std::string& error);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "TempFolder.h"
 #include "WatchLines.h"
 
@@ -27,7 +29,7 @@ struct TSeen {
 THostScan ScanAll(const TTempFolder& folder, const std::string& host, TSkipCounts& skipped,
                   TSeen& seen) {
   TReportParser parser;
-  return ScanHost(folder.Path(), host, parser, skipped, [&seen](const TReport& r, int64_t at) {
+  return ScanHost(folder.Path(), {host}, parser, skipped, [&seen](const TReport& r, int64_t at) {
     seen.Received.push_back(at);
     seen.Cpu.push_back(r.CpuLoad.value_or(-1));
     return true;
@@ -40,11 +42,16 @@ TEST(FleetReader, ListsHostsByTheirCurrentOrRotatedFile) {
                            "notes.txt", ".hidden.log", "PC05.log-20261214"}) {
     ASSERT_TRUE(WriteBytes(folder.File(name), ""));
   }
-  std::vector<std::string> hosts;
+  std::vector<THostFiles> hosts;
+  TSkipCounts skipped;
   std::string error;
-  ASSERT_TRUE(ListHosts(folder.Path(), hosts, error));
-  EXPECT_EQ(hosts, (std::vector<std::string>{"PC01", "PC02", "PC03"}));
-  EXPECT_FALSE(ListHosts(folder.File("missing"), hosts, error));
+  ASSERT_TRUE(ListHosts(folder.Path(), hosts, skipped, error));
+  ASSERT_EQ(hosts.size(), 3u);
+  const auto files = [](const THostFiles& h) { return std::tuple(h.Host, h.Current, h.Rotated); };
+  EXPECT_EQ(files(hosts[0]), std::tuple("PC01", true, false));
+  EXPECT_EQ(files(hosts[1]), std::tuple("PC02", true, true));
+  EXPECT_EQ(files(hosts[2]), std::tuple("PC03", false, true));
+  EXPECT_FALSE(ListHosts(folder.File("missing"), hosts, skipped, error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
@@ -124,7 +131,7 @@ TEST(FleetReader, StopsWhenTheVisitorSaysSo) {
   TSkipCounts skipped;
   TReportParser parser;
   int visits = 0;
-  ScanHost(folder.Path(), "PC01", parser, skipped, [&visits](const TReport&, int64_t) {
+  ScanHost(folder.Path(), {"PC01"}, parser, skipped, [&visits](const TReport&, int64_t) {
     ++visits;
     return false;
   });
@@ -137,8 +144,68 @@ TEST(FleetReader, AFolderInPlaceOfAFileIsUnreadable) {
   ASSERT_EQ(mkdir(folder.File("PC01.log").c_str(), 0700), 0);
   TSkipCounts skipped;
   TSeen seen;
-  EXPECT_FALSE(ScanAll(folder, "PC01", skipped, seen).HasReport);
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  EXPECT_FALSE(scan.HasReport);
+  EXPECT_TRUE(scan.Unreadable);
   EXPECT_EQ(skipped.Unreadable, 1);
+}
+
+TEST(FleetReader, ArrivalIsTheReceiversClock) {
+  TTempFolder folder;
+  // A sender whose clock says 2099, then the receiver's own time of arrival.
+  const int64_t y2099 = 4'070'908'800'000;
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"),
+                         ReceivedLine("PC01", y2099, kNow - 60'000, R"("cpuLoad":"1.00%")") +
+                             ReceivedLine("PC01", y2099, kNow - 30'000, R"("cpuLoad":"2.00%")") +
+                             "not a report\n"));
+  SetModified(folder.File("PC01.log"), kNow);
+  TSkipCounts skipped;
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  EXPECT_EQ(scan.ReceivedMs, kNow - 30'000);
+  EXPECT_EQ(seen.Received, (std::vector<int64_t>{kNow - 30'000, kNow - 60'000}));
+}
+
+TEST(FleetReader, ALineWithoutArrivalTimeIsNeverLaterThanItsFile) {
+  // Filed by an earlier configuration: a report dated in the future, then a line that is not
+  // a report, so that the report is not the file's last line.
+  TTempFolder folder;
+  const int64_t y2099 = 4'070'908'800'000;
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log.1"),
+                         ReportLine("PC01", y2099 - 60'000, R"("cpuLoad":"1.00%")")));
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"),
+                         ReportLine("PC01", y2099, R"("cpuLoad":"2.00%")") + "not a report\n"));
+  SetModified(folder.File("PC01.log"), kNow - 600'000);
+  SetModified(folder.File("PC01.log.1"), kNow - 900'000);
+  TSkipCounts skipped;
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "PC01", skipped, seen);
+  EXPECT_EQ(scan.ReceivedMs, kNow - 600'000);
+  EXPECT_EQ(seen.Received, (std::vector<int64_t>{kNow - 600'000, kNow - 900'000}));
+}
+
+// FIFOs, devices and sockets, also behind links, are never opened: opening a FIFO for reading
+// waits for a writer.
+TEST(FleetReader, SpecialFilesArePassedOverAndCounted) {
+  TTempFolder folder;
+  ASSERT_EQ(mkfifo(folder.File("fifo.log").c_str(), 0600), 0);
+  ASSERT_EQ(symlink(folder.File("fifo.log").c_str(), folder.File("linked.log").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", folder.File("zero.log").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", folder.File("PC01.log.1").c_str()), 0);
+  ASSERT_TRUE(WriteBytes(folder.File("PC01.log"), ReportLine("PC01", kNow, "")));
+  std::vector<THostFiles> hosts;
+  TSkipCounts skipped;
+  std::string error;
+  ASSERT_TRUE(ListHosts(folder.Path(), hosts, skipped, error));
+  ASSERT_EQ(hosts.size(), 1u);
+  EXPECT_EQ(hosts[0].Host, "PC01");
+  EXPECT_FALSE(hosts[0].Rotated);
+  EXPECT_EQ(skipped.NotFiles, 4);
+  // Scanned by name alone, a FIFO in a host file's place is opened without blocking, refused.
+  TSeen seen;
+  const THostScan scan = ScanAll(folder, "fifo", skipped, seen);
+  EXPECT_FALSE(scan.HasReport);
+  EXPECT_TRUE(scan.Unreadable);
 }
 
 }  // namespace

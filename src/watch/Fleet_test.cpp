@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "WatchLines.h"
+#include "watch/FleetReader.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ THostStatus Host(const std::string& name, int64_t age_ms, std::optional<double> 
                  bool alert = false) {
   THostStatus host;
   host.Host = name;
+  host.Latest.Host = name;
   host.HasReport = true;
   host.AgeMs = age_ms;
   host.Latest.CpuLoad = cpu;
@@ -18,14 +20,30 @@ THostStatus Host(const std::string& name, int64_t age_ms, std::optional<double> 
   return host;
 }
 
+THostStatus Sent(THostStatus host, int64_t offset_ms, bool rfc5424 = true) {
+  host.Latest.ReceivedMs = 1797233326000;
+  host.Latest.TimeMs = 1797233326000 + offset_ms;
+  host.Latest.Rfc5424 = rfc5424;
+  return host;
+}
+
+THostStatus Certified(THostStatus host, const std::string& common_name) {
+  host.Latest.TlsName = common_name;
+  return host;
+}
+
 TEST(Fleet, StateFromTheNewestReport) {
-  const TStateRules rules;  // 3 minutes, 90 %
+  const TStateRules rules;  // 3 minutes, 90 %, 5 minutes of skew
   struct TCase {
     THostStatus Host;
     THostState State;
   };
   THostStatus never = Host("never", 0, std::nullopt);
   never.HasReport = false;
+  THostStatus unreadable = Host("unreadable", 0, 12.0);
+  unreadable.Unreadable = true;
+  THostStatus unreadable_only = never;
+  unreadable_only.Unreadable = true;
   const TCase cases[] = {
       {Host("fresh", 0, 12.0), THostState::Ok},
       {Host("no cpu", 0, std::nullopt), THostState::Ok},
@@ -36,6 +54,19 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Host("silent", 180'000, 12.0), THostState::Silent},
       {Host("silent alert", 600'000, 99.0, true), THostState::Silent},
       {never, THostState::Silent},
+      {unreadable, THostState::Unreadable},
+      {unreadable_only, THostState::Unreadable},
+      {Sent(Host("skew ahead", 0, 95.0), 300'001), THostState::ClockSkew},
+      {Sent(Host("skew behind", 0, 12.0), -7'200'000), THostState::ClockSkew},
+      {Sent(Host("skew allowed", 0, 12.0), -300'000), THostState::Ok},
+      {Sent(Host("skew of a BSD clock", 0, 12.0), 7'200'000, false), THostState::Ok},
+      {Sent(Host("skew but low disk", 0, 12.0, true), 7'200'000), THostState::LowDisk},
+      {Certified(Host("pc01", 0, 12.0), "pc01"), THostState::Ok},
+      {Certified(Host("PC01", 0, 12.0), "pc01.example.org"), THostState::Ok},
+      {Certified(Host("pc01", 0, 12.0), "PC02"), THostState::Unverified},
+      {Certified(Host("pc01", 0, 12.0), "pc01x.example.org"), THostState::Unverified},
+      {Certified(Host("pc01", 0, 12.0), ""), THostState::Unverified},
+      {Certified(Host("pc01", 600'000, 12.0, true), "evil"), THostState::Unverified},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Host.Host);
@@ -44,8 +75,35 @@ TEST(Fleet, StateFromTheNewestReport) {
   TStateRules strict;
   strict.SilentAfterMs = 5'000;
   strict.CpuHighPercent = 10;
+  strict.MaxSkewMs = 1'000;
   EXPECT_EQ(Classify(Host("h", 5'000, 1.0), strict), THostState::Silent);
   EXPECT_EQ(Classify(Host("h", 4'000, 10.0), strict), THostState::CpuHigh);
+  EXPECT_EQ(Classify(Sent(Host("h", 0, 1.0), 1'001), strict), THostState::ClockSkew);
+}
+
+TEST(Fleet, CertificateNames) {
+  struct TCase {
+    const char* CommonName;
+    const char* Host;
+    bool Names;
+  };
+  const TCase cases[] = {
+      {"pc01", "pc01", true},
+      {"PC01", "pc01", true},
+      {"pc01.example.org", "PC01", true},
+      {"pc01.example.org", "pc01.example.org", true},
+      {"PC01.Example.ORG", "pc01.example.org", true},
+      {"pc01.example.org", "pc01.example", false},
+      {"pc01", "pc01.example.org", false},
+      {"pc02.example.org", "pc01", false},
+      {".pc01", "pc01", false},
+      {"", "pc01", false},
+      {"pc\xC3\x9C", "pc\xC3\xBC", false},  // ASCII case only
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.CommonName) + " for " + c.Host);
+    EXPECT_EQ(CertificateNamesHost(c.CommonName, c.Host), c.Names);
+  }
 }
 
 TEST(Fleet, TroubleFirstThenByName) {
@@ -56,7 +114,10 @@ TEST(Fleet, TroubleFirstThenByName) {
                                                        {"z-cpu", THostState::CpuHigh},
                                                        {"y-low", THostState::LowDisk},
                                                        {"x-silent", THostState::Silent},
-                                                       {"c-low", THostState::LowDisk}}) {
+                                                       {"c-low", THostState::LowDisk},
+                                                       {"w-skew", THostState::ClockSkew},
+                                                       {"v-unread", THostState::Unreadable},
+                                                       {"u-unverified", THostState::Unverified}}) {
     THostStatus host;
     host.Host = name;
     host.State = state;
@@ -65,8 +126,8 @@ TEST(Fleet, TroubleFirstThenByName) {
   OrderForAttention(hosts);
   std::vector<std::string> names;
   for (const THostStatus& host : hosts) names.push_back(host.Host);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"x-silent", "c-low", "y-low", "z-cpu", "a-ok", "b-ok"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
+                                             "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
 }
 
 TEST(Fleet, Summaries) {
@@ -77,15 +138,22 @@ TEST(Fleet, Summaries) {
     fleet.Hosts.push_back(host);
   }
   EXPECT_EQ(StateSummary(CountStates(fleet)), "1 silent, 0 low disk, 0 cpu high, 2 ok");
+  fleet.Unlisted.Add(THostState::Unverified);
+  fleet.Unlisted.Add(THostState::ClockSkew);
+  fleet.Unlisted.Add(THostState::Ok);
+  EXPECT_EQ(StateSummary(CountStates(fleet)),
+            "1 unverified, 1 silent, 0 low disk, 1 clock skew, 0 cpu high, 3 ok");
+  EXPECT_EQ(CountStates(fleet).Total(), 6);
   TSkipCounts skipped;
   EXPECT_EQ(SkipSummary(skipped), "no lines skipped");
   skipped.NotJson = 2;
   skipped.NotOurs = 1;
   skipped.BadValues = 1;
   skipped.Incomplete = 1;
+  skipped.NotFiles = 1;
   EXPECT_EQ(SkipSummary(skipped),
             "skipped 3 lines (2 not JSON, 1 not a report); 1 value unreadable; 1 line still being "
-            "written");
+            "written; 1 FIFO, device or socket passed over");
 }
 
 TEST(Fleet, ReadsTheNewestReportOfEveryHost) {
@@ -111,6 +179,45 @@ TEST(Fleet, ReadsTheNewestReportOfEveryHost) {
   EXPECT_EQ(fleet.Hosts[1].AgeMs, 1'000);
   ASSERT_TRUE(ReadFleet(folder.Path(), written + 180'000, TStateRules{}, fleet, error));
   EXPECT_EQ(fleet.Hosts[1].State, THostState::Silent);
+}
+
+// The newest report as a JSON line decides UNVERIFIED: a "tls_cn" that does not name "host".
+TEST(Fleet, UnverifiedFromReceiverLines) {
+  TTempFolder folder;
+  const int64_t now = 1797233326000;
+  struct TCase {
+    const char* Host;
+    const char* More;  // top-level members beside the usual ones
+    THostState State;
+  };
+  const TCase cases[] = {
+      {"pc01", R"("tls_cn":"pc01")", THostState::Ok},
+      {"PC02", R"("tls_cn":"pc02.example.org")", THostState::Ok},
+      {"pc03", R"("tls_cn":"pc04.example.org")", THostState::Unverified},
+      {"pc05", R"("tls_cn":"pc05x")", THostState::Unverified},
+      {"pc06", R"("tls_cn":7)", THostState::Unverified},
+      {"pc07", "", THostState::Ok},  // UDP, TCP, one-way TLS: no certificate to judge
+  };
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(WriteBytes(folder.File(std::string(c.Host) + ".log"),
+                           ReceivedLine(c.Host, now, now, R"("cpuLoad":"1.00%")", c.More)));
+  }
+  TFleet fleet;
+  std::string error;
+  ASSERT_TRUE(ReadFleet(folder.Path(), now + 1'000, TStateRules{}, fleet, error));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Host);
+    const auto host = std::find_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                   [&c](const THostStatus& h) { return h.Host == c.Host; });
+    ASSERT_NE(host, fleet.Hosts.end());
+    EXPECT_EQ(host->State, c.State);
+  }
+  // A later report with the host's own certificate: verified again.
+  ASSERT_TRUE(WriteBytes(folder.File("pc03.log"),
+                         ReceivedLine("pc03", now, now, "", R"("tls_cn":"pc04.example.org")") +
+                             ReceivedLine("pc03", now, now + 500, "", R"("tls_cn":"PC03")")));
+  ASSERT_TRUE(ReadFleet(folder.Path(), now + 1'000, TStateRules{}, fleet, error));
+  EXPECT_EQ(CountStates(fleet)[THostState::Unverified], 2);
 }
 
 }  // namespace

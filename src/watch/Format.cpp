@@ -38,3 +38,16 @@ std::string VolumeText(const TVolumeReading& volume) {
   }
   return text + " " + FormatFixed(volume.FreePercent, 2) + "%";
 }
+
+std::string ClockOffsetText(int64_t offset_ms) {
+  // Whole seconds toward zero: a clock 0.4 s behind shows as "+0s", not "-0s".
+  return (offset_ms <= -1000 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
+}
+
+std::string HostNote(const THostStatus& host) {
+  std::string note = host.Latest.Alert.value_or("");
+  if (host.State == THostState::Unverified && host.Latest.TlsName) {
+    note += (note.empty() ? "" : "; ") + std::string("certificate: ") + *host.Latest.TlsName;
+  }
+  return note;
+}

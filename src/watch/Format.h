@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "watch/Fleet.h"
 #include "watch/ReportLine.h"
 
 // Text shared by the commands. Numbers never go through the locale: a metrics file or a
@@ -20,3 +21,11 @@ std::string CpuText(const std::optional<double>& load);
 
 // "C 45.00%" or "C 45/100 GB", as the volume was reported.
 std::string VolumeText(const TVolumeReading& volume);
+
+// The sender's clock against the receiver's: "+2h00m", "-45s", "+0s".
+std::string ClockOffsetText(int64_t offset_ms);
+
+// What a host's row says beside its values, as the sender wrote it (outside text: a sink
+// escapes it): the alert, and for UNVERIFIED the name its certificate gave ("certificate:
+// pc02.example.org").
+std::string HostNote(const THostStatus& host);

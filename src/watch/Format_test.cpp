@@ -22,6 +22,14 @@ TEST(Format, Ages) {
   EXPECT_EQ(FormatAge(183'600'000), "2d03h");
 }
 
+TEST(Format, ClockOffsets) {
+  EXPECT_EQ(ClockOffsetText(0), "+0s");
+  EXPECT_EQ(ClockOffsetText(-999), "+0s");
+  EXPECT_EQ(ClockOffsetText(-1'000), "-1s");
+  EXPECT_EQ(ClockOffsetText(7'260'000), "+2h01m");
+  EXPECT_EQ(ClockOffsetText(-86'400'000 * 3), "-3d00h");
+}
+
 TEST(Format, ValuesAsReported) {
   EXPECT_EQ(CpuText(12.345678), "12.35%");
   EXPECT_EQ(CpuText(std::nullopt), "-");

@@ -4,23 +4,31 @@
 #include <cmath>
 
 #include "core/DateTime.h"
+#include "watch/CommandOutput.h"
+#include "watch/FleetReader.h"
 #include "watch/Format.h"
+#include "watch/HtmlWriter.h"
 
 namespace {
 
 constexpr int64_t kHourMs = 3600000;
 
-constexpr const char* kStyle = R"(
+constexpr TMarkup kStyle = R"(
 body{font:14px/1.35 "DejaVu Sans",Verdana,sans-serif;margin:16px;color:#1d2330;background:#f4f5f8}
 h1{font-size:20px;margin:0 0 4px}
 .sub{color:#5a6172;margin:0 0 12px}
 .counts span{display:inline-block;margin:0 8px 10px 0;padding:3px 10px;border-radius:12px;color:#fff}
-table{border-collapse:collapse;background:#fff;width:100%}
+table{border-collapse:collapse;background:#fff;width:100%;table-layout:fixed}
 th{text-align:left;font-weight:600;color:#5a6172;border-bottom:2px solid #d5d8e0;padding:5px 8px}
-td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap}
+td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap;
+overflow:hidden;text-overflow:ellipsis}
+th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:96px}th.cpu{width:190px}
+th.vols{width:30%}
 .badge{display:inline-block;min-width:66px;text-align:center;padding:2px 6px;border-radius:4px;
 color:#fff;font-size:12px;font-weight:700}
-.SILENT{background:#7b1fa2}.LOWDISK{background:#c62828}.CPUHIGH{background:#e08a00}.OK{background:#2e7d32}
+.UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
+.LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
+.OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
 .cpu svg{vertical-align:middle;background:#f0f2f6}
@@ -33,6 +41,7 @@ vertical-align:middle;overflow:hidden}
 .bar span.low{background:#e53935}
 .down{color:#c62828}.up{color:#2e7d32}.flat{color:#8a90a0}
 .alert{color:#c62828;font-weight:700}
+.more td{color:#5a6172;font-style:italic}
 footer{color:#5a6172;margin-top:10px;font-size:12px}
 )";
 
@@ -54,14 +63,17 @@ std::string UtcText(int64_t ms) {
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
-std::string Sparkline(const std::vector<double>& cpu) {
+void Sparkline(THtmlWriter& page, const std::vector<double>& cpu) {
   const size_t slots = std::max<size_t>(cpu.size(), 2);
-  std::string svg = "<svg width=\"120\" height=\"26\" viewBox=\"0 0 " + std::to_string(slots - 1) +
-                    " 100\" preserveAspectRatio=\"none\">";
+  page.Markup("<svg width=\"120\" height=\"26\" viewBox=\"0 0 ")
+      .Text(std::to_string(slots - 1))
+      .Markup(" 100\" preserveAspectRatio=\"none\">");
   std::string points;
-  const auto flush = [&svg, &points] {
+  const auto flush = [&page, &points] {
     if (!points.empty()) {
-      svg += "<polyline vector-effect=\"non-scaling-stroke\" points=\"" + points + "\"/>";
+      page.Markup("<polyline vector-effect=\"non-scaling-stroke\" points=\"")
+          .Text(points)
+          .Markup("\"/>");
     }
     points.clear();
   };
@@ -74,161 +86,165 @@ std::string Sparkline(const std::vector<double>& cpu) {
     points += std::to_string(i) + "," + FormatFixed(100 - std::clamp(cpu[i], 0.0, 100.0), 1);
   }
   flush();
-  return svg + "</svg>";
+  page.Markup("</svg>");
 }
 
-std::string VolumeCell(const TVolumeReading& volume, const THostTrend* trend) {
-  std::string cell = "<span class=\"vol\">";
+void VolumeChange(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend) {
+  if (trend == nullptr) return;
+  const auto found =
+      std::find_if(trend->Volumes.begin(), trend->Volumes.end(),
+                   [&volume](const TVolumeTrend& t) { return t.Letter == volume.Letter; });
+  if (found == trend->Volumes.end()) return;
+  const double change = found->NewestPercent - found->OldestPercent;
+  const std::string amount = FormatFixed(std::fabs(change), 1);
+  if (amount == "0.0") {
+    page.Markup(" <span class=\"flat\" title=\"no change in the window\">&#9644;</span>");
+    return;
+  }
+  if (change < 0) {
+    page.Markup(" <span class=\"down\">&#9660;");
+  } else {
+    page.Markup(" <span class=\"up\">&#9650;");
+  }
+  page.Text(amount).Markup("</span>");
+}
+
+void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend) {
+  page.Markup("<span class=\"vol\">");
   if (volume.HasFreePercent) {
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
-    cell += "<span class=\"bar\"><span" +
-            std::string(share < kLowBarPercent ? " class=\"low\"" : "") +
-            " style=\"width:" + FormatFixed(share, 1) + "%\"></span></span> ";
+    page.Markup("<span class=\"bar\"><span");
+    if (share < kLowBarPercent) page.Markup(" class=\"low\"");
+    page.Markup(" style=\"width:").Text(FormatFixed(share, 1)).Markup("%\"></span></span> ");
   }
-  cell += EscapeHtml(VolumeText(volume));
-  const auto found =
-      trend ? std::find_if(trend->Volumes.begin(), trend->Volumes.end(),
-                           [&volume](const TVolumeTrend& t) { return t.Letter == volume.Letter; })
-            : std::vector<TVolumeTrend>::const_iterator();
-  if (trend && found != trend->Volumes.end()) {
-    const double change = found->NewestPercent - found->OldestPercent;
-    const std::string amount = FormatFixed(std::fabs(change), 1);
-    if (amount == "0.0") {
-      cell += " <span class=\"flat\" title=\"no change in the window\">&#9644;</span>";
-    } else {
-      cell += change < 0 ? " <span class=\"down\">&#9660;" : " <span class=\"up\">&#9650;";
-      cell += amount + "</span>";
+  page.Text(VolumeText(volume));
+  VolumeChange(page, volume, trend);
+  page.Markup("</span>");
+}
+
+void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend) {
+  const std::optional<int64_t> offset = ClockOffsetMs(host);
+  if (host.State != THostState::Ok) {
+    page.Markup("<tr class=\"trouble\">");
+  } else {
+    page.Markup("<tr>");
+  }
+  page.Markup("<td class=\"host\" title=\"")
+      .Text(host.Host)
+      .Markup("\">")
+      .Text(host.Host)
+      .Markup("</td><td><span class=\"badge ")
+      .Text(StateClass(host.State))
+      .Markup("\">")
+      .Text(StateName(host.State))
+      .Markup("</span></td><td>")
+      .Text(host.HasReport ? FormatAge(host.AgeMs) + " ago" : "never")
+      .Markup("</td><td>")
+      .Text(offset ? ClockOffsetText(*offset) : "-")
+      .Markup("</td><td class=\"cpu\">");
+  Sparkline(page, trend ? trend->Cpu : std::vector<double>());
+  page.Markup(" <span class=\"now\">")
+      .Text(CpuText(host.Latest.CpuLoad))
+      .Markup("</span></td><td>");
+  for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
+  const std::string note = HostNote(host);
+  page.Markup("</td><td class=\"alert\" title=\"")
+      .Text(note)
+      .Markup("\">")
+      .Text(note)
+      .Markup("</td></tr>\n");
+}
+
+void Header(THtmlWriter& page, const TFleet& fleet, const TStateCounts& counts,
+            const THtmlOptions& options) {
+  page.Markup("<h1>Vitalcaster: ")
+      .Text(std::to_string(counts.Total()))
+      .Markup(" hosts</h1>\n<p class=\"sub\">")
+      .Text(fleet.Dir + ", " + UtcText(fleet.NowMs) + "; CPU over the last " +
+            std::to_string(options.Hours) + " h")
+      .Markup("</p>\n<p class=\"counts\">");
+  for (const THostState state : kStates) {
+    if (counts[state] == 0 && state != THostState::Silent && state != THostState::LowDisk &&
+        state != THostState::CpuHigh && state != THostState::Ok) {
+      continue;
     }
+    page.Markup("<span class=\"")
+        .Text(StateClass(state))
+        .Markup("\">")
+        .Text(std::to_string(counts[state]) + " " + std::string(StateName(state)))
+        .Markup("</span>");
   }
-  return cell + "</span>";
+  page.Markup("</p>\n");
 }
 
-std::string HostRow(const THostStatus& host, const THostTrend* trend) {
-  const bool trouble = host.State != THostState::Ok;
-  std::string row = trouble ? "<tr class=\"trouble\">" : "<tr>";
-  row += "<td class=\"host\">" + EscapeHtml(host.Host) + "</td>";
-  row += "<td><span class=\"badge " + StateClass(host.State) + "\">" +
-         std::string(StateName(host.State)) + "</span></td>";
-  row +=
-      "<td>" + (host.HasReport ? FormatAge(host.AgeMs) + " ago" : std::string("never")) + "</td>";
-  row += "<td class=\"cpu\">" + Sparkline(trend ? trend->Cpu : std::vector<double>()) +
-         " <span class=\"now\">" + CpuText(host.Latest.CpuLoad) + "</span></td><td>";
-  for (const TVolumeReading& volume : host.Latest.Volumes) row += VolumeCell(volume, trend);
-  row += "</td><td class=\"alert\">" + EscapeHtml(host.Latest.Alert.value_or("")) + "</td></tr>\n";
-  return row;
-}
-
-std::string Header(const TFleet& fleet, const THtmlOptions& options) {
-  const TStateCounts counts = CountStates(fleet);
-  std::string html = "<h1>Vitalcaster: " + std::to_string(fleet.Hosts.size()) + " hosts</h1>\n";
-  html += "<p class=\"sub\">" + EscapeHtml(fleet.Dir) + ", " + UtcText(fleet.NowMs) +
-          "; CPU over the last " + std::to_string(options.Hours) + " h</p>\n<p class=\"counts\">";
-  for (const THostState state :
-       {THostState::Silent, THostState::LowDisk, THostState::CpuHigh, THostState::Ok}) {
-    html += "<span class=\"" + StateClass(state) + "\">" + std::to_string(counts[state]) + " " +
-            std::string(StateName(state)) + "</span>";
+// The rows for hosts that are counted but not listed.
+void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
+  const int64_t ok = fleet.Unlisted[THostState::Ok];
+  const int64_t trouble = fleet.Unlisted.Total() - ok;
+  if (trouble > 0) {
+    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
+        .Text("and " + std::to_string(trouble) +
+              " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
+        .Markup("</td></tr>\n");
   }
-  return html + "</p>\n";
+  if (ok > 0) {
+    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
+        .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
+        .Markup("</td></tr>\n");
+  }
 }
 
 }  // namespace
 
-TTrendBuilder::TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots)
-    : start_ms_(window_start_ms),
-      end_ms_(std::max(window_end_ms, window_start_ms + 1)),
-      sums_(static_cast<size_t>(std::max(slots, 1)), 0.0),
-      counts_(static_cast<size_t>(std::max(slots, 1)), 0) {}
-
-bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
-  if (received_ms < start_ms_) return false;
-  ++reports_;
-  if (report.CpuLoad) {
-    const int64_t at = std::min(received_ms, end_ms_ - 1) - start_ms_;
-    const auto slot =
-        static_cast<size_t>(at * static_cast<int64_t>(sums_.size()) / (end_ms_ - start_ms_));
-    sums_[slot] += *report.CpuLoad;
-    ++counts_[slot];
+void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
+               const THtmlOptions& options, TTextOut& out) {
+  const TStateCounts counts = CountStates(fleet);
+  THtmlWriter page(out);
+  page.Markup(
+          "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+          "<meta name=\"viewport\" content=\"width=device-width\">"
+          "<title>Vitalcaster fleet</title><style>")
+      .Markup(kStyle)
+      .Markup("</style></head><body>\n");
+  Header(page, fleet, counts, options);
+  page.Markup(
+          "<table><thead><tr><th class=\"host\">Host</th><th class=\"state\">State</th>"
+          "<th class=\"last\">Last report</th><th class=\"clock\">Clock</th>"
+          "<th class=\"cpu\">CPU, last ")
+      .Text(std::to_string(options.Hours))
+      .Markup(
+          " h</th><th class=\"vols\">Volumes (free, change in the window)</th><th>Alert</th>"
+          "</tr></thead>"
+          "<tbody>\n");
+  for (const THostStatus& host : fleet.Hosts) {
+    const auto trend = trends.find(host.Host);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second);
   }
-  for (const TVolumeReading& volume : report.Volumes) {
-    if (!volume.HasFreePercent) continue;
-    const auto [entry, added] = volumes_.try_emplace(volume.Letter);
-    entry->second.Letter = volume.Letter;
-    if (added) entry->second.NewestPercent = volume.FreePercent;
-    entry->second.OldestPercent = volume.FreePercent;
-  }
-  return true;
-}
-
-THostTrend TTrendBuilder::Finish() const {
-  THostTrend trend;
-  trend.Reports = reports_;
-  for (size_t i = 0; i < sums_.size(); ++i) {
-    trend.Cpu.push_back(counts_[i] > 0 ? sums_[i] / counts_[i] : std::nan(""));
-  }
-  for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second);
-  return trend;
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  UnlistedRows(page, fleet);
+  page.Markup("</tbody></table>\n<footer>")
+      .Text(StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) +
+            ". Made by vitalcaster-watch.")
+      .Markup("</footer>\n</body></html>\n");
 }
 
 std::string RenderHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
                        const THtmlOptions& options) {
-  std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-      "<meta name=\"viewport\" content=\"width=device-width\">"
-      "<title>Vitalcaster fleet</title><style>" +
-      std::string(kStyle) + "</style></head><body>\n" + Header(fleet, options);
-  html += "<table><thead><tr><th>Host</th><th>State</th><th>Last report</th><th>CPU, last " +
-          std::to_string(options.Hours) +
-          " h</th><th>Volumes (free, change in the window)</th><th>Alert</th></tr></thead>"
-          "<tbody>\n";
-  for (const THostStatus& host : fleet.Hosts) {
-    const auto trend = trends.find(host.Host);
-    html += HostRow(host, trend == trends.end() ? nullptr : &trend->second);
-  }
-  html += "</tbody></table>\n<footer>" + StateSummary(CountStates(fleet)) + "; " +
-          EscapeHtml(SkipSummary(fleet.Skipped)) + ". Made by vitalcaster-watch.</footer>\n";
-  return html + "</body></html>\n";
+  TStringOut out;
+  WriteHtml(fleet, trends, options, out);
+  return out.Text;
 }
 
-bool ReadFleetTrends(const std::string& dir, int64_t now_ms, const TStateRules& rules,
-                     const THtmlOptions& options, TFleet& fleet,
-                     std::map<std::string, THostTrend>& trends, std::string& error) {
-  trends.clear();
-  const int64_t start_ms = now_ms - options.Hours * kHourMs;
-  const THostReader with_trend = [&](const std::string& folder, const std::string& host,
-                                     TReportParser& parser, TSkipCounts& skipped) {
-    TTrendBuilder builder(start_ms, now_ms, options.Slots);
-    THostScan scan = ScanHost(folder, host, parser, skipped,
-                              [&builder](const TReport& report, int64_t received_ms) {
-                                return builder.Add(report, received_ms);
-                              });
-    trends.emplace(host, builder.Finish());
-    return scan;
-  };
-  return ReadFleetWith(dir, now_ms, rules, with_trend, fleet, error);
+int RunHtml(const TWatchOptions& options, TRunContext& context) {
+  THtmlOptions html;
+  html.Hours = options.Hours;
+  html.All = options.All;
+  const TListing listing{context.NowMs - options.Hours * kHourMs, html.Slots, html.Limit, html.All};
+  TFleet fleet;
+  std::map<std::string, THostTrend> trends;
+  std::string error;
+  if (!ReadListedHosts(options.Dir, context.NowMs, options.Rules.States, listing, fleet, trends,
+                       error)) {
+    return Failure(context, error);
+  }
+  return WriteOutput(options, context, [&](TTextOut& out) { WriteHtml(fleet, trends, html, out); });
 }

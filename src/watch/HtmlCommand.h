@@ -3,58 +3,31 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "watch/Fleet.h"
+#include "watch/OutputFile.h"
+#include "watch/TrendBuilder.h"
+#include "watch/WatchOptions.h"
 
 // `html`: one self-contained page (inline CSS and SVG; no script, no network): per host a state
 // badge, the age of the newest report, a CPU sparkline over the window, a bar per volume with
-// its free share and its change over the window, the alert; hosts in trouble first.
-
-// A volume over the window: its free share in the oldest and the newest report that had one.
-struct TVolumeTrend {
-  char Letter = 'C';
-  double OldestPercent = 0;
-  double NewestPercent = 0;
-};
-
-// What the page shows of one host's window.
-struct THostTrend {
-  std::vector<double> Cpu;  // mean load per time slot, oldest first; NaN: no load reported
-  std::vector<TVolumeTrend> Volumes;  // by letter
-  int64_t Reports = 0;
-};
-
-// Folds reports, newest first (as ScanHost gives them), into a THostTrend: only the small
-// per-slot sums are kept, so memory does not grow with the number of reports.
-class TTrendBuilder {
- public:
-  TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots);
-  // False once `received_ms` lies before the window: older reports are not needed.
-  bool Add(const TReport& report, int64_t received_ms);
-  THostTrend Finish() const;
-
- private:
-  int64_t start_ms_;
-  int64_t end_ms_;
-  std::vector<double> sums_;
-  std::vector<int> counts_;
-  std::map<char, TVolumeTrend> volumes_;
-  int64_t reports_ = 0;
-};
+// its free share and its change over the window, the alert; hosts in trouble first. Only the
+// hosts needing attention are listed, at most `Limit` of them (the rest counted), and the OK
+// hosts are counted, unless `All`: so memory stays bounded whatever the number of hosts.
+// Every text is written through THtmlWriter, which escapes it.
 
 struct THtmlOptions {
   int Hours = 24;
-  int Slots = 96;  // sparkline points: 15 minutes each over 24 hours
+  int Slots = 96;       // sparkline points: 15 minutes each over 24 hours
+  size_t Limit = 5000;  // rows of hosts needing attention
+  bool All = false;     // every host, without a limit
 };
 
+// The page for the hosts of `fleet` (fleet.Unlisted counts those not listed), with each host's
+// window from `trends` (keyed by host).
+void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
+               const THtmlOptions& options, TTextOut& out);
 std::string RenderHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
                        const THtmlOptions& options);
 
-// Text for HTML content and attribute values: & < > " ' escaped.
-std::string EscapeHtml(std::string_view text);
-
-// Reads the fleet with every host's window (see ReadFleet); `trends` keyed by host.
-bool ReadFleetTrends(const std::string& dir, int64_t now_ms, const TStateRules& rules,
-                     const THtmlOptions& options, TFleet& fleet,
-                     std::map<std::string, THostTrend>& trends, std::string& error);
+int RunHtml(const TWatchOptions& options, TRunContext& context);

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "TempFolder.h"
+#include "WatchLines.h"
+#include "watch/FleetReader.h"
+
 namespace {
 
 constexpr int64_t kHour = 3'600'000;
@@ -13,26 +17,6 @@ TReport Report(std::optional<double> cpu, double free_c) {
   report.CpuLoad = cpu;
   report.Volumes = {{'C', false, free_c, true, 0, 0}};
   return report;
-}
-
-TEST(HtmlCommand, TrendSlotsAndVolumeChange) {
-  TTrendBuilder builder(0, 4 * kHour, 4);  // one slot an hour
-  // Newest first, as ScanHost gives them.
-  EXPECT_TRUE(builder.Add(Report(40, 30), 4 * kHour));  // the window's end: the last slot
-  EXPECT_TRUE(builder.Add(Report(20, 35), 3 * kHour + 1));
-  EXPECT_TRUE(builder.Add(Report(std::nullopt, 38), 2 * kHour));
-  EXPECT_TRUE(builder.Add(Report(10, 40), 0));
-  EXPECT_FALSE(builder.Add(Report(90, 50), -1));  // before the window: the end of reading
-  const THostTrend trend = builder.Finish();
-  EXPECT_EQ(trend.Reports, 4);
-  ASSERT_EQ(trend.Cpu.size(), 4u);
-  EXPECT_EQ(trend.Cpu[0], 10);
-  EXPECT_TRUE(std::isnan(trend.Cpu[1]));
-  EXPECT_TRUE(std::isnan(trend.Cpu[2]));  // that report had no load
-  EXPECT_EQ(trend.Cpu[3], 30);            // the mean of 40 and 20
-  ASSERT_EQ(trend.Volumes.size(), 1u);
-  EXPECT_EQ(trend.Volumes[0].OldestPercent, 40);
-  EXPECT_EQ(trend.Volumes[0].NewestPercent, 30);
 }
 
 TFleet PageFleet() {
@@ -71,7 +55,8 @@ TEST(HtmlCommand, ASelfContainedPageInTheFleetsOrder) {
   ASSERT_NE(ok, std::string::npos);
   EXPECT_LT(low, ok);
   EXPECT_NE(page.find("<span class=\"badge LOWDISK\">LOW DISK</span>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"alert\">Low disk space</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"alert\" title=\"Low disk space\">Low disk space</td>"),
+            std::string::npos);
   EXPECT_NE(page.find("class=\"low\" style=\"width:4.0%\""), std::string::npos);  // red bar
   EXPECT_NE(page.find("points=\"0,90.0\"/><polyline"), std::string::npos);        // a gap, then
   EXPECT_NE(page.find("points=\"3,60.0\""), std::string::npos);                   // the last slot
@@ -79,9 +64,62 @@ TEST(HtmlCommand, ASelfContainedPageInTheFleetsOrder) {
   EXPECT_NE(page.find("25s ago"), std::string::npos);
 }
 
-TEST(HtmlCommand, Escapes) {
-  EXPECT_EQ(EscapeHtml("<a href=\"x\">'&'</a>"),
-            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+// Whatever a sender put in its name or alert shows as text: no element, no attribute, no
+// script, no reordering of what follows.
+TEST(HtmlCommand, HostileTextStaysText) {
+  TFleet fleet = PageFleet();
+  fleet.Hosts[0].Host = "<script>alert(1)</script>\"'><img src=x onerror=alert(2)>";
+  fleet.Hosts[0].Latest.Alert = "\xE2\x80\xAE<b>ecaps ksid woL</b>\x1b[2J";
+  fleet.Hosts[1].Host = "inv\xFF";
+  const std::string page = RenderHtml(fleet, {}, THtmlOptions{});
+  for (const char* markup :
+       {"<script", "<img", "<b>", "onerror=alert(2)>", "\xE2\x80\xAE", "\x1b", "\xFF"}) {
+    EXPECT_EQ(page.find(markup), std::string::npos) << markup;
+  }
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39;&gt;&lt;img src=x "
+                      "onerror=alert(2)&gt;</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("\\u202e&lt;b&gt;ecaps ksid woL&lt;/b&gt;\\x1b[2J</td>"), std::string::npos);
+  EXPECT_NE(page.find(">inv\\xff</td>"), std::string::npos);
+}
+
+// Only the hosts needing attention are listed, up to the limit; the rest are counted.
+TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
+  TTempFolder folder;
+  const int64_t now = 1797233326000;
+  for (const auto& [host, members] :
+       std::vector<std::pair<std::string, std::string>>{{"a-ok", R"("cpuLoad":"1.00%")"},
+                                                        {"b-busy", R"("cpuLoad":"95.00%")"},
+                                                        {"c-low", R"("alert":"Low disk space")"},
+                                                        {"d-low", R"("alert":"Low disk space")"},
+                                                        {"e-ok", ""}}) {
+    ASSERT_TRUE(WriteBytes(folder.File(host + ".log"), ReceivedLine(host, now, now, members)));
+  }
+  ASSERT_TRUE(WriteBytes(folder.File("f-silent.log"),
+                         ReceivedLine("f-silent", now - 3'600'000, now - 3'600'000, "")));
+  TListing listing;
+  listing.WindowStartMs = now - 3'600'000;
+  listing.Limit = 2;
+  TFleet fleet;
+  std::map<std::string, THostTrend> trends;
+  std::string error;
+  ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+  std::vector<std::string> listed;
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.Host);
+  EXPECT_EQ(listed, (std::vector<std::string>{"f-silent", "c-low"}));
+  EXPECT_EQ(trends.size(), 2u);
+  EXPECT_EQ(fleet.Unlisted[THostState::LowDisk], 1);
+  EXPECT_EQ(fleet.Unlisted[THostState::CpuHigh], 1);
+  EXPECT_EQ(fleet.Unlisted[THostState::Ok], 2);
+  const std::string page = RenderHtml(fleet, trends, THtmlOptions{});
+  EXPECT_NE(page.find("Vitalcaster: 6 hosts"), std::string::npos);
+  EXPECT_NE(page.find("and 2 more hosts needing attention, not listed"), std::string::npos);
+  EXPECT_NE(page.find("2 hosts OK, not listed (html --all lists every host)"), std::string::npos);
+  listing.All = true;
+  ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+  EXPECT_EQ(fleet.Hosts.size(), 6u);
+  EXPECT_EQ(fleet.Unlisted.Total(), 0);
+  EXPECT_EQ(fleet.Hosts.back().Host, "e-ok");
 }
 
 }  // namespace

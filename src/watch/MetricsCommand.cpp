@@ -1,17 +1,22 @@
 #include "watch/MetricsCommand.h"
 
-#include <simdjson.h>
+#include <algorithm>
 
+#include "watch/CommandOutput.h"
+#include "watch/FleetReader.h"
 #include "watch/Format.h"
+#include "watch/SafeText.h"
 
 namespace {
 
 using TValue = std::optional<std::string>;
 
-// Milliseconds as seconds with three decimals, exactly.
+constexpr int64_t kBytesPerGigabyte = int64_t{1} << 30;  // the agent's GB are GiB
+
+// Milliseconds as seconds with three decimals, exactly: "1797233326.123", "-1.500".
 std::string SecondsText(int64_t ms) {
-  const int64_t fraction = ((ms % 1000) + 1000) % 1000;
-  return std::to_string((ms - fraction) / 1000) + "." + std::to_string(1000 + fraction).substr(1);
+  if (ms < 0) return "-" + SecondsText(-ms);
+  return std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1);
 }
 
 struct THostMetric {
@@ -26,7 +31,7 @@ struct TVolumeMetric {
   TValue (*Value)(const TVolumeReading& volume);
 };
 
-constexpr THostMetric kHostMetrics[] = {
+const THostMetric kHostMetrics[] = {
     {"vitalcaster_cpu_load_percent", "CPU load in the newest report, percent.",
      [](const THostStatus& h) -> TValue {
        if (!h.Latest.CpuLoad) return std::nullopt;
@@ -37,97 +42,123 @@ constexpr THostMetric kHostMetrics[] = {
        if (!h.HasReport) return std::nullopt;
        return h.Latest.Alert ? "1" : "0";
      }},
-    {"vitalcaster_last_report_timestamp_seconds", "When the newest report arrived, Unix time.",
+    {"vitalcaster_last_report_timestamp_seconds",
+     "When the newest report arrived by the receiver's clock, Unix time.",
      [](const THostStatus& h) -> TValue {
        if (!h.HasReport) return std::nullopt;
        return SecondsText(h.ReceivedMs);
      }},
+    {"vitalcaster_clock_offset_seconds",
+     "The sender's clock minus the receiver's for the newest report (RFC 5424 form).",
+     [](const THostStatus& h) -> TValue {
+       const std::optional<int64_t> offset = ClockOffsetMs(h);
+       if (!offset) return std::nullopt;
+       return SecondsText(*offset);
+     }},
     {"vitalcaster_host_silent", "1 when no report came for longer than --silent-after.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Silent ? "1" : "0"; }},
+    {"vitalcaster_host_unverified",
+     "1 when the newest report came with a client certificate that names another host.",
+     [](const THostStatus& h) -> TValue { return h.State == THostState::Unverified ? "1" : "0"; }},
 };
 
-constexpr TVolumeMetric kVolumeMetrics[] = {
+const TVolumeMetric kVolumeMetrics[] = {
     {"vitalcaster_volume_free_percent", "Free share of a volume in the newest report, percent.",
      [](const TVolumeReading& v) -> TValue {
        if (!v.HasFreePercent) return std::nullopt;
        return FormatFixed(v.FreePercent, 2);
      }},
-    {"vitalcaster_volume_free_gigabytes", "Free whole GiB of a volume (reports in GB form).",
+    {"vitalcaster_volume_free_bytes",
+     "Free space of a volume as whole GiB reported (reports in GB form), bytes.",
      [](const TVolumeReading& v) -> TValue {
        if (!v.InGigabytes) return std::nullopt;
-       return std::to_string(v.FreeGB);
+       return std::to_string(v.FreeGB * kBytesPerGigabyte);
      }},
-    {"vitalcaster_volume_total_gigabytes", "Size of a volume in whole GiB (reports in GB form).",
+    {"vitalcaster_volume_size_bytes",
+     "Size of a volume as whole GiB reported (reports in GB form), bytes.",
      [](const TVolumeReading& v) -> TValue {
        if (!v.InGigabytes) return std::nullopt;
-       return std::to_string(v.TotalGB);
+       return std::to_string(v.TotalGB * kBytesPerGigabyte);
      }},
 };
 
-void Heading(std::string& out, std::string_view name, std::string_view help) {
-  out += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
-  out += "# TYPE " + std::string(name) + " gauge\n";
+void Heading(TTextOut& out, std::string_view name, std::string_view help) {
+  out.Write("# HELP " + std::string(name) + " " + std::string(help) + "\n# TYPE " +
+            std::string(name) + " gauge\n");
 }
 
-std::string HostLabel(const THostStatus& host) {
-  return "host=\"" + EscapeLabelValue(host.Host) + "\"";
+// "snake_case" of a state name: "clock_skew".
+std::string StateLabel(THostState state) {
+  std::string label(StateName(state));
+  for (char& c : label) c = c == ' ' ? '_' : static_cast<char>(c - 'A' + 'a');
+  return label;
+}
+
+void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
+  std::vector<std::string> labels;  // each host's label, escaped once
+  labels.reserve(fleet.Hosts.size());
+  for (const THostStatus& host : fleet.Hosts)
+    labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
+  for (const THostMetric& metric : kHostMetrics) {
+    Heading(out, metric.Name, metric.Help);
+    for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+      const TValue value = metric.Value(fleet.Hosts[i]);
+      if (value) out.Write(std::string(metric.Name) + "{" + labels[i] + "} " + *value + "\n");
+    }
+  }
+  Heading(out, "vitalcaster_host_state", "1, with the host's state as the label state.");
+  for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+    out.Write("vitalcaster_host_state{" + labels[i] + ",state=\"" +
+              StateLabel(fleet.Hosts[i].State) + "\"} 1\n");
+  }
+  for (const TVolumeMetric& metric : kVolumeMetrics) {
+    Heading(out, metric.Name, metric.Help);
+    for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+      for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
+        const TValue value = metric.Value(volume);
+        if (!value) continue;
+        out.Write(std::string(metric.Name) + "{" + labels[i] + ",volume=\"" + volume.Letter +
+                  "\"} " + *value + "\n");
+      }
+    }
+  }
 }
 
 }  // namespace
 
-std::string EscapeLabelValue(const std::string& text) {
-  std::string escaped;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      if (lead == '\\' || lead == '"') escaped += '\\';
-      escaped += lead == '\n' ? std::string("\\n") : std::string(1, text[i]);
-      ++i;
-      continue;
-    }
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (i + length <= text.size() && simdjson::validate_utf8(text.data() + i, length)) {
-      escaped.append(text, i, length);
-      i += length;
-    } else {
-      escaped += "\xEF\xBF\xBD";  // U+FFFD
-      ++i;
-    }
+void WriteMetrics(const TFleet& fleet, TTextOut& out) {
+  WriteHostMetrics(fleet, out);
+  Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
+  out.Write("vitalcaster_watch_hosts " + std::to_string(CountStates(fleet).Total()) + "\n");
+  Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
+  const TSkipCounts& s = fleet.Skipped;
+  const std::pair<const char*, int64_t> lines[] = {{"not_json", s.NotJson},
+                                                   {"not_a_report", s.NotOurs},
+                                                   {"bad_time", s.BadTime},
+                                                   {"too_long", s.TooLong}};
+  for (const auto& [reason, count] : lines) {
+    out.Write("vitalcaster_watch_skipped_lines{reason=\"" + std::string(reason) + "\"} " +
+              std::to_string(count) + "\n");
   }
-  return escaped;
+  Heading(out, "vitalcaster_watch_skipped_files",
+          "Folder entries passed over: unreadable host files, FIFOs, devices and sockets.");
+  out.Write("vitalcaster_watch_skipped_files{reason=\"unreadable\"} " +
+            std::to_string(s.Unreadable) + "\n");
+  out.Write("vitalcaster_watch_skipped_files{reason=\"not_a_file\"} " + std::to_string(s.NotFiles) +
+            "\n");
 }
 
 std::string FormatMetrics(const TFleet& fleet) {
-  std::string out;
-  for (const THostMetric& metric : kHostMetrics) {
-    Heading(out, metric.Name, metric.Help);
-    for (const THostStatus& host : fleet.Hosts) {
-      const TValue value = metric.Value(host);
-      if (value) out += std::string(metric.Name) + "{" + HostLabel(host) + "} " + *value + "\n";
-    }
+  TStringOut out;
+  WriteMetrics(fleet, out);
+  return out.Text;
+}
+
+int RunMetrics(const TWatchOptions& options, TRunContext& context) {
+  TFleet fleet;
+  std::string error;
+  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+    return Failure(context, error);
   }
-  for (const TVolumeMetric& metric : kVolumeMetrics) {
-    Heading(out, metric.Name, metric.Help);
-    for (const THostStatus& host : fleet.Hosts) {
-      for (const TVolumeReading& volume : host.Latest.Volumes) {
-        const TValue value = metric.Value(volume);
-        if (!value) continue;
-        out += std::string(metric.Name) + "{" + HostLabel(host) + ",volume=\"" + volume.Letter +
-               "\"} " + *value + "\n";
-      }
-    }
-  }
-  Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
-  out += "vitalcaster_watch_hosts " + std::to_string(fleet.Hosts.size()) + "\n";
-  Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
-  const TSkipCounts& s = fleet.Skipped;
-  const std::pair<const char*, int64_t> reasons[] = {{"not_json", s.NotJson},
-                                                     {"not_a_report", s.NotOurs},
-                                                     {"bad_time", s.BadTime},
-                                                     {"too_long", s.TooLong}};
-  for (const auto& [reason, count] : reasons) {
-    out += "vitalcaster_watch_skipped_lines{reason=\"" + std::string(reason) + "\"} " +
-           std::to_string(count) + "\n";
-  }
-  return out;
+  return WriteOutput(options, context, [&fleet](TTextOut& out) { WriteMetrics(fleet, out); });
 }

@@ -11,6 +11,9 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
   pc01.State = THostState::Ok;
   pc01.HasReport = true;
   pc01.ReceivedMs = 1797233326123;
+  pc01.Latest.ReceivedMs = 1797233326123;
+  pc01.Latest.TimeMs = 1797233326123 - 1'500;  // the sender's clock is 1.5 s behind
+  pc01.Latest.Rfc5424 = true;
   pc01.Latest.CpuLoad = 12.35;
   pc01.Latest.Volumes = {{'C', false, 45, true, 0, 0},
                          {'D', true, 12.889, true, 120, 931},
@@ -21,8 +24,15 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
   quiet.HasReport = true;
   quiet.ReceivedMs = 1797233000005;
   quiet.Latest.Alert = "Low disk space";
-  fleet.Hosts = {quiet, pc01};
+  THostStatus forged;
+  forged.Host = "pc03";
+  forged.State = THostState::Unverified;
+  forged.HasReport = true;
+  forged.ReceivedMs = 1797233326000;
+  fleet.Hosts = {forged, quiet, pc01};
+  fleet.Unlisted.Add(THostState::Ok);  // hosts only counted count too
   fleet.Skipped.NotJson = 2;
+  fleet.Skipped.NotFiles = 1;
   EXPECT_EQ(
       FormatMetrics(fleet),
       "# HELP vitalcaster_cpu_load_percent CPU load in the newest report, percent.\n"
@@ -30,52 +40,82 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
       "vitalcaster_cpu_load_percent{host=\"PC01\"} 12.35\n"
       "# HELP vitalcaster_low_disk_alert 1 when the newest report carried the low disk alert.\n"
       "# TYPE vitalcaster_low_disk_alert gauge\n"
-      "vitalcaster_low_disk_alert{host=\"we\\\"ird\\\\\"} 1\n"
+      "vitalcaster_low_disk_alert{host=\"pc03\"} 0\n"
+      "vitalcaster_low_disk_alert{host=\"we\\\"ird\\\\\\\\\"} 1\n"
       "vitalcaster_low_disk_alert{host=\"PC01\"} 0\n"
-      "# HELP vitalcaster_last_report_timestamp_seconds When the newest report arrived, Unix "
-      "time.\n"
+      "# HELP vitalcaster_last_report_timestamp_seconds When the newest report arrived by the "
+      "receiver's clock, Unix time.\n"
       "# TYPE vitalcaster_last_report_timestamp_seconds gauge\n"
-      "vitalcaster_last_report_timestamp_seconds{host=\"we\\\"ird\\\\\"} 1797233000.005\n"
+      "vitalcaster_last_report_timestamp_seconds{host=\"pc03\"} 1797233326.000\n"
+      "vitalcaster_last_report_timestamp_seconds{host=\"we\\\"ird\\\\\\\\\"} 1797233000.005\n"
       "vitalcaster_last_report_timestamp_seconds{host=\"PC01\"} 1797233326.123\n"
+      "# HELP vitalcaster_clock_offset_seconds The sender's clock minus the receiver's for the "
+      "newest report (RFC 5424 form).\n"
+      "# TYPE vitalcaster_clock_offset_seconds gauge\n"
+      "vitalcaster_clock_offset_seconds{host=\"PC01\"} -1.500\n"
       "# HELP vitalcaster_host_silent 1 when no report came for longer than --silent-after.\n"
       "# TYPE vitalcaster_host_silent gauge\n"
-      "vitalcaster_host_silent{host=\"we\\\"ird\\\\\"} 1\n"
+      "vitalcaster_host_silent{host=\"pc03\"} 0\n"
+      "vitalcaster_host_silent{host=\"we\\\"ird\\\\\\\\\"} 1\n"
       "vitalcaster_host_silent{host=\"PC01\"} 0\n"
+      "# HELP vitalcaster_host_unverified 1 when the newest report came with a client "
+      "certificate that names another host.\n"
+      "# TYPE vitalcaster_host_unverified gauge\n"
+      "vitalcaster_host_unverified{host=\"pc03\"} 1\n"
+      "vitalcaster_host_unverified{host=\"we\\\"ird\\\\\\\\\"} 0\n"
+      "vitalcaster_host_unverified{host=\"PC01\"} 0\n"
+      "# HELP vitalcaster_host_state 1, with the host's state as the label state.\n"
+      "# TYPE vitalcaster_host_state gauge\n"
+      "vitalcaster_host_state{host=\"pc03\",state=\"unverified\"} 1\n"
+      "vitalcaster_host_state{host=\"we\\\"ird\\\\\\\\\",state=\"silent\"} 1\n"
+      "vitalcaster_host_state{host=\"PC01\",state=\"ok\"} 1\n"
       "# HELP vitalcaster_volume_free_percent Free share of a volume in the newest report, "
       "percent.\n"
       "# TYPE vitalcaster_volume_free_percent gauge\n"
       "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"C\"} 45.00\n"
       "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"D\"} 12.89\n"
-      "# HELP vitalcaster_volume_free_gigabytes Free whole GiB of a volume (reports in GB form).\n"
-      "# TYPE vitalcaster_volume_free_gigabytes gauge\n"
-      "vitalcaster_volume_free_gigabytes{host=\"PC01\",volume=\"D\"} 120\n"
-      "vitalcaster_volume_free_gigabytes{host=\"PC01\",volume=\"E\"} 0\n"
-      "# HELP vitalcaster_volume_total_gigabytes Size of a volume in whole GiB (reports in GB "
-      "form).\n"
-      "# TYPE vitalcaster_volume_total_gigabytes gauge\n"
-      "vitalcaster_volume_total_gigabytes{host=\"PC01\",volume=\"D\"} 931\n"
-      "vitalcaster_volume_total_gigabytes{host=\"PC01\",volume=\"E\"} 0\n"
+      "# HELP vitalcaster_volume_free_bytes Free space of a volume as whole GiB reported "
+      "(reports in GB form), bytes.\n"
+      "# TYPE vitalcaster_volume_free_bytes gauge\n"
+      "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"D\"} 128849018880\n"
+      "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"E\"} 0\n"
+      "# HELP vitalcaster_volume_size_bytes Size of a volume as whole GiB reported (reports in "
+      "GB form), bytes.\n"
+      "# TYPE vitalcaster_volume_size_bytes gauge\n"
+      "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"D\"} 999653638144\n"
+      "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"E\"} 0\n"
       "# HELP vitalcaster_watch_hosts Hosts with a file in the receiver folder.\n"
       "# TYPE vitalcaster_watch_hosts gauge\n"
-      "vitalcaster_watch_hosts 2\n"
+      "vitalcaster_watch_hosts 4\n"
       "# HELP vitalcaster_watch_skipped_lines Lines passed over while reading, by reason.\n"
       "# TYPE vitalcaster_watch_skipped_lines gauge\n"
       "vitalcaster_watch_skipped_lines{reason=\"not_json\"} 2\n"
       "vitalcaster_watch_skipped_lines{reason=\"not_a_report\"} 0\n"
       "vitalcaster_watch_skipped_lines{reason=\"bad_time\"} 0\n"
-      "vitalcaster_watch_skipped_lines{reason=\"too_long\"} 0\n");
+      "vitalcaster_watch_skipped_lines{reason=\"too_long\"} 0\n"
+      "# HELP vitalcaster_watch_skipped_files Folder entries passed over: unreadable host "
+      "files, FIFOs, devices and sockets.\n"
+      "# TYPE vitalcaster_watch_skipped_files gauge\n"
+      "vitalcaster_watch_skipped_files{reason=\"unreadable\"} 0\n"
+      "vitalcaster_watch_skipped_files{reason=\"not_a_file\"} 1\n");
 }
 
-TEST(MetricsCommand, LabelEscapes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"a\\b\"c\nd", "a\\\\b\\\"c\\nd"},
-      {"b\xC3\xBCro-\xE2\x82\xAC", "b\xC3\xBCro-\xE2\x82\xAC"},    // valid UTF-8 stays
-      {"b\xFCro", "b\xEF\xBF\xBDro"},                              // Latin-1
-      {"pc\xC3", "pc\xEF\xBF\xBD"},                                // cut short
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong "/"
-      {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
-  };
-  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeLabelValue(text), escaped) << text;
+// Host names that differ only in bytes that are not UTF-8 stay two series: node_exporter
+// drops the second of two equal label sets ("collected before").
+TEST(MetricsCommand, EveryHostItsOwnLabel) {
+  TFleet fleet;
+  for (const char* name : {"inv\xFF", "inv\xFE", "inv\xEF\xBF\xBD", "b\xC3\xBCro"}) {
+    THostStatus host;
+    host.Host = name;
+    host.State = THostState::Silent;
+    fleet.Hosts.push_back(host);
+  }
+  const std::string text = FormatMetrics(fleet);
+  for (const char* label : {"{host=\"inv\\\\xff\"} 1\n", "{host=\"inv\\\\xfe\"} 1\n",
+                            "{host=\"inv\xEF\xBF\xBD\"} 1\n", "{host=\"b\xC3\xBCro\"} 1\n"}) {
+    EXPECT_NE(text.find("vitalcaster_host_silent" + std::string(label)), std::string::npos)
+        << label;
+  }
 }
 
 }  // namespace

@@ -102,6 +102,43 @@ struct TReportParser::TImpl {
 TReportParser::TReportParser() : impl_(std::make_unique<TImpl>()) {}
 TReportParser::~TReportParser() = default;
 
+namespace {
+
+// What the top-level members of a line said, before the line is judged.
+struct TLineMembers {
+  std::optional<std::string_view> Time;
+  bool HasHost = false;
+  bool HasReport = false;
+};
+
+// Reads one top-level member into `report` and `seen`; false when the JSON breaks off.
+bool ReadLineMember(std::string_view key, od::value value, TReport& report, TLineMembers& seen) {
+  if (key == "time") {
+    seen.Time = StringValue(value);
+  } else if (key == "received") {
+    const auto text = StringValue(value);
+    report.ReceivedMs = text ? ParseRfc3339Ms(*text) : std::nullopt;
+  } else if (key == "form") {
+    report.Rfc5424 = StringValue(value) == std::optional<std::string_view>("rfc5424");
+  } else if (key == "tls_cn") {
+    // Present but no string: a certificate that names nobody.
+    report.TlsName = std::string(StringValue(value).value_or(""));
+  } else if (key == "host") {
+    const auto host = StringValue(value);
+    seen.HasHost = host.has_value();
+    if (host) report.Host = std::string(*host);
+  } else if (key == "report") {
+    od::json_type type;
+    if (value.type().get(type)) return false;
+    if (type != od::json_type::object) return true;
+    if (!ReadReportObject(value, report)) return false;
+    seen.HasReport = true;
+  }
+  return true;
+}
+
+}  // namespace
+
 TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   report = TReport{};
   // One object and nothing after it (on-demand parsing stops reading at the object's end).
@@ -116,28 +153,17 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
       document.get_object().get(object)) {
     return TLineVerdict::NotJson;
   }
-  std::optional<std::string_view> time;
-  bool has_host = false, has_report = false;
+  TLineMembers seen;
   for (auto field : object) {
     std::string_view key;
     od::value value;
-    if (field.unescaped_key().get(key) || field.value().get(value)) return TLineVerdict::NotJson;
-    if (key == "time") {
-      time = StringValue(value);
-    } else if (key == "host") {
-      const auto host = StringValue(value);
-      has_host = host.has_value();
-      if (host) report.Host = std::string(*host);
-    } else if (key == "report") {
-      od::json_type type;
-      if (value.type().get(type)) return TLineVerdict::NotJson;
-      if (type != od::json_type::object) continue;
-      if (!ReadReportObject(value, report)) return TLineVerdict::NotJson;
-      has_report = true;
+    if (field.unescaped_key().get(key) || field.value().get(value) ||
+        !ReadLineMember(key, value, report, seen)) {
+      return TLineVerdict::NotJson;
     }
   }
-  if (!time || !has_host || !has_report) return TLineVerdict::NotOurs;
-  const std::optional<int64_t> time_ms = ParseRfc3339Ms(*time);
+  if (!seen.Time || !seen.HasHost || !seen.HasReport) return TLineVerdict::NotOurs;
+  const std::optional<int64_t> time_ms = ParseRfc3339Ms(*seen.Time);
   if (!time_ms) return TLineVerdict::BadTime;
   report.TimeMs = *time_ms;
   return TLineVerdict::Report;

@@ -8,8 +8,10 @@
 #include <vector>
 
 // One line that the shipped receiver configurations write (packaging/receivers): a JSON object
-// with "time", "host", "severity", "sd", "msg" and "report", the report's values by name. Both
-// report forms (RFC 5424 and BSD) give the same "report" object.
+// with "time" (the sender's clock), "received" (the receiver's), "form", "host", "severity",
+// "sd", "msg" and "report", the report's values by name; "tls_cn" when the report came over
+// TLS with a client certificate. Both report forms (RFC 5424 and BSD) give the same "report"
+// object. Lines filed by earlier configurations have no "received" and no "form".
 
 // One volume's entry: "drv_C":"45.00%" (free share) or "drv_C":"45/100" (free and total GB).
 struct TVolumeReading {
@@ -26,7 +28,10 @@ struct TVolumeReading {
 // What one report said. Members the sender left out stay empty: an alert-only report has no
 // CPU load and no volumes, a "Host is alive"-only report has nothing but its time and host.
 struct TReport {
-  int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC
+  int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC: the sender's clock
+  std::optional<int64_t> ReceivedMs;  // "received": when the receiver got it, by its own clock
+  bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
+  std::optional<std::string> TlsName;  // "tls_cn": the client certificate's common name
   std::string Host;
   std::optional<double> CpuLoad;        // percent
   std::vector<TVolumeReading> Volumes;  // in the order of the line

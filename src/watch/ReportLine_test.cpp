@@ -90,6 +90,31 @@ TEST(ReportLine, UnreadableValuesAreLeftOutAndCounted) {
   EXPECT_EQ(odd.BadValues, 3);
 }
 
+TEST(ReportLine, ArrivalFormAndCertificate) {
+  const TReport report =
+      MustParse(R"({"time":"2099-01-01T00:00:00Z","received":"2026-12-14T07:28:46.123456+00:00",)"
+                R"("form":"rfc5424","tls_cn":"pc01.example.org","host":"PC01","report":{}})");
+  EXPECT_EQ(report.ReceivedMs, 1797233326123);
+  EXPECT_TRUE(report.Rfc5424);
+  EXPECT_EQ(report.TlsName, "pc01.example.org");
+  const TReport bsd = MustParse(
+      R"({"time":"2026-12-14T08:28:46+01:00","received":"2026-12-14T07:28:47Z","form":"bsd",)"
+      R"("host":"PC01","report":{}})");
+  EXPECT_EQ(bsd.ReceivedMs, 1797233327000);
+  EXPECT_FALSE(bsd.Rfc5424);
+  EXPECT_FALSE(bsd.TlsName);
+  // Filed by an earlier configuration: neither; a bad arrival time is none.
+  const TReport old = MustParse(kRfc5424Line);
+  EXPECT_FALSE(old.ReceivedMs);
+  EXPECT_FALSE(old.Rfc5424);
+  EXPECT_FALSE(MustParse(R"({"time":"2026-12-14T07:28:46Z","received":"soon","host":"PC01",)"
+                         R"("tls_cn":null,"report":{}})")
+                   .ReceivedMs);
+  EXPECT_EQ(
+      MustParse(R"({"time":"2026-12-14T07:28:46Z","host":"PC01","tls_cn":1,"report":{}})").TlsName,
+      "");
+}
+
 TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
   struct TCase {
     const char* Line;

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
+#include "watch/CommandOutput.h"
+#include "watch/FleetReader.h"
 #include "watch/Format.h"
+#include "watch/SafeText.h"
 
 namespace {
 
-// SGR colours (ECMA-48): bold red, red, yellow, green.
+// SGR colours (ECMA-48): bold magenta, bold red, magenta, red, yellow, yellow, green.
 std::string_view StateColour(THostState state) {
   switch (state) {
+    case THostState::Unverified:
+      return "\033[1;35m";
     case THostState::Silent:
       return "\033[1;31m";
+    case THostState::Unreadable:
+      return "\033[35m";
     case THostState::LowDisk:
       return "\033[31m";
+    case THostState::ClockSkew:
     case THostState::CpuHigh:
       return "\033[33m";
     case THostState::Ok:
@@ -22,7 +31,9 @@ std::string_view StateColour(THostState state) {
   return "\033[32m";
 }
 
-using TRow = std::array<std::string, 6>;
+constexpr size_t kColumns = 7;
+using TRow = std::array<std::string, kColumns>;
+constexpr size_t kStateColumn = 1;
 
 TRow HostRow(const THostStatus& host) {
   std::string volumes;
@@ -30,52 +41,70 @@ TRow HostRow(const THostStatus& host) {
     if (!volumes.empty()) volumes += "  ";
     volumes += VolumeText(volume);
   }
-  return {host.Host,
+  const std::optional<int64_t> offset = ClockOffsetMs(host);
+  return {TerminalText(host.Host),
           std::string(StateName(host.State)),
           host.HasReport ? FormatAge(host.AgeMs) : "never",
+          offset ? ClockOffsetText(*offset) : "-",
           CpuText(host.Latest.CpuLoad),
           volumes.empty() ? "-" : volumes,
-          host.Latest.Alert.value_or("")};
+          TerminalText(HostNote(host))};
 }
 
-void AppendRow(std::string& out, const TRow& row, const std::array<size_t, 6>& widths,
-               std::string_view colour) {
+void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
+              std::string_view colour) {
   std::string line;
   for (size_t i = 0; i < row.size(); ++i) {
-    std::string cell = row[i];
-    if (i + 1 < row.size()) cell.resize(std::max(cell.size(), widths[i]), ' ');
-    if (i == 1 && !colour.empty()) {
-      cell = std::string(colour) + row[i] + "\033[0m" + cell.substr(row[i].size());
+    const size_t width = CharacterCount(row[i]);
+    if (i == kStateColumn && !colour.empty()) {
+      line += std::string(colour) + row[i] + "\033[0m";
+    } else {
+      line += row[i];
     }
-    line += cell;
-    if (i + 1 < row.size()) line += "  ";
+    if (i + 1 < row.size()) line.append(std::max(width, widths[i]) - width + 2, ' ');
   }
   line.erase(line.find_last_not_of(' ') + 1);
-  out += line + "\n";
+  out.Write(line + "\n");
 }
 
 }  // namespace
 
-std::string FormatStatus(const TFleet& fleet, bool colour) {
-  const TRow heading = {"HOST", "STATE", "LAST", "CPU", "VOLUMES (free)", "ALERT"};
-  std::vector<TRow> rows;
-  rows.reserve(fleet.Hosts.size());
-  for (const THostStatus& host : fleet.Hosts) rows.push_back(HostRow(host));
-  std::array<size_t, 6> widths{};
-  for (size_t i = 0; i < widths.size(); ++i) widths[i] = heading[i].size();
-  for (const TRow& row : rows) {
-    for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
+  const TRow heading = {"HOST", "STATE", "LAST", "CLOCK", "CPU", "VOLUMES (free)", "ALERT"};
+  std::array<size_t, kColumns> widths{};
+  for (size_t i = 0; i < kColumns; ++i) widths[i] = heading[i].size();
+  // Two passes over the hosts (widths, then rows): the rows are never all in memory.
+  for (const THostStatus& host : fleet.Hosts) {
+    const TRow row = HostRow(host);
+    for (size_t i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], CharacterCount(row[i]));
   }
-  std::string out;
   if (fleet.Hosts.empty()) {
-    out = "no hosts in " + fleet.Dir + "\n";
+    out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
   } else {
-    AppendRow(out, heading, widths, "");
-    for (size_t i = 0; i < rows.size(); ++i) {
-      AppendRow(out, rows[i], widths, colour ? StateColour(fleet.Hosts[i].State) : "");
+    WriteRow(out, heading, widths, "");
+    for (const THostStatus& host : fleet.Hosts) {
+      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "");
     }
   }
-  out += std::to_string(fleet.Hosts.size()) + (fleet.Hosts.size() == 1 ? " host: " : " hosts: ") +
-         StateSummary(CountStates(fleet)) + "; " + SkipSummary(fleet.Skipped) + "\n";
-  return out;
+  const TStateCounts counts = CountStates(fleet);
+  out.Write(std::to_string(counts.Total()) + (counts.Total() == 1 ? " host: " : " hosts: ") +
+            StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) + "\n");
+}
+
+std::string FormatStatus(const TFleet& fleet, bool colour) {
+  TStringOut out;
+  WriteStatus(fleet, colour, out);
+  return out.Text;
+}
+
+int RunStatus(const TWatchOptions& options, TRunContext& context) {
+  TFleet fleet;
+  std::string error;
+  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+    return Failure(context, error);
+  }
+  const bool colour =
+      options.Colour == TColour::Always || (options.Colour == TColour::Auto && context.Terminal);
+  WriteStatus(fleet, colour, context.Out);
+  return 0;
 }

@@ -32,10 +32,10 @@ TFleet SampleFleet() {
 
 TEST(StatusCommand, OneLinePerHostInTheFleetsOrder) {
   EXPECT_EQ(FormatStatus(SampleFleet(), false),
-            "HOST  STATE     LAST   CPU     VOLUMES (free)      ALERT\n"
-            "pc42  SILENT    1h02m  12.35%  C 45.00%  D 12.89%\n"
-            "pc07  LOW DISK  25s    3.10%   C 4/100 GB          Low disk space\n"
-            "pc99  SILENT    never  -       -\n"
+            "HOST  STATE     LAST   CLOCK  CPU     VOLUMES (free)      ALERT\n"
+            "pc42  SILENT    1h02m  -      12.35%  C 45.00%  D 12.89%\n"
+            "pc07  LOW DISK  25s    -      3.10%   C 4/100 GB          Low disk space\n"
+            "pc99  SILENT    never  -      -       -\n"
             "3 hosts: 2 silent, 1 low disk, 0 cpu high, 0 ok; skipped 1 line (1 not JSON)\n");
 }
 
@@ -44,6 +44,41 @@ TEST(StatusCommand, ColourOnlyOnTheState) {
   EXPECT_NE(text.find("pc42  \033[1;31mSILENT\033[0m    1h02m"), std::string::npos) << text;
   EXPECT_NE(text.find("pc07  \033[31mLOW DISK\033[0m  25s"), std::string::npos) << text;
   EXPECT_EQ(text.find("\033", text.find("pc99  \033[1;31mSILENT\033[0m") + 20), std::string::npos);
+}
+
+// What a sender wrote never reaches the terminal as control characters: no escape sequence
+// clears the screen (hiding the rows above) or sets the title; no bidirectional override
+// reorders the columns.
+TEST(StatusCommand, SenderTextShowsEscaped) {
+  TFleet fleet = SampleFleet();
+  fleet.Hosts[0].Host = "pc\x1b]0;owned\x07";
+  fleet.Hosts[1].Latest.Alert = "\x1b[2J\x1b[HLow disk space\xE2\x80\xAE!";
+  fleet.Hosts[2].Host = "b\xC3\xBCro\xFF";
+  const std::string text = FormatStatus(fleet, false);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
+  EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_NE(text.find("pc\\x1b]0;owned\\x07  SILENT"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\x1b[2J\\x1b[HLow disk space\\u202e!\n"), std::string::npos) << text;
+  // Columns line up by characters: "b\u00fcro\xff" is 8 wide, the first name 18.
+  EXPECT_NE(text.find("\nb\xC3\xBCro\\xff            SILENT    never"), std::string::npos) << text;
+}
+
+TEST(StatusCommand, ClockAgainstTheReceiver) {
+  TFleet fleet;
+  THostStatus skewed;
+  skewed.Host = "pc09";
+  skewed.State = THostState::ClockSkew;
+  skewed.HasReport = true;
+  skewed.AgeMs = 5'000;
+  skewed.Latest.Rfc5424 = true;
+  skewed.Latest.ReceivedMs = 1797233326000;
+  skewed.Latest.TimeMs = 1797233326000 - 7'260'000;
+  fleet.Hosts = {skewed};
+  EXPECT_EQ(FormatStatus(fleet, false),
+            "HOST  STATE       LAST  CLOCK   CPU  VOLUMES (free)  ALERT\n"
+            "pc09  CLOCK SKEW  5s    -2h01m  -    -\n"
+            "1 host: 0 silent, 0 low disk, 1 clock skew, 0 cpu high, 0 ok; no lines skipped\n");
 }
 
 TEST(StatusCommand, NoHosts) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "watch/OutputFile.h"
+
 // The whole program behind main: parses `args` (without the program name), reads the folder,
 // runs the command. What it prints goes to `out` and `err`; the exit status is returned.
 // `now_ms` is the clock (Unix time in ms), `terminal` whether standard output is a terminal.
-int RunWatch(const std::vector<std::string>& args, int64_t now_ms, bool terminal, std::string& out,
+int RunWatch(const std::vector<std::string>& args, int64_t now_ms, bool terminal, TTextOut& out,
              std::string& err);

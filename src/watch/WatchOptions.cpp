@@ -1,5 +1,6 @@
 #include "watch/WatchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -7,56 +8,6 @@ namespace {
 bool Fail(std::string& error, std::string text) {
   error = std::move(text);
   return false;
-}
-
-// The options that each command takes beside --dir.
-struct TOptionRule {
-  std::string_view Name;
-  bool Status, Check, Metrics, Html;
-};
-
-constexpr TOptionRule kOptions[] = {
-    {"--dir", true, true, true, true},
-    {"--silent-after", true, true, true, true},
-    {"--cpu-high", true, true, true, true},
-    {"--silent-critical", false, true, false, false},
-    {"--cpu-critical", false, true, false, false},
-    {"--color", true, false, false, false},
-    {"--out", false, false, true, true},
-    {"--hours", false, false, false, true},
-};
-
-bool Takes(const TOptionRule& rule, TCommand command) {
-  switch (command) {
-    case TCommand::Status:
-      return rule.Status;
-    case TCommand::Check:
-      return rule.Check;
-    case TCommand::Metrics:
-      return rule.Metrics;
-    case TCommand::Html:
-      return rule.Html;
-    default:
-      break;
-  }
-  return false;
-}
-
-const TOptionRule* RuleOf(std::string_view name) {
-  for (const TOptionRule& rule : kOptions) {
-    if (rule.Name == name) return &rule;
-  }
-  return nullptr;
-}
-
-std::optional<TCommand> CommandNamed(std::string_view name) {
-  if (name == "status") return TCommand::Status;
-  if (name == "check") return TCommand::Check;
-  if (name == "metrics") return TCommand::Metrics;
-  if (name == "html") return TCommand::Html;
-  if (name == "help" || name == "--help" || name == "-h") return TCommand::Help;
-  if (name == "--version") return TCommand::Version;
-  return std::nullopt;
 }
 
 std::optional<double> ParsePercent(std::string_view text) {
@@ -68,36 +19,135 @@ std::optional<double> ParsePercent(std::string_view text) {
   return value;
 }
 
-// Sets one option's value; false with `error` when the value is not one.
-bool SetOption(std::string_view name, const std::string& value, TWatchOptions& o,
-               std::string& error) {
-  const std::string bad = "bad value for " + std::string(name) + ": '" + value + "'";
-  if (name == "--dir" || name == "--out") {
-    if (value.empty()) return Fail(error, bad);
-    (name == "--dir" ? o.Dir : o.Out) = value;
-  } else if (name == "--silent-after" || name == "--silent-critical") {
-    const std::optional<int64_t> ms = ParseDurationMs(value);
-    if (!ms) return Fail(error, bad + " (a duration: 90s, 3m, 2h, 1d)");
-    (name == "--silent-after" ? o.Rules.States.SilentAfterMs : o.Rules.SilentCriticalMs) = *ms;
-  } else if (name == "--cpu-high" || name == "--cpu-critical") {
-    const std::optional<double> percent = ParsePercent(value);
-    if (!percent) return Fail(error, bad + " (a percentage, 0 to 100)");
-    (name == "--cpu-high" ? o.Rules.States.CpuHighPercent : o.Rules.CpuCriticalPercent) = *percent;
-  } else if (name == "--color") {
-    if (value != "auto" && value != "always" && value != "never") {
-      return Fail(error, bad + " (auto, always or never)");
-    }
-    o.Colour = value == "auto"     ? TColour::Auto
-               : value == "always" ? TColour::Always
-                                   : TColour::Never;
-  } else if (name == "--hours") {
-    int hours = 0;
-    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), hours);
-    if (failure != std::errc() || end != value.data() + value.size() || hours < 1 ||
-        hours > 24 * 31) {
-      return Fail(error, bad + " (whole hours, 1 to 744)");
-    }
-    o.Hours = hours;
+bool SetDuration(std::string_view text, int64_t& ms) {
+  const std::optional<int64_t> value = ParseDurationMs(text);
+  if (value) ms = *value;
+  return value.has_value();
+}
+
+bool SetPercent(std::string_view text, double& percent) {
+  const std::optional<double> value = ParsePercent(text);
+  if (value) percent = *value;
+  return value.has_value();
+}
+
+// One option: its name, the placeholder of its value (empty: a flag), its help, what a good
+// value looks like (for the error), and how it sets its value.
+struct TOptionSpec {
+  std::string_view Name;
+  std::string_view Value;
+  std::string_view Help;
+  std::string_view Expected;
+  bool (*Set)(std::string_view value, TWatchOptions& options);
+};
+
+constexpr std::string_view kDuration = " (a duration: 90s, 3m, 2h, 1d)";
+constexpr std::string_view kPercentage = " (a percentage, 0 to 100)";
+
+const TOptionSpec kOptions[] = {
+    {"--dir", "DIR", "the receiver folder (default /var/log/vitalcaster)", "",
+     [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Dir = v, true); }},
+    {"--silent-after", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
+     kDuration,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetDuration(v, o.Rules.States.SilentAfterMs);
+     }},
+    {"--cpu-high", "PCT", "CPU load at or above: CPU HIGH (default 90; check: WARNING)",
+     kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.States.CpuHighPercent);
+     }},
+    {"--max-skew", "DUR",
+     "a sender's RFC 5424 clock off by more: CLOCK SKEW (default 5m; check: WARNING)", kDuration,
+     [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.States.MaxSkewMs); }},
+    {"--silent-critical", "DUR", "silent this long: CRITICAL (default 10m)", kDuration,
+     [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.SilentCriticalMs); }},
+    {"--cpu-critical", "PCT", "CPU load at or above: CRITICAL (default 98)", kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.CpuCriticalPercent);
+     }},
+    {"--color", "WHEN", "auto (default: on a terminal), always or never",
+     " (auto, always or never)",
+     [](std::string_view v, TWatchOptions& o) {
+       if (v != "auto" && v != "always" && v != "never") return false;
+       o.Colour = v == "auto" ? TColour::Auto : v == "always" ? TColour::Always : TColour::Never;
+       return true;
+     }},
+    {"--out", "FILE",
+     "write FILE atomically, a regular file or a new one (default: standard output)", "",
+     [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Out = v, true); }},
+    {"--hours", "N", "the window of the CPU sparkline and volume trends (default 24)",
+     " (whole hours, 1 to 744)",
+     [](std::string_view v, TWatchOptions& o) {
+       int hours = 0;
+       const auto [end, failure] = std::from_chars(v.data(), v.data() + v.size(), hours);
+       if (failure != std::errc() || end != v.data() + v.size() || hours < 1 || hours > 24 * 31) {
+         return false;
+       }
+       o.Hours = hours;
+       return true;
+     }},
+    {"--all", "", "list every host, not only those needing attention", "",
+     [](std::string_view, TWatchOptions& o) { return o.All = true; }},
+};
+
+const TOptionSpec* OptionNamed(std::string_view name) {
+  for (const TOptionSpec& option : kOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
+bool Takes(const TCommandSpec& command, std::string_view option) {
+  std::string_view rest = command.Options;
+  while (!rest.empty()) {
+    const size_t space = rest.find(' ');
+    if (rest.substr(0, space) == option) return true;
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+  return false;
+}
+
+const TCommandSpec* CommandNamed(std::span<const TCommandSpec> commands, std::string_view name) {
+  for (const TCommandSpec& command : commands) {
+    if (command.Name == name) return &command;
+  }
+  return nullptr;
+}
+
+// "10m", "90s": the largest unit that divides the duration.
+std::string DurationText(int64_t ms) {
+  for (const auto& [unit, scale] :
+       {std::pair{"d", 86'400'000LL}, {"h", 3'600'000LL}, {"m", 60'000LL}, {"s", 1'000LL}}) {
+    if (ms % scale == 0) return std::to_string(ms / scale) + unit;
+  }
+  return std::to_string(ms) + "ms";
+}
+
+std::string PercentText(double percent) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, percent);
+  return std::string(text, result.ptr);
+}
+
+// A warning threshold at or past its critical one: the warning would never come first.
+bool ThresholdsAgree(const TWatchOptions& o, std::string& error) {
+  const auto contradiction = [&error](std::string_view warning, const std::string& warning_value,
+                                      std::string_view critical,
+                                      const std::string& critical_value) {
+    return Fail(error, std::string(warning) + " " + warning_value + " is at or past " +
+                           std::string(critical) + " " + critical_value +
+                           ": a warning must come before its critical state");
+  };
+  if (Takes(*o.Command, "--silent-critical") &&
+      o.Rules.States.SilentAfterMs >= o.Rules.SilentCriticalMs) {
+    return contradiction("--silent-after", DurationText(o.Rules.States.SilentAfterMs),
+                         "--silent-critical", DurationText(o.Rules.SilentCriticalMs));
+  }
+  if (Takes(*o.Command, "--cpu-critical") &&
+      o.Rules.States.CpuHighPercent >= o.Rules.CpuCriticalPercent) {
+    return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent), "--cpu-critical",
+                         PercentText(o.Rules.CpuCriticalPercent));
   }
   return true;
 }
@@ -131,78 +181,84 @@ std::optional<int64_t> ParseDurationMs(std::string_view text) {
   return count * scale;
 }
 
-bool ParseWatchOptions(const std::vector<std::string>& args, TWatchOptions& options,
-                       std::string& error) {
+bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCommandSpec> commands,
+                       TWatchOptions& options, std::string& error) {
   options = TWatchOptions{};
-  std::optional<TCommand> command;
-  size_t command_at = 0;
-  std::vector<std::pair<std::string, std::string>> given;  // checked once the command is known
+  std::vector<std::pair<const TOptionSpec*, std::string>> given;  // set once the command is known
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) == 0 && !CommandNamed(arg)) {
+    if (arg == "help" || arg == "--help" || arg == "-h") return options.Help = true;
+    if (arg == "--version") return options.Version = true;
+    if (arg.rfind("--", 0) == 0) {
       const size_t equals = arg.find('=');
-      std::string name = arg.substr(0, equals);
-      if (!RuleOf(name)) return Fail(error, "unknown option " + name);
+      const std::string name = arg.substr(0, equals);
+      const TOptionSpec* option = OptionNamed(name);
+      if (option == nullptr) return Fail(error, "unknown option " + name);
       std::string value;
       if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
+      } else if (!option->Value.empty()) {
+        if (i + 1 == args.size()) return Fail(error, "option " + name + " needs a value");
         value = args[++i];
-      } else {
-        return Fail(error, "option " + name + " needs a value");
       }
-      given.emplace_back(std::move(name), std::move(value));
+      given.emplace_back(option, std::move(value));
       continue;
     }
-    const std::optional<TCommand> named = CommandNamed(arg);
-    if (!named) return Fail(error, "unknown command or argument '" + arg + "'");
-    if (*named == TCommand::Help || *named == TCommand::Version) {
-      options.Command = *named;
-      return true;
-    }
-    if (command) return Fail(error, "more than one command: '" + arg + "'");
-    command = named;
-    command_at = i;
-    options.Command = *named;
+    const TCommandSpec* named = CommandNamed(commands, arg);
+    if (named == nullptr) return Fail(error, "unknown command or argument '" + arg + "'");
+    if (options.Command != nullptr) return Fail(error, "more than one command: '" + arg + "'");
+    options.Command = named;
   }
-  if (!command) return Fail(error, "no command given");
-  for (const auto& [name, value] : given) {
-    if (!Takes(*RuleOf(name), *command)) {
-      return Fail(error, "option " + name + " does not apply to " + args[command_at]);
+  if (options.Command == nullptr) return Fail(error, "no command given");
+  for (const auto& [spec, given_value] : given) {
+    const TOptionSpec& option = *spec;
+    const std::string& value = given_value;
+    const std::string name(option.Name);
+    if (!Takes(*options.Command, option.Name)) {
+      return Fail(error,
+                  "option " + name + " does not apply to " + std::string(options.Command->Name));
     }
-    if (!SetOption(name, value, options, error)) return false;
+    if (option.Value.empty() && !value.empty())
+      return Fail(error, "option " + name + " takes no value");
+    if (!option.Set(value, options)) {
+      return Fail(error,
+                  "bad value for " + name + ": '" + value + "'" + std::string(option.Expected));
+    }
   }
-  return true;
+  return ThresholdsAgree(options, error);
 }
 
-std::string UsageText() {
-  return R"(Usage: vitalcaster-watch COMMAND [OPTIONS]
-
-Reads the reports that the vitalcaster receiver configurations file, one JSON line per report
-in DIR/HOST.log (and its rotated predecessor HOST.log.1), and tells which hosts need attention.
-
-Commands:
-  status                one line per host, those needing attention first
-  check                 a monitoring plugin: exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN
-  metrics               the newest values in the Prometheus text format
-  html                  one self-contained HTML page of the fleet
-
-Options (every command):
-  --dir DIR             the receiver folder (default /var/log/vitalcaster)
-  --silent-after DUR    no report for this long: SILENT (default 3m; check: WARNING)
-  --cpu-high PCT        CPU load at or above: CPU HIGH (default 90; check: WARNING)
-check:
-  --silent-critical DUR silent this long: CRITICAL (default 10m)
-  --cpu-critical PCT    CPU load at or above: CRITICAL (default 98)
-                        LOW DISK (the agent's "Low disk space" alert) is always CRITICAL
-status:
-  --color WHEN          auto (default: on a terminal), always or never
-metrics, html:
-  --out FILE            write FILE atomically (default: standard output)
-html:
-  --hours N             the window of the CPU sparkline and volume trends (default 24)
-
-Durations: 90 or 90s, 3m, 2h, 1d. Exit status: 0, 1 on an error, 2 for a usage error;
-check exits with its plugin code, 3 (UNKNOWN) on any error.
-)";
+std::string UsageText(std::span<const TCommandSpec> commands) {
+  const auto column = [](std::string text) {
+    text.resize(std::max<size_t>(text.size() + 1, 24), ' ');
+    return text;
+  };
+  std::string text =
+      "Usage: vitalcaster-watch COMMAND [OPTIONS]\n\n"
+      "Reads the reports that the vitalcaster receiver configurations file, one JSON line per "
+      "report\nin DIR/HOST.log (and its rotated predecessor HOST.log.1), and tells which hosts "
+      "need attention.\n\nCommands:\n";
+  for (const TCommandSpec& command : commands) {
+    text += column("  " + std::string(command.Name)) + std::string(command.Help) + "\n";
+  }
+  text += "\nOptions:\n";
+  for (const TOptionSpec& option : kOptions) {
+    std::string takers;
+    size_t count = 0;
+    for (const TCommandSpec& command : commands) {
+      if (!Takes(command, option.Name)) continue;
+      takers += (takers.empty() ? "" : ", ") + std::string(command.Name);
+      ++count;
+    }
+    const std::string value = option.Value.empty() ? "" : " " + std::string(option.Value);
+    text += column("  " + std::string(option.Name) + value) +
+            (count == commands.size() ? "" : takers + ": ") + std::string(option.Help) + "\n";
+  }
+  return text +
+         "\nStates, in the order of attention: UNVERIFIED (a client certificate that names "
+         "another host;\ncheck: CRITICAL), SILENT, UNREADABLE (a host file that cannot be read; "
+         "check: UNKNOWN),\nLOW DISK (the agent's \"Low disk space\" alert; check: CRITICAL), "
+         "CLOCK SKEW, CPU HIGH, OK.\nAges are the receiver's clock: when each report arrived.\n\n"
+         "Durations: 90 or 90s, 3m, 2h, 1d. Exit status: 0, 1 on an error, 2 for a usage error;\n"
+         "check exits with its plugin code, 3 (UNKNOWN) on any error.\n";
 }

@@ -2,35 +2,70 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "watch/CheckCommand.h"
+#include "watch/Fleet.h"
+#include "watch/OutputFile.h"
 
-enum class TCommand { Status, Check, Metrics, Html, Help, Version };
+// The command line: the options, and the shape of a command (Commands.cpp holds the table).
+
 enum class TColour { Auto, Always, Never };
 
+struct TCheckRules {
+  TStateRules States;                  // SILENT, CPU HIGH and CLOCK SKEW start at WARNING
+  int64_t SilentCriticalMs = 600'000;  // silent this long (or never reported): CRITICAL
+  double CpuCriticalPercent = 98;      // a load at or above: CRITICAL
+  // LOW DISK, the agent's own alert, and UNVERIFIED are always CRITICAL; UNREADABLE UNKNOWN.
+};
+
+struct TCommandSpec;
+
 struct TWatchOptions {
-  TCommand Command = TCommand::Help;
+  const TCommandSpec* Command = nullptr;  // null for --help and --version
+  bool Help = false;
+  bool Version = false;
   std::string Dir = "/var/log/vitalcaster";
   TCheckRules Rules;               // the states (every command) and check's critical thresholds
   std::string Out;                 // metrics, html: the file to write; empty: standard output
   int Hours = 24;                  // html: the window
+  bool All = false;                // html: every host, not only those needing attention
   TColour Colour = TColour::Auto;  // status
 };
 
-// Parses the arguments after the program name: a command and its options, "--name VALUE" or
-// "--name=VALUE", in any order. False with `error` set (one line, no program name) on an
-// unknown command or option, an option another command takes, a missing or bad value.
-// `options.Command` is set as soon as the command is known, so that a `check` with a bad option
-// can still answer in the plugin's way.
-bool ParseWatchOptions(const std::vector<std::string>& args, TWatchOptions& options,
-                       std::string& error);
+// What a command runs with besides its options.
+struct TRunContext {
+  int64_t NowMs = 0;      // the clock, Unix time in ms
+  bool Terminal = false;  // standard output is a terminal
+  TTextOut& Out;          // standard output
+  std::string& Err;       // standard error
+};
+
+// One command: its name, one line of help, the options it takes (names separated by spaces),
+// what it runs (returning the exit status), and, when it answers a usage error in a way of its
+// own (check, as a plugin), how.
+struct TCommandSpec {
+  std::string_view Name;
+  std::string_view Help;
+  std::string_view Options;
+  int (*Run)(const TWatchOptions& options, TRunContext& context);
+  int (*UsageError)(const std::string& reason, TRunContext& context) = nullptr;
+};
+
+// Parses the arguments after the program name: a command of `commands` and its options,
+// "--name VALUE" or "--name=VALUE" ("--all" takes none), in any order. False with `error` set
+// (one line, no program name) on an unknown command or option, an option the command does not
+// take, a missing or bad value, or thresholds that contradict each other (a warning at or past
+// its critical one). `options.Command` is set as soon as the command is known, so that a
+// command can still answer a bad option in its own way.
+bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCommandSpec> commands,
+                       TWatchOptions& options, std::string& error);
 
 // A duration: a whole number with an optional unit s, m, h or d (seconds without one):
 // "90", "90s", "3m", "2h", "1d". At least one second, at most 366 days.
 std::optional<int64_t> ParseDurationMs(std::string_view text);
 
-// The text of --help.
-std::string UsageText();
+// The text of --help, made from `commands` and the options.
+std::string UsageText(std::span<const TCommandSpec> commands);

@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "watch/Commands.h"
+
 namespace {
 
 TEST(WatchOptions, Defaults) {
   TWatchOptions options;
   std::string error;
-  ASSERT_TRUE(ParseWatchOptions({"status"}, options, error));
-  EXPECT_EQ(options.Command, TCommand::Status);
+  ASSERT_TRUE(ParseWatchOptions({"status"}, WatchCommands(), options, error));
+  EXPECT_EQ(options.Command->Name, "status");
   EXPECT_EQ(options.Dir, "/var/log/vitalcaster");
   EXPECT_EQ(options.Rules.States.SilentAfterMs, 180'000);
   EXPECT_EQ(options.Rules.States.CpuHighPercent, 90);
   EXPECT_EQ(options.Rules.SilentCriticalMs, 600'000);
   EXPECT_EQ(options.Rules.CpuCriticalPercent, 98);
+  EXPECT_EQ(options.Rules.States.MaxSkewMs, 300'000);
   EXPECT_EQ(options.Hours, 24);
+  EXPECT_FALSE(options.All);
   EXPECT_EQ(options.Colour, TColour::Auto);
 }
 
@@ -23,35 +27,47 @@ TEST(WatchOptions, EveryOptionBothWays) {
   std::string error;
   ASSERT_TRUE(ParseWatchOptions({"--dir", "/srv/log", "check", "--silent-after=90s", "--cpu-high",
                                  "80.5", "--silent-critical", "1h", "--cpu-critical=99"},
-                                options, error))
+                                WatchCommands(), options, error))
       << error;
-  EXPECT_EQ(options.Command, TCommand::Check);
+  EXPECT_EQ(options.Command->Name, "check");
   EXPECT_EQ(options.Dir, "/srv/log");
   EXPECT_EQ(options.Rules.States.SilentAfterMs, 90'000);
   EXPECT_EQ(options.Rules.States.CpuHighPercent, 80.5);
   EXPECT_EQ(options.Rules.SilentCriticalMs, 3'600'000);
   EXPECT_EQ(options.Rules.CpuCriticalPercent, 99);
-  ASSERT_TRUE(ParseWatchOptions({"html", "--out", "/tmp/f.html", "--hours", "6"}, options, error));
+  ASSERT_TRUE(ParseWatchOptions({"html", "--out", "/tmp/f.html", "--hours", "6"}, WatchCommands(),
+                                options, error));
   EXPECT_EQ(options.Out, "/tmp/f.html");
   EXPECT_EQ(options.Hours, 6);
-  ASSERT_TRUE(ParseWatchOptions({"status", "--color", "never"}, options, error));
+  ASSERT_TRUE(ParseWatchOptions({"status", "--color", "never"}, WatchCommands(), options, error));
   EXPECT_EQ(options.Colour, TColour::Never);
-  ASSERT_TRUE(ParseWatchOptions({"metrics", "--out=/x.prom"}, options, error));
+  ASSERT_TRUE(ParseWatchOptions({"metrics", "--out=/x.prom"}, WatchCommands(), options, error));
   EXPECT_EQ(options.Out, "/x.prom");
+  ASSERT_TRUE(
+      ParseWatchOptions({"html", "--all", "--max-skew", "90s"}, WatchCommands(), options, error));
+  EXPECT_TRUE(options.All);
+  EXPECT_EQ(options.Rules.States.MaxSkewMs, 90'000);
 }
 
 TEST(WatchOptions, HelpAndVersion) {
   TWatchOptions options;
   std::string error;
   for (const char* help : {"--help", "-h", "help"}) {
-    ASSERT_TRUE(ParseWatchOptions({help}, options, error));
-    EXPECT_EQ(options.Command, TCommand::Help);
+    ASSERT_TRUE(ParseWatchOptions({help}, WatchCommands(), options, error));
+    EXPECT_TRUE(options.Help);
   }
-  ASSERT_TRUE(ParseWatchOptions({"status", "--help"}, options, error));
-  EXPECT_EQ(options.Command, TCommand::Help);
-  ASSERT_TRUE(ParseWatchOptions({"--version"}, options, error));
-  EXPECT_EQ(options.Command, TCommand::Version);
-  EXPECT_NE(UsageText().find("--silent-after DUR"), std::string::npos);
+  ASSERT_TRUE(ParseWatchOptions({"status", "--help"}, WatchCommands(), options, error));
+  EXPECT_TRUE(options.Help);
+  ASSERT_TRUE(ParseWatchOptions({"--version"}, WatchCommands(), options, error));
+  EXPECT_TRUE(options.Version);
+  const std::string usage = UsageText(WatchCommands());
+  EXPECT_NE(usage.find("--silent-after DUR"), std::string::npos);
+  // Every command of the table, and each option with the commands that take it.
+  for (const TCommandSpec& command : WatchCommands()) {
+    EXPECT_NE(usage.find("\n  " + std::string(command.Name) + " "), std::string::npos);
+  }
+  EXPECT_NE(usage.find("--hours N             html: "), std::string::npos);
+  EXPECT_NE(usage.find("--all                 html: "), std::string::npos);
 }
 
 TEST(WatchOptions, ClearErrors) {
@@ -73,12 +89,18 @@ TEST(WatchOptions, ClearErrors) {
       {{"check", "--cpu-high", "101"}, "bad value for --cpu-high: '101' (a percentage, 0 to 100)"},
       {{"html", "--hours", "0"}, "bad value for --hours: '0' (whole hours, 1 to 744)"},
       {{"html", "--out="}, "bad value for --out: ''"},
+      {{"html", "--all=yes"}, "option --all takes no value"},
+      {{"status", "--all"}, "option --all does not apply to status"},
+      {{"check", "--max-skew", "0"}, "bad value for --max-skew: '0' (a duration: 90s, 3m, 2h, 1d)"},
+      {{"check", "--cpu-high", "99", "--cpu-critical", "99"},
+       "--cpu-high 99 is at or past --cpu-critical 99: a warning must come before its critical "
+       "state"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Error);
     TWatchOptions options;
     std::string error;
-    EXPECT_FALSE(ParseWatchOptions(c.Args, options, error));
+    EXPECT_FALSE(ParseWatchOptions(c.Args, WatchCommands(), options, error));
     EXPECT_EQ(error, c.Error);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "TempFolder.h"
@@ -17,7 +20,9 @@ struct TRun {
 
 TRun Watch(const std::vector<std::string>& args, int64_t now_ms = 0) {
   TRun run{0, "", ""};
-  run.Code = RunWatch(args, now_ms, false, run.Out, run.Err);
+  TStringOut out;
+  run.Code = RunWatch(args, now_ms, false, out, run.Err);
+  run.Out = out.Text;
   return run;
 }
 
@@ -36,6 +41,29 @@ TEST(Watch, UsageErrorsExitTwoButCheckAnswersUnknown) {
   const TRun help = Watch({"--help"});
   EXPECT_EQ(help.Code, 0);
   EXPECT_EQ(help.Out.rfind("Usage: vitalcaster-watch COMMAND", 0), 0u);
+}
+
+TEST(Watch, ThresholdsThatContradictEachOther) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Reason;
+  } cases[] = {
+      {{"check", "--cpu-high", "95", "--cpu-critical", "90"},
+       "--cpu-high 95 is at or past --cpu-critical 90"},
+      {{"check", "--cpu-high", "98"}, "--cpu-high 98 is at or past --cpu-critical 98"},
+      {{"check", "--silent-after", "10m", "--silent-critical", "5m"},
+       "--silent-after 10m is at or past --silent-critical 5m"},
+      {{"check", "--silent-after", "1h"}, "--silent-after 1h is at or past --silent-critical 10m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    const TRun check = Watch(c.Args);
+    EXPECT_EQ(check.Code, 3);
+    EXPECT_EQ(check.Out, "VITALCASTER UNKNOWN - " + std::string(c.Reason) +
+                             ": a warning must come before its critical state\n");
+  }
+  // status has no critical thresholds: any warning threshold is fine.
+  EXPECT_NE(Watch({"status", "--cpu-high", "99", "--dir", "/nonexistent"}).Code, 2);
 }
 
 TEST(Watch, AnUnreadableFolder) {
@@ -91,6 +119,43 @@ TEST(Watch, EveryCommandOverOneFolder) {
   EXPECT_NE(
       Watch({"metrics", "--dir", folder.Path()}, written).Out.find("vitalcaster_watch_hosts 2"),
       std::string::npos);
+}
+
+// --out writes a regular file or a new one; anything else at the path stays as it was.
+TEST(Watch, OutRefusesWhatIsNoRegularFile) {
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), ReportLine("pc01", 1797233326000, "")));
+  ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/null", folder.File("null").c_str()), 0);
+  ASSERT_EQ(mkdir(folder.File("dir").c_str(), 0700), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "a FIFO"},
+      {"null", "a character device"},
+      {"dir", "a folder"},
+  };
+  for (const auto& [name, kind] : cases) {
+    for (const char* command : {"metrics", "html"}) {
+      SCOPED_TRACE(std::string(command) + " --out " + name);
+      const TRun run = Watch({command, "--dir", folder.Path(), "--out", folder.File(name)});
+      EXPECT_EQ(run.Code, 1);
+      EXPECT_EQ(run.Err, "vitalcaster-watch: " + folder.File(name) + ": " + kind +
+                             ", not a regular file; nothing written\n");
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.File("null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(CountFiles(folder.Path()), 4u);  // no temporary file left behind
+  // A link to a regular file stays a link; the file it names is replaced.
+  ASSERT_TRUE(WriteBytes(folder.File("target.prom"), "old"));
+  ASSERT_EQ(symlink("target.prom", folder.File("link.prom").c_str()), 0);
+  EXPECT_EQ(Watch({"metrics", "--dir", folder.Path(), "--out", folder.File("link.prom")}).Code, 0);
+  ASSERT_EQ(lstat(folder.File("link.prom").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_NE(ReadBytes(folder.File("target.prom")).find("vitalcaster_watch_hosts 1"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 
 namespace {
 
-void WriteAll(FILE* stream, const std::string& text) {
-  if (!text.empty()) fwrite(text.data(), 1, text.size(), stream);
-}
+// Standard output as the commands write it, piece by piece (stdio buffers it).
+class TStandardOut final : public TTextOut {
+ public:
+  void Write(std::string_view text) override {
+    if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+  }
+};
 
 }  // namespace
 
@@ -21,9 +25,9 @@ int main(int argc, char** argv) {
   const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-  std::string out, err;
+  TStandardOut out;
+  std::string err;
   const int code = RunWatch(args, now_ms, isatty(STDOUT_FILENO) == 1, out, err);
-  WriteAll(stdout, out);
-  WriteAll(stderr, err);
-  return fflush(stdout) == 0 ? code : 1;
+  if (!err.empty()) fwrite(err.data(), 1, err.size(), stderr);
+  return fflush(stdout) == 0 && ferror(stdout) == 0 ? code : 1;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The receiver configurations of packaging/receivers, run for real: rsyslog and syslog-ng each
 # listen on a loopback port with that configuration, get the example reports in both forms, and
-# must file every volume, the CPU load and the alert under the sending host, with the structured
-# data kept as it came.
+# must file every report with a "report" object holding every volume (in the agent's order),
+# the CPU load and the alert under the sending host, the structured data kept as it came, the
+# form, and the receiver's own time of arrival; a host name that is not UTF-8 still makes a
+# JSON line; and the line that limits the senders to the fleet's networks works.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -10,54 +12,88 @@ source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
 work=$(mktemp -d)
 trap 'vc_stop_receivers; rm -rf "$work"' EXIT
 
-# Each case: the datagram exactly as the program sends it, then the "report" object and the
-# "sd" text the receiver must file for it.
+# Each case: the datagram exactly as the program sends it (Latin-1 text where a Windows host
+# name has it), the host it is filed under, then the "report" object, the "sd" text and the
+# "form" the receiver must file for it.
 cases=$(cat <<'CASES'
 [
- ["<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - [diskstats$123456 drv=\"C:45.00%\" drv=\"D:12.89%\"][cpustats$123456 cpuLoad=\"12.35%\"] Host is alive",
+ ["<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - [diskstats$123456 drv=\"C:45.00%\" drv=\"D:12.89%\"][cpustats$123456 cpuLoad=\"12.35%\"] Host is alive", "PC01",
   {"drv_C": "45.00%", "drv_D": "12.89%", "cpuLoad": "12.35%"},
-  "[diskstats$123456 drv=\"C:45.00%\" drv=\"D:12.89%\"][cpustats$123456 cpuLoad=\"12.35%\"]"],
- ["<166>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"12.35%\",\"drv_C\":\"45.00%\",\"drv_D\":\"12.89%\"}",
-  {"drv_C": "45.00%", "drv_D": "12.89%", "cpuLoad": "12.35%"}, "-"],
- ["<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - [diskstats$123456 drv=\"C:45/100\" drv=\"D:120/931\" drv=\"E:7/8\"][cpustats$123456 cpuLoad=\"12.35%\"] Low disk space",
+  "[diskstats$123456 drv=\"C:45.00%\" drv=\"D:12.89%\"][cpustats$123456 cpuLoad=\"12.35%\"]", "rfc5424"],
+ ["<166>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"12.35%\",\"drv_C\":\"45.00%\",\"drv_D\":\"12.89%\"}", "PC01",
+  {"drv_C": "45.00%", "drv_D": "12.89%", "cpuLoad": "12.35%"}, "-", "bsd"],
+ ["<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - [diskstats$123456 drv=\"C:45/100\" drv=\"D:120/931\" drv=\"E:7/8\"][cpustats$123456 cpuLoad=\"12.35%\"] Low disk space", "PC01",
   {"drv_C": "45/100", "drv_D": "120/931", "drv_E": "7/8", "cpuLoad": "12.35%", "alert": "Low disk space"},
-  "[diskstats$123456 drv=\"C:45/100\" drv=\"D:120/931\" drv=\"E:7/8\"][cpustats$123456 cpuLoad=\"12.35%\"]"],
- ["<161>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"12.35%\",\"drv_C\":\"45/100\",\"drv_D\":\"120/931\",\"alert\":\"Low disk space\"}",
-  {"drv_C": "45/100", "drv_D": "120/931", "cpuLoad": "12.35%", "alert": "Low disk space"}, "-"],
- ["<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive", {}, "-"],
- ["<166>Dec 14 08:28:46 PC01 vitalcaster: Host is alive", {}, "-"]
+  "[diskstats$123456 drv=\"C:45/100\" drv=\"D:120/931\" drv=\"E:7/8\"][cpustats$123456 cpuLoad=\"12.35%\"]", "rfc5424"],
+ ["<161>Dec 14 08:28:46 PC01 vitalcaster:{\"cpuLoad\":\"12.35%\",\"drv_C\":\"45/100\",\"drv_D\":\"120/931\",\"alert\":\"Low disk space\"}", "PC01",
+  {"drv_C": "45/100", "drv_D": "120/931", "cpuLoad": "12.35%", "alert": "Low disk space"}, "-", "bsd"],
+ ["<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive", "PC01", {}, "-", "rfc5424"],
+ ["<166>Dec 14 08:28:46 PC01 vitalcaster: Host is alive", "PC01", {}, "-", "bsd"],
+ ["<161>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Low disk space", "PC01",
+  {"alert": "Low disk space"}, "-", "rfc5424"],
+ ["<166>1 2026-12-14T07:28:46.123Z B\u00dcRO vitalcaster - - - Host is alive", "B\u00dcRO", {}, "-", "rfc5424"],
+ ["<166>Dec 14 08:28:46 B\u00dcRO vitalcaster:{\"cpuLoad\":\"1.00%\",\"drv_C\":\"4/8\"}", "B\u00dcRO",
+  {"cpuLoad": "1.00%", "drv_C": "4/8"}, "-", "bsd"]
 ]
 CASES
 )
 
-# check_receiver NAME PORT LOGDIR: sends every case, then compares what was filed for PC01.
+# check_receiver NAME PORT LOGDIR: sends every case, then compares what was filed for each host.
 check_receiver() {
   local name=$1 port=$2 logdir=$3
-  "$PYTHON" - "$port" "$logdir/PC01.log" "$name" "$cases" <<'PY'
-import json, socket, sys, time
-port, path, name, cases = int(sys.argv[1]), sys.argv[2], sys.argv[3], json.loads(sys.argv[4])
+  "$PYTHON" - "$port" "$logdir" "$name" "$cases" <<'PY'
+import datetime, json, os, socket, sys, time
+port, logdir, name, cases = int(sys.argv[1]), sys.argv[2], sys.argv[3], json.loads(sys.argv[4])
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-for datagram, _, _ in cases:
-    sock.sendto(datagram.encode(), ("127.0.0.1", port))
+sent_from = time.time()
+for datagram, *_ in cases:
+    sock.sendto(datagram.encode("latin-1"), ("127.0.0.1", port))
     time.sleep(0.05)  # keep the order of arrival; UDP on loopback does not reorder, but be plain
-lines = []
-deadline = time.time() + 10
-while time.time() < deadline:
+sent_until = time.time()
+
+def filed_lines(host):
+    path = os.path.join(os.fsencode(logdir), host.encode("latin-1") + b".log")
     try:
-        lines = open(path).read().splitlines()
+        return open(path, "rb").read().splitlines()
     except FileNotFoundError:
-        lines = []
-    if len(lines) >= len(cases):
-        break
+        return []
+
+hosts = sorted({host for _, host, *_ in cases})
+deadline = time.time() + 10
+while time.time() < deadline and sum(len(filed_lines(h)) for h in hosts) < len(cases):
     time.sleep(0.1)
 failures = []
-if len(lines) != len(cases):
-    failures.append(f"{len(lines)} lines filed for {len(cases)} reports")
-for (datagram, report, sd), line in zip(cases, lines):
-    filed = json.loads(line)
-    got = (filed.get("host"), filed.get("report", {}), filed.get("sd"))
-    if got != ("PC01", report, sd):
-        failures.append(f"for {datagram}\n  expected host PC01, report {report}, sd {sd}\n  filed {line}")
+for host in hosts:
+    expected = [c for c in cases if c[1] == host]
+    lines = filed_lines(host)
+    if len(lines) != len(expected):
+        failures.append(f"{len(lines)} lines filed under {host!r} for {len(expected)} reports")
+    for (datagram, _, report, sd, form), line in zip(expected, lines):
+        try:
+            filed = json.loads(line.decode("utf-8"))
+        except ValueError as e:
+            failures.append(f"for {datagram}\n  not a UTF-8 JSON line ({e}): {line!r}")
+            continue
+        if not isinstance(filed.get("report"), dict):
+            failures.append(f"for {datagram}\n  no report object: {line!r}")
+            continue
+        volumes = [k for k in filed["report"] if k.startswith("drv_")]
+        got = (filed.get("report"), filed.get("sd"), filed.get("form"))
+        if got != (report, sd, form) or volumes != sorted(volumes):
+            failures.append(f"for {datagram}\n  expected report {report} (volumes in order), sd {sd},"
+                            f" form {form}\n  filed {line!r}")
+        try:
+            received = datetime.datetime.fromisoformat(filed["received"]).timestamp()
+        except (KeyError, ValueError):
+            received = None
+        if received is None or not sent_from - 1 <= received <= sent_until + 1:
+            failures.append(f"for {datagram}\n  received {filed.get('received')} is not the time it came")
+    if host == "B\u00dcRO" and lines:
+        # Latin-1 in the name: the file is named by the raw bytes, the line's "host" escapes them.
+        shown = {json.loads(l.decode("utf-8", "replace")).get("host") for l in lines
+                 if l.decode("utf-8", "replace").startswith("{")}
+        if shown != {"B\\xdcRO"}:
+            failures.append(f"host {host!r} filed as {shown}")
 for f in failures:
     print(f"{name}: {f}", file=sys.stderr)
 sys.exit(1 if failures else 0)
@@ -67,16 +103,36 @@ PY
   filter=$(sed -n "s/^#   jq -r '\(.*\)' \\\\$/\1/p" "$conf")
   [ -n "$filter" ] || { echo "$name: no jq command in $conf" >&2; return 1; }
   local listed expected
-  listed=$(jq -r "$filter" "$logdir/PC01.log" | sort)
+  listed=$(jq -r "$filter" "$logdir/PC01.log")
   expected=$(printf '%s\n' "C 45.00%" "D 12.89%" "C 45.00%" "D 12.89%" "C 45/100" "D 120/931" \
-    "E 7/8" "C 45/100" "D 120/931" | sort)
+    "E 7/8" "C 45/100" "D 120/931")
   [ "$listed" = "$expected" ] || { echo "$name: jq listed:" "$listed" >&2; return 1; }
-  echo "$name: every report filed with every volume"
+  echo "$name: every report filed with every volume, in order, and its time of arrival"
+}
+
+# check_senders NAME LOGDIR PORT: with the senders limited to 127.0.0.1 and 127.0.0.2, a report
+# from 127.0.0.3 is dropped and one from 127.0.0.2 filed.
+check_senders() {
+  local name=$1 logdir=$2 port=$3
+  vc_send_udp "$port" '<166>1 2026-12-14T07:28:46.123Z outsider vitalcaster - - - Host is alive' 127.0.0.3
+  vc_send_udp "$port" '<166>1 2026-12-14T07:28:46.123Z insider vitalcaster - - - Host is alive' 127.0.0.2
+  vc_wait_reports "$logdir" 1 10 || { echo "$name: the allowed sender's report was not filed" >&2; return 1; }
+  # The outsider's datagram was sent first, and loopback and the receiver's one input keep the
+  # order: had it been accepted, it would be filed by now.
+  [ ! -e "$logdir/outsider.log" ] || { echo "$name: a report from outside the fleet was filed" >&2; return 1; }
+  echo "$name: reports only from the fleet's networks once they are listed"
 }
 
 port=$(rsyslog_free_port)
 vc_start_rsyslog "$work/rsyslog" "$port"
 check_receiver rsyslog "$port" "$work/rsyslog/log"
+vc_stop_receivers
+
+port=$(rsyslog_free_port)
+VC_RECEIVER_SED='s/^#$AllowedSender UDP, .*/$AllowedSender UDP, 127.0.0.1, 127.0.0.2/' \
+  vc_start_rsyslog "$work/rsyslog-fleet" "$port"
+rm -f "$work/rsyslog-fleet/log/vc-probe.log"
+check_senders rsyslog "$work/rsyslog-fleet/log" "$port"
 vc_stop_receivers
 
 read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
@@ -87,3 +143,10 @@ fi
 port=$(rsyslog_free_port)
 vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
 check_receiver syslog-ng "$port" "$work/syslog-ng/log"
+vc_stop_receivers
+
+port=$(rsyslog_free_port)
+VC_RECEIVER_SED='s#^filter f_vitalcaster_fleet .*#filter f_vitalcaster_fleet { netmask("127.0.0.1/32") or netmask("127.0.0.2/32"); };#' \
+  vc_start_syslog_ng "$work/syslog-ng-fleet" "$port" "${syslog_ng[@]}"
+rm -f "$work/syslog-ng-fleet/log/vc-probe.log"
+check_senders syslog-ng "$work/syslog-ng-fleet/log" "$port"

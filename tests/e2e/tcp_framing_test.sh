@@ -69,6 +69,7 @@ shape() {
 import json, re, sys
 line = json.loads(sys.argv[1])
 line.pop("time", None)
+line.pop("received", None)
 line["sd"] = re.sub(r"[0-9.]+%", "N%", line.get("sd", ""))
 line["report"] = sorted(line.get("report", {}))
 print(json.dumps(line, sort_keys=True))' "$1"

@@ -7,7 +7,9 @@
 #     insecure; the system's store (which does not hold the test CA); an address without
 #     TlsServerName;
 #   - mutual TLS: accepted, refused for a certificate of another CA, refused for none;
-#   - syslog-ng files the client certificate's name as "tls_cn";
+#   - syslog-ng files the client certificate's name as "tls_cn", and vitalcaster-watch marks a
+#     host UNVERIFIED when its newest report came with a certificate of another name (a fleet
+#     member's heartbeat under this host's name), and not once its own certificate is back;
 #   - a server that accepts and never answers: the run ends after the delivery limit (5 s),
 #     with GnuTLS mapped into the process by then; UDP and TCP runs load nothing of it.
 set -euo pipefail
@@ -130,7 +132,7 @@ import json, re, sys
 def shape(line):
     line = dict(line, sd=re.sub(r"[0-9.]+%", "N%", line["sd"]))
     line["report"] = sorted(line.get("report", {}))
-    line.pop("time")
+    line.pop("time"), line.pop("received", None)
     return line
 lines = [json.loads(l) for l in open(sys.argv[1]) if '"Host is alive"' in l]
 over_tls = [l for l in lines if "tls_cn" in l] or lines[:1]
@@ -200,6 +202,27 @@ group_ng() {
   [ "$("$PYTHON" -c 'import json,sys; print(json.loads(sys.argv[1] or "{}").get("tls_cn"))' \
     "$line")" = "$host" ] || fail "syslog-ng filed no tls_cn $host: $line"
   echo "syslog-ng filed: $line"
+  watch_judges "impostor" UNVERIFIED 2 "UNVERIFIED (certificate: impostor)"
+  watch_judges "client" OK 0 "OK"
+}
+
+# watch_judges CERTIFICATE STATE CODE TEXT: one more report to syslog-ng with the client
+# certificate CERTIFICATE.p12, then vitalcaster-watch on its folder: the host is in STATE in
+# status, and check exits with CODE and says TEXT.
+watch_judges() {
+  local certificate=$1 state=$2 code=$3 text=$4 before status check got=0
+  before=$(vc_report_count "${log_dir[ng]}")
+  deliver "syslog-ng: report with $certificate's certificate" ng delivered \
+    "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/$certificate.p12"
+  vc_wait_reports "${log_dir[ng]}" $((before + 1)) 10 || fail "$certificate: report not filed"
+  status=$("$VC_BUILD_DIR/vitalcaster-watch" status --dir "${log_dir[ng]}" --color never |
+    awk -v host="$host" '$1 == host' || true)
+  check=$("$VC_BUILD_DIR/vitalcaster-watch" check --dir "${log_dir[ng]}") || got=$?
+  grep -q "^$host *$state " <<<"$status" || fail "$certificate: status says '$status'"
+  [ "$got" -eq "$code" ] && grep -q "$text" <<<"$check" ||
+    fail "$certificate: check exited $got: $check"
+  echo "watch after $certificate's report: $status"
+  echo "  check: $(head -n 1 <<<"$check")"
 }
 
 # A server that accepts the connection and never answers: the run ends after the delivery

@@ -62,17 +62,18 @@ echo "== after the first round"
 "$watch" status "${quiet[@]}" --color never | tee "$work/status1.txt"
 [ "$(grep -Ec '^watch-[a-h] +(OK|CPU HIGH) ' "$work/status1.txt")" -eq 8 ] ||
   fail "not every host is OK after the first round"
-grep -Eq '^watch-a +(OK|CPU HIGH) +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+\.[0-9]{2}%' "$work/status1.txt" ||
-  fail "watch-a (RFC 5424, percent) is not listed with its load and free share"
-grep -Eq '^watch-b +(OK|CPU HIGH) +[0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+/[0-9]+ GB' "$work/status1.txt" ||
+grep -Eq '^watch-a +(OK|CPU HIGH) +[0-9]+s +[+-][0-9]+s +[0-9]+\.[0-9]{2}% +C [0-9]+\.[0-9]{2}%' "$work/status1.txt" ||
+  fail "watch-a (RFC 5424, percent) is not listed with its clock, load and free share"
+grep -Eq '^watch-b +(OK|CPU HIGH) +[0-9]+s +- +[0-9]+\.[0-9]{2}% +C [0-9]+/[0-9]+ GB' "$work/status1.txt" ||
   fail "watch-b (BSD, GB) is not listed with its load and free/total GB"
 
 sleep 3
 # watch-b falls silent; watch-c reports low disk space.
 round watch-a:rfc-quiet watch-c:low watch-d:bsd-quiet watch-e:rfc-quiet watch-f:bsd-quiet \
   watch-g:rfc-quiet watch-h:bsd-quiet
-# Until watch-b's last report is 5 s old (the others reported at least 3 s after it).
-last_b=$(stat -c %Y "$logs/watch-b.log")
+# Until watch-b's last report is 5 s old by the receiver's clock (the others reported at least
+# 3 s after it).
+last_b=$(jq -r .received "$logs/watch-b.log" | tail -n 1 | xargs -I{} date -d {} +%s)
 while [ "$(date +%s)" -le $((last_b + 5)) ]; do sleep 0.2; done
 
 echo "== once --silent-after 5s has passed"
@@ -86,11 +87,13 @@ expected_c='^watch-c +LOW DISK +[0-9]+s .*Low disk space$'
 tail -n 1 "$work/status2.txt" | grep -q '^8 hosts: 1 silent, 1 low disk, 0 cpu high, 6 ok; no lines skipped$' ||
   fail "status summary: $(tail -n 1 "$work/status2.txt")"
 
+# check with its default CPU thresholds: only watch-b's newest report carries a load, and
+# watch-b is SILENT whatever it was.
 code=0
-"$watch" check "${quiet[@]}" --cpu-critical 100 >"$work/check.txt" || code=$?
+"$watch" check --dir "$logs" --silent-after 5s >"$work/check.txt" || code=$?
 cat "$work/check.txt"
 [ "$code" -eq 2 ] || fail "check exited with $code, expected 2 (CRITICAL)"
-head -n 1 "$work/check.txt" | grep -Eq '^VITALCASTER CRITICAL - 2 of 8 hosts need attention: watch-b SILENT [0-9]+s, watch-c LOW DISK \| hosts=8;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=6;;;0 skipped_lines=0;;;0$' ||
+head -n 1 "$work/check.txt" | grep -Eq '^VITALCASTER CRITICAL - 2 of 8 hosts need attention: watch-b SILENT [0-9]+s, watch-c LOW DISK \| hosts=8;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=6;;;0 unverified=0;;;0 unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0$' ||
   fail "check's first line"
 [ "$(sed -n '2,$p' "$work/check.txt")" = "$(printf 'WARNING: watch-b SILENT %s\nCRITICAL: watch-c LOW DISK' \
   "$(sed -n 's/^WARNING: watch-b SILENT //p' "$work/check.txt")")" ] || fail "check's host lines"

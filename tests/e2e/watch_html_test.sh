@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# `vitalcaster-watch html` over 1,000 hosts with 24 hours of reports each, opened in headless
-# Chromium with no network: the page shows every host, trouble first, and its screenshot is
-# written to build/watch-fleet.png (VC_UPDATE_DOCS=1 also puts it in docs/, which the README shows).
+# `vitalcaster-watch html --all` over 1,000 hosts with 24 hours of reports each, opened in
+# headless Chromium with no network: the page shows every host, trouble first, and its
+# screenshot is written to build/watch-fleet.png (VC_UPDATE_DOCS=1 also puts it in docs/, which
+# the README shows). Without --all the page lists only the hosts needing attention and counts
+# the others.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
@@ -15,7 +17,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$fleet" "$work/log" 1000 1440 60
-"$watch" html --dir "$work/log" --out "$work/fleet.html" || fail "html exited with $?"
+"$watch" html --dir "$work/log" --all --out "$work/fleet.html" || fail "html exited with $?"
+"$watch" html --dir "$work/log" --out "$work/trouble.html" || fail "html exited with $?"
 "$watch" status --dir "$work/log" | tail -n 1 >"$work/summary.txt"
 
 # As root, Chromium needs --no-sandbox; the other flags keep it off the (closed) network.
@@ -28,10 +31,10 @@ chromium() {
 chromium dom --dump-dom >"$work/dom.html" || fail "chromium could not load the page"
 chromium shot --screenshot="$VC_BUILD_DIR/watch-fleet.png" >/dev/null || fail "no screenshot"
 
-"$PYTHON" - "$work/dom.html" "$VC_BUILD_DIR/watch-fleet.png" "$(cat "$work/summary.txt")" <<'PY' || fail "the page as Chromium shows it"
+"$PYTHON" - "$work/dom.html" "$VC_BUILD_DIR/watch-fleet.png" "$(cat "$work/summary.txt")" "$work/trouble.html" <<'PY' || fail "the page as Chromium shows it"
 import re, struct, sys
 dom, png, summary = open(sys.argv[1]).read(), open(sys.argv[2], "rb").read(), sys.argv[3]
-rows = re.findall(r'<tr[^>]*>\s*<td class="host">([^<]+)</td>\s*<td><span class="badge (\w+)">', dom)
+rows = re.findall(r'<tr[^>]*>\s*<td class="host"[^>]*>([^<]+)</td>\s*<td><span class="badge (\w+)">', dom)
 states = [state for _, state in rows]
 rank = {"SILENT": 0, "LOWDISK": 1, "CPUHIGH": 2, "OK": 3}
 problems = []
@@ -46,6 +49,10 @@ if counts != said:
     problems.append(f"page {counts}, status {said}")
 if dom.count("<polyline") < 900:
     problems.append("CPU sparklines missing")
+trouble = open(sys.argv[4]).read()
+listed = re.findall(r'<td class="host"[^>]*>([^<]+)</td>', trouble)
+if len(listed) != len(rows) - counts["OK"] or f'{counts["OK"]} hosts OK, not listed' not in trouble:
+    problems.append(f"without --all: {len(listed)} hosts listed")
 if "<script" in dom:
     problems.append("a script in the page")
 width, height = struct.unpack(">II", png[16:24])

@@ -1,5 +1,6 @@
 # Helpers for end-to-end scripts that start a syslog receiver of their own on a loopback port,
-# with the configuration from packaging/receivers adapted only in port and log folder.
+# with the configuration from packaging/receivers adapted only in port and log folder (and, when
+# VC_RECEIVER_SED is set, by that sed expression: a test of a line an administrator edits).
 # Source it; callers set `set -euo pipefail` and a trap that calls vc_stop_receivers.
 # Free ports come from rsyslog_free_port (lib/rsyslog.sh).
 
@@ -7,9 +8,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/rsyslog.sh"
 
 VC_RECEIVER_PIDS=()
 
-# vc_send_udp PORT TEXT: TEXT, byte for byte, as one datagram to 127.0.0.1:PORT.
+# vc_send_udp PORT TEXT [FROM]: TEXT, byte for byte, as one datagram to 127.0.0.1:PORT, sent
+# from the loopback address FROM (default 127.0.0.1).
 vc_send_udp() {
-  "$PYTHON" -c 'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1])))' "$1" "$2"
+  "$PYTHON" -c 'import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind((sys.argv[3], 0))
+s.sendto(sys.argv[2].encode(), ("127.0.0.1", int(sys.argv[1])))' "$1" "$2" "${3:-127.0.0.1}"
 }
 
 # vc_report_count LOGDIR: how many reports a receiver has filed, its readiness probes left out.
@@ -41,6 +46,7 @@ vc_start_rsyslog() {
   local dir=$1 port=$2
   mkdir -p "$dir/work" "$dir/log"
   sed -e "s/port=\"514\"/port=\"$port\"/" -e "s#/var/log/vitalcaster#$dir/log#" \
+    -e "${VC_RECEIVER_SED:-}" \
     "$VC_SOURCE_DIR/packaging/receivers/rsyslog-vitalcaster.conf" >"$dir/vitalcaster.conf"
   printf 'global(workDirectory="%s/work")\ninclude(file="%s/vitalcaster.conf")\n' \
     "$dir" "$dir" >"$dir/rsyslog.conf"
@@ -72,6 +78,7 @@ vc_start_syslog_ng() {
   shift 2
   mkdir -p "$dir/log"
   sed -e "s/port(514)/port($port)/" -e "s#/var/log/vitalcaster#$dir/log#" \
+    -e "${VC_RECEIVER_SED:-}" \
     "$VC_SOURCE_DIR/packaging/receivers/syslog-ng-vitalcaster.conf" >"$dir/vitalcaster.conf"
   printf '@version: 3.38\n@include "%s/vitalcaster.conf"\n' "$dir" >"$dir/syslog-ng.conf"
   [ -z "${VC_SYSLOG_NG_EXTRA:-}" ] || printf '@include "%s"\n' "$VC_SYSLOG_NG_EXTRA" >>"$dir/syslog-ng.conf"

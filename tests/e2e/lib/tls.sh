@@ -10,6 +10,7 @@
 #   self                logs.vc.test, self-signed
 #   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 without password
 #   stranger.p12        the same name, by other-ca
+#   impostor.p12        CN=impostor, by ca: a fleet member reporting under another's name
 # Each NAME has NAME.pem and NAME.key; NAME.sha256 holds its fingerprint as TlsPinSha256 takes it.
 vc_make_certs() {
   local dir=$1 cn=${VC_CLIENT_CN:-PC01}
@@ -45,7 +46,8 @@ vc_make_certs() {
     self_signed self "${server[@]}" tls_www_server "$days"
     signed client ca "cn = \"$cn\"" tls_www_client "$days"
     signed stranger other-ca "cn = \"$cn\"" tls_www_client "$days"
-    for name in client stranger; do
+    signed impostor ca 'cn = "impostor"' tls_www_client "$days"
+    for name in client stranger impostor; do
       certtool --to-p12 --load-privkey "$name.key" --load-certificate "$name.pem" \
         --p12-name "$name" --empty-password --outder --outfile "$name.p12" 2>/dev/null
     done

@@ -1,0 +1,135 @@
+#include "watch/SafeText.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendByteEscape(std::string& out, unsigned char byte) {
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
+void AppendCodePointEscape(std::string& out, uint32_t code_point) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code_point >> shift) & 0xF];
+}
+
+// The length of the valid UTF-8 sequence at `at` (RFC 3629 section 4: no overlong forms, no
+// surrogates, nothing past U+10FFFF) and its code point; 0 when the bytes there are no such
+// sequence.
+size_t Utf8SequenceAt(std::string_view text, size_t at, uint32_t& code_point) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length = 0;
+  uint32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80, code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800, code_point = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000, code_point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (byte(at + i) & 0x3F);
+  }
+  if (code_point < minimum || code_point > 0x10FFFF) return 0;
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  return length;
+}
+
+// Code points that move the cursor, break the line or reorder what follows them on screen.
+bool ActsOnTheReader(uint32_t code_point) {
+  return (code_point >= 0x80 && code_point <= 0x9F) || code_point == 0x2028 ||
+         code_point == 0x2029 || (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text, std::string_view also) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte == '\\') {
+        out += "\\\\";
+      } else if (byte < 0x20 || byte == 0x7F || also.find(text[i]) != std::string_view::npos) {
+        AppendByteEscape(out, byte);
+      } else {
+        out += text[i];
+      }
+      ++i;
+      continue;
+    }
+    uint32_t code_point = 0;
+    const size_t length = Utf8SequenceAt(text, i, code_point);
+    if (length == 0) {
+      AppendByteEscape(out, byte);
+      ++i;
+    } else {
+      if (ActsOnTheReader(code_point)) {
+        AppendCodePointEscape(out, code_point);
+      } else {
+        out.append(text, i, length);
+      }
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string TerminalText(std::string_view text) { return VisibleText(text); }
+
+std::string PluginText(std::string_view text) { return VisibleText(text, "|='"); }
+
+std::string LabelValue(std::string_view text) {
+  std::string out;
+  for (const char c : VisibleText(text)) {
+    // VisibleText leaves no line feed; a backslash and a double quote need theirs.
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  for (const char c : VisibleText(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
