@@ -3,8 +3,7 @@
 # receivers on loopback ports: octet counting into syslog-ng's syslog() source and rsyslog's
 # imtcp, line feed into syslog-ng's network() source and rsyslog's imtcp; both report forms.
 # Each report must be filed as the same report sent over UDP is. Then the Windows build under
-# Wine (when it has been built): the same over TCP into rsyslog, and TLS named as not available
-# on that build, with nothing sent.
+# Wine (when it has been built): both framings into rsyslog and syslog-ng.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${VC_BIN:?}" "${VC_SOURCE_DIR:?}"
@@ -132,32 +131,35 @@ for form in 0 1; do
   fi
 done
 
-# The Windows build: the same TCP client over Winsock; TLS is not built there yet.
+# The Windows build: the same TCP client over Winsock, both framings into rsyslog's imtcp and
+# syslog-ng's sources. (Its TLS under Wine: tls_win32_test.sh.)
 win_exe="$VC_WIN_BUILD_DIR/vitalcaster.exe"
 if [ -f "$win_exe" ]; then
   wine() { "$VC_SOURCE_DIR/tools/wine-run" "$@"; }
   # Wine reports its computer name in upper case: compared by shape, the host left out.
-  for framing in octet lf; do
-    dir=$work/win-$framing
-    prepare "$dir" "$win_exe" "SyslogServerPort=$rs_tcp" "Transport=tcp" "TcpFraming=$framing"
-    before=$(vc_report_count "$work/rs/log")
-    out=$(wine "$dir/vitalcaster.exe" run 2>&1 | tr -d '\r') || fail "wine tcp $framing: exit code"
-    [ -z "$out" ] || fail "wine tcp $framing: printed '$out'"
-    if vc_wait_reports "$work/rs/log" $((before + 1)) 20; then
-      rows+=("| Windows build under Wine, tcp $framing, rsyslog imtcp | filed |")
+  # win_deliver NAME LOGDIR PORT FRAMING
+  win_deliver() {
+    local name=$1 logdir=$2 port=$3 framing=$4 dir=$work/win-${1//[^a-zA-Z0-9]/-} before out
+    prepare "$dir" "$win_exe" "SyslogServerPort=$port" "Transport=tcp" "TcpFraming=$framing"
+    before=$(vc_report_count "$logdir")
+    out=$(wine "$dir/vitalcaster.exe" run 2>&1 | tr -d '\r') || fail "$name: exit code"
+    [ -z "$out" ] || fail "$name: printed '$out'"
+    if vc_wait_reports "$logdir" $((before + 1)) 20; then
+      rows+=("| $name | filed |")
     else
-      fail "wine tcp $framing: nothing filed"
+      fail "$name: nothing filed"
     fi
+  }
+  for framing in octet lf; do
+    win_deliver "Windows build under Wine, tcp $framing, rsyslog imtcp" "$work/rs/log" \
+      "$rs_tcp" "$framing"
   done
-  dir=$work/win-tls
-  prepare "$dir" "$win_exe" "SyslogServerPort=$rs_tcp" "Transport=tls" "TlsInsecure=1"
-  before=$(vc_report_count "$work/rs/log")
-  out=$(wine "$dir/vitalcaster.exe" run 2>&1 | tr -d '\r' | grep -v '^wine:' || true)
-  want="Error sending to 127.0.0.1:$rs_tcp: TLS not available: not available on this build yet (TlsInsecure=1: the server is not checked)"
-  [ "$out" = "$want" ] || fail "wine tls: printed '$out'"
-  rsyslog_marker=$(vc_report_count "$work/rs/log")
-  [ "$rsyslog_marker" -eq "$before" ] || fail "wine tls: something was filed"
-  rows+=("| Windows build under Wine, tls | $out |")
+  if [ -n "${ng_udp:-}" ]; then
+    win_deliver "Windows build under Wine, tcp octet, syslog-ng syslog()" "$work/ng/log" \
+      "$ng_octet" octet
+    win_deliver "Windows build under Wine, tcp lf, syslog-ng network()" "$work/ng/log" \
+      "$ng_lf" lf
+  fi
 else
   echo "no Windows build at $win_exe: the Wine cases are left out" >&2
 fi

@@ -59,6 +59,25 @@ vc_make_certs() {
   )
 }
 
+# vc_make_rsa_clients DIR: beside the certificates that vc_make_certs made in DIR, the client
+# certificates once more with RSA keys (client-rsa.p12 by ca, stranger-rsa.p12 by other-ca,
+# CN=$VC_CLIENT_CN): Wine's PKCS#12 import and Schannel take RSA keys only.
+vc_make_rsa_clients() {
+  local dir=$1 cn=${VC_CLIENT_CN:-PC01} name ca
+  for name in client:ca stranger:other-ca; do
+    ca=${name#*:}
+    name=${name%%:*}-rsa
+    certtool --generate-privkey --key-type=rsa --bits=2048 --outfile "$dir/$name.key" 2>/dev/null
+    printf '%s\n' "cn = \"$cn\"" tls_www_client 'expiration_days = 2' >"$dir/$name.txt"
+    certtool --generate-certificate --load-privkey "$dir/$name.key" \
+      --load-ca-privkey "$dir/$ca.key" --load-ca-certificate "$dir/$ca.pem" \
+      --template "$dir/$name.txt" --outfile "$dir/$name.pem" 2>/dev/null
+    certtool --to-p12 --load-privkey "$dir/$name.key" --load-certificate "$dir/$name.pem" \
+      --p12-name "$name" --empty-password --outder --outfile "$dir/$name.p12" 2>/dev/null
+    rm -f "$dir/$name.txt"
+  done
+}
+
 # vc_wait_listening PORT: waits until something listens on TCP PORT of loopback (15 s at most).
 vc_wait_listening() {
   wait_for 15 vc_tcp_listening "$1" || { echo "nothing listens on TCP port $1" >&2; return 1; }
