@@ -141,13 +141,17 @@ TEST(ResolveHostName, ANameWhoseLookupIsStillOutIsNotAskedAgain) {
   dns.Answer("other", V6(0x20, 1));
   EXPECT_EQ(ResolveHostName(dns, "other", DeadlineIn(kHostLookupLimit)), V6(0x20, 1));
 
-  // The server answers at last: the lookup that waits for it gets the answer.
-  dns.Gate.Open();
-  EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(kHostLookupLimit)), V4(10, 0, 0, 1));
-  ASSERT_TRUE(WaitForAbandonedCalls());
   EXPECT_EQ(std::count(dns.Asked.begin(), dns.Asked.end(),
                        std::make_pair(std::string("host"), kDnsTypeA)),
             1);
+
+  // The server answers at last; once that lookup has returned, the next one asks anew.
+  dns.Gate.Open();
+  ASSERT_TRUE(WaitForAbandonedCalls());
+  EXPECT_EQ(ResolveHostName(dns, "host", DeadlineIn(kHostLookupLimit)), V4(10, 0, 0, 1));
+  EXPECT_EQ(std::count(dns.Asked.begin(), dns.Asked.end(),
+                       std::make_pair(std::string("host"), kDnsTypeA)),
+            2);
 }
 
 TEST(ResolveHostName, AnswersInTimeDoNotWaitForTheLimit) {

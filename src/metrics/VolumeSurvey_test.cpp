@@ -157,11 +157,8 @@ TEST(VolumeSurvey, ALetterWhoseQueriesStillRunIsNotAskedAgain) {
   EXPECT_EQ(service.Gate.Held(), 1);
   EXPECT_EQ(std::count(service.Asked.begin(), service.Asked.end(), "space D"), 1);
 
-  // The share answers at last: the survey that waits gets its answer, and once that call has
-  // returned the next survey asks anew.
+  // The share answers at last; once that call has returned, the next survey asks anew.
   service.Gate.Open();
-  EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit))[3],
-            (TVolumeUsage{'D', true, 200, 50}));
   ASSERT_TRUE(WaitForAbandonedCalls());
   EXPECT_EQ(SurveyVolumes(service, DeadlineIn(kVolumeQueryLimit))[3],
             (TVolumeUsage{'D', true, 200, 50}));

@@ -32,6 +32,7 @@ bool BindAll(void* library, TGnuTls& t, std::string& missing) {
   bind("gnutls_transport_set_pull_function", t.TransportSetPullFunction);
   bind("gnutls_transport_set_errno", t.TransportSetErrno);
   bind("gnutls_handshake", t.Handshake);
+  bind("gnutls_protocol_get_version", t.ProtocolGetVersion);
   bind("gnutls_record_send", t.RecordSend);
   bind("gnutls_record_recv", t.RecordRecv);
   bind("gnutls_bye", t.Bye);

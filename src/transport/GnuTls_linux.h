@@ -22,6 +22,7 @@ struct TGnuTls {
   decltype(&gnutls_transport_set_pull_timeout_function) TransportSetPullTimeoutFunction = nullptr;
   decltype(&gnutls_transport_set_errno) TransportSetErrno = nullptr;
   decltype(&gnutls_handshake) Handshake = nullptr;
+  decltype(&gnutls_protocol_get_version) ProtocolGetVersion = nullptr;
   decltype(&gnutls_record_send) RecordSend = nullptr;
   decltype(&gnutls_record_recv) RecordRecv = nullptr;
   decltype(&gnutls_bye) Bye = nullptr;

@@ -7,12 +7,10 @@
 
 #include "transport/SchannelStatus.h"
 #include "transport/StreamFraming.h"
+#include "transport/TlsClient.h"
 
 namespace {
 
-// How long a TLS 1.2 server has after its handshake to close before the report goes: far more
-// than it takes to check a client certificate, and nothing beside the delivery limit.
-constexpr std::chrono::milliseconds kServerVerdictWait{50};
 // Records of the server's after the handshake, at most; each read is bounded by the stream's
 // deadline.
 constexpr int kRecords = 256;
@@ -93,7 +91,7 @@ TDeliveryOutcome ServerStillThere(TSchannelExchange& exchange) {
   const bool tls13 = SchannelApi().Sspi->QueryContextAttributesW(
                          exchange.Context.Get(), SECPKG_ATTR_CONNECTION_INFO, &info) == SEC_E_OK &&
                      (info.dwProtocol & SP_PROT_TLS1_3_CLIENT) != 0;
-  std::chrono::milliseconds wait = tls13 ? std::chrono::milliseconds(0) : kServerVerdictWait;
+  std::chrono::milliseconds wait = tls13 ? std::chrono::milliseconds(0) : kTls12VerdictWait;
   TDeliveryOutcome failure;
   for (int round = 0; round < kRecords; ++round) {
     switch (TakeRecords(exchange, failure)) {

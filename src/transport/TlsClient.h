@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -37,6 +38,14 @@ class TTlsSession {
   // Insecure is the policy's. Called once.
   virtual TDeliveryOutcome Deliver(TStreamConnection& stream, std::string_view data) = 0;
 };
+
+// How long a TLS 1.2 server has after its handshake to end the connection before the report
+// goes. Such a server checks the client (rsyslog's permitted peers) only once the handshake is
+// done, and a refusal is the end of the connection; behind any network delay that end would
+// reach us after the report was sent, and the report would look delivered. Far more than a
+// check takes, and little beside the delivery limit. A TLS 1.3 server refuses with an alert,
+// which the answer to our close_notify brings.
+inline constexpr std::chrono::milliseconds kTls12VerdictWait{50};
 
 // The platform's TLS client (Linux: GnuTLS, loaded at the first Open; Windows: Schannel
 // through SSPI with crypt32).

@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "addressing/AddressLiterals.h"
 #include "transport/GnuTlsCertificate_linux.h"
 #include "transport/GnuTls_linux.h"
 #include "transport/ServerCertificate.h"
+#include "transport/ServerNameIndication.h"
 #include "transport/StreamFraming.h"
 #include "transport/TlsAlert.h"
 #include "transport/TlsClient.h"
@@ -132,11 +132,6 @@ class TSessionHandle {
 };
 
 // SNI carries host names only (RFC 6066 section 3), without a final dot.
-bool IsHostName(const std::string& name) {
-  return !name.empty() && !IsIPv4Literal(name) &&
-         !(name.find(':') != std::string::npos && IsIPv6Literal(name));
-}
-
 bool SetUp(const TSession& session, gnutls_certificate_credentials_t credentials) {
   const TGnuTls& gnutls = session.GnuTls;
   gnutls_session_t handle = session.Handle;
@@ -144,9 +139,8 @@ bool SetUp(const TSession& session, gnutls_certificate_credentials_t credentials
       gnutls.CredentialsSet(handle, GNUTLS_CRD_CERTIFICATE, credentials) < 0) {
     return false;
   }
-  std::string name = session.Policy.ServerName;
-  if (name.ends_with('.')) name.pop_back();
-  if (IsHostName(name) &&
+  const std::string name = SniHostName(session.Policy.ServerName);
+  if (!name.empty() &&
       gnutls.ServerNameSet(handle, GNUTLS_NAME_DNS, name.data(), name.size()) < 0) {
     return false;
   }
@@ -248,10 +242,29 @@ TDeliveryOutcome CloseAndConfirm(TSession& session) {
   return TDeliveryOutcome{};  // closed, or the server answered and keeps the connection open
 }
 
+// A TLS 1.2 server's verdict on us after its handshake (kTls12VerdictWait): the end of the
+// connection, or an alert, before the report goes.
+TDeliveryOutcome AwaitTls12Verdict(TSession& session) {
+  const TGnuTls& gnutls = session.GnuTls;
+  if (gnutls.ProtocolGetVersion(session.Handle) != GNUTLS_TLS1_2 ||
+      !session.Stream.Readable(kTls12VerdictWait)) {
+    return TDeliveryOutcome{};
+  }
+  std::array<char, 256> buffer{};
+  const ssize_t result = gnutls.RecordRecv(session.Handle, buffer.data(), buffer.size());
+  if (result > 0) return TDeliveryOutcome{};  // data of the server's own: nothing ends
+  if (result < 0 && !session.ServerClosed) return FailureOf(session, static_cast<int>(result));
+  return ForOurCertificate(session,
+                           Failed(TDeliveryFailure::ConnectionLost, "closed by the server"));
+}
+
 TDeliveryOutcome Exchange(TSession& session, std::string_view data) {
   const TGnuTls& gnutls = session.GnuTls;
   const int result = ToTheEnd(gnutls, [&] { return gnutls.Handshake(session.Handle); });
   if (result < 0) return FailureOf(session, result);
+  if (const TDeliveryOutcome verdict = AwaitTls12Verdict(session); !verdict.Delivered()) {
+    return verdict;
+  }
   for (std::string_view record : TlsRecords(data)) {
     while (!record.empty()) {
       const ssize_t sent = ToTheEnd(gnutls, [&] {

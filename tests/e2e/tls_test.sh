@@ -24,7 +24,10 @@ command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed
 work=$(mktemp -d)
 cleanup() {
   vc_stop_receivers
-  [ ! -s "$work/holder.pid" ] || kill "$(cat "$work/holder.pid")" 2>/dev/null || true
+  local holder
+  for holder in "$work"/*.pid; do
+    [ ! -s "$holder" ] || kill "$(cat "$holder")" 2>/dev/null || true
+  done
   [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -259,8 +262,22 @@ time.sleep(60)' "$silent" &
   echo "| server that accepts and never answers | python listener | $(cat "$work/silent/out") ($took s) |"
 }
 
+# A TLS 1.2 server that closes 10 ms after its handshake without reading, behind a link of 20 ms
+# each way (lib/late_refusal.py), as rsyslog refuses a client that is no permitted peer: its
+# close reaches us after its last handshake message, and a report sent at once would reach it
+# after its close and pass for delivered.
+group_late() {
+  tls_port[late]=$(free_tcp_port)
+  "$PYTHON" "$here/lib/late_refusal.py" "${tls_port[late]}" "$certs/server.pem" \
+    "$certs/server.key" >"$work/late.log" 2>&1 &
+  echo $! >"$work/late.pid"
+  vc_wait_listening "${tls_port[late]}"
+  deliver "TLS 1.2 server that closes after its handshake, over a slow link" late \
+    "connection lost: closed by the server" "TlsPinSha256=$(cat "$certs/server.sha256")"
+}
+
 # The groups at once, each in a subshell with its output in a file of its own.
-groups=(server untrusted wrongname expired self ng silent)
+groups=(server untrusted wrongname expired self ng silent late)
 pids=()
 for group in "${groups[@]}"; do
   "group_$group" >"$work/group-$group.out" 2>&1 &
