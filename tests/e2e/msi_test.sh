@@ -79,7 +79,7 @@ last_report() {
 
 # One line: the server, the port and the form from the command line.
 msiexec /i "$msi" /qn SYSLOGSERVERIP=127.0.0.1 SYSLOGSERVERPORT="$port" BSDFORMAT=1 || exit 1
-for file in vitalcaster.exe README.md vitalcaster.ini; do
+for file in vitalcaster.exe README.md LICENSE.txt vitalcaster.ini; do
   [ -f "$folder/$file" ] || fail "the install put no $file in Program Files\\Vitalcaster"
 done
 cmp -s "$exe" "$folder/vitalcaster.exe" || fail "the installed vitalcaster.exe is not the built one"

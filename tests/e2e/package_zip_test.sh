@@ -19,7 +19,7 @@ zip=$(find "$work/dist" -maxdepth 1 -name 'vitalcaster-*-win64.zip')
 [ -n "$zip" ] || { echo "cpack made no vitalcaster-*-win64.zip" >&2; exit 1; }
 top=$(basename "$zip" .zip)
 listing=$("$PYTHON" -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-expected=$(printf "$top/%s\n" README.md vitalcaster-task.cmd vitalcaster.exe vitalcaster.ini.sample)
+expected=$(printf "$top/%s\n" LICENSE.txt README.md vitalcaster-task.cmd vitalcaster.exe vitalcaster.ini.sample)
 [ "$listing" = "$expected" ] || fail "the zip holds:\n$listing\nnot:\n$expected"
 "$PYTHON" -m zipfile -e "$zip" "$work/unzipped"
 folder="$work/unzipped/$top"
