@@ -14,13 +14,9 @@ source "$here/lib/failures.sh"
 work=$(mktemp -d)
 trap 'vc_stop_receivers; rm -rf "$work"' EXIT
 
-free_tcp_port() {
-  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 # rsyslog: the UDP configuration's ruleset, fed by a plain imtcp input as well.
 rs_udp=$(rsyslog_free_port)
-rs_tcp=$(free_tcp_port)
+rs_tcp=$(vc_free_tcp_port)
 mkdir -p "$work/rs"
 printf 'module(load="imtcp")\ninput(type="imtcp" port="%s" address="127.0.0.1" ruleset="vitalcaster")\n' \
   "$rs_tcp" >"$work/rs/tcp.conf"
@@ -31,8 +27,8 @@ vc_wait_listening "$rs_tcp"
 read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
 if [ ${#syslog_ng[@]} -gt 0 ]; then
   ng_udp=$(rsyslog_free_port)
-  ng_octet=$(free_tcp_port)
-  ng_lf=$(free_tcp_port)
+  ng_octet=$(vc_free_tcp_port)
+  ng_lf=$(vc_free_tcp_port)
   mkdir -p "$work/ng"
   "$PYTHON" - "$VC_SOURCE_DIR/packaging/receivers/syslog-ng-vitalcaster-tls.conf" \
     "$work/ng/tcp.conf" "$ng_octet" "$ng_lf" "$work/ng/log" <<'PY'

@@ -38,19 +38,13 @@ host=$(hostname -s)
 VC_CLIENT_CN=$host vc_make_certs "$work/certs"
 certs=$work/certs
 
-free_tcp_port() {
-  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 # The fingerprint of certs/NAME.pem in the notation a refusal shows: sha256:AB:CD:...
-shown_pin() {
-  echo "sha256:$(sed -e 's/^sha256://' -e 's/../&:/g' -e 's/:$//' "$certs/$1.sha256" | tr 'a-f' 'A-F')"
-}
+shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
 # One rsyslog per server certificate; each files into its own folder.
 declare -A tls_port udp_port log_dir
 for server in server untrusted wrongname expired self; do
-  tls_port[$server]=$(free_tcp_port)
+  tls_port[$server]=$(vc_free_tcp_port)
   udp_port[$server]=$(rsyslog_free_port)
   log_dir[$server]=$work/rs-$server/log
   vc_start_rsyslog_tls "$work/rs-$server" "${udp_port[$server]}" "${tls_port[$server]}" \
@@ -58,7 +52,7 @@ for server in server untrusted wrongname expired self; do
 done
 read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
 if [ ${#syslog_ng[@]} -gt 0 ]; then
-  tls_port[ng]=$(free_tcp_port)
+  tls_port[ng]=$(vc_free_tcp_port)
   udp_port[ng]=$(rsyslog_free_port)
   log_dir[ng]=$work/ng/log
   vc_start_syslog_ng_tls "$work/ng" "${udp_port[ng]}" "${tls_port[ng]}" "$certs" server \
@@ -74,17 +68,14 @@ prepare() {
   shift
   mkdir -p "$dir"
   cp "$VC_BIN" "$dir/vitalcaster"
-  { echo "[Config]"; echo "SyslogServerIp=127.0.0.1"; printf '%s\n' "$@"; } | sed 's/$/\r/' \
-    >"$dir/vitalcaster.ini"
+  vc_write_settings "$dir/vitalcaster.ini" "$@"
 }
 
 # Reports filed by a receiver, probes left out: "Host is alive" from the cases, one alert
 # ("Low disk space") from each receiver's last run, which shows that the receiver has read
 # everything before it.
 # count_filed RECEIVER TEXT: how many filed reports hold TEXT.
-count_filed() {
-  find "${log_dir[$1]}" -name '*.log' ! -name vc-probe.log -exec cat {} + | grep -c "$2" || true
-}
+count_filed() { vc_count_filed "${log_dir[$1]}" "$2"; }
 
 # deliver CASE RECEIVER EXPECTED KEY=VALUE...: one batch run; EXPECTED is "delivered", or the
 # text after "Error sending to 127.0.0.1:PORT: ".
@@ -232,7 +223,7 @@ watch_judges() {
 # limit, and by then the TLS library is mapped. UDP and TCP runs load nothing of it.
 group_silent() {
   local silent start run mapped took want
-  silent=$(free_tcp_port)
+  silent=$(vc_free_tcp_port)
   "$PYTHON" -c 'import socket, sys, time
 s = socket.socket()
 s.bind(("127.0.0.1", int(sys.argv[1])))
@@ -267,7 +258,7 @@ time.sleep(60)' "$silent" &
 # close reaches us after its last handshake message, and a report sent at once would reach it
 # after its close and pass for delivered.
 group_late() {
-  tls_port[late]=$(free_tcp_port)
+  tls_port[late]=$(vc_free_tcp_port)
   "$PYTHON" "$here/lib/late_refusal.py" "${tls_port[late]}" "$certs/server.pem" \
     "$certs/server.key" >"$work/late.log" 2>&1 &
   echo $! >"$work/late.pid"

@@ -46,25 +46,19 @@ certs=$work/certs
 VC_CLIENT_CN=$host vc_make_certs "$certs"
 VC_CLIENT_CN=$host vc_make_rsa_clients "$certs"
 
-free_tcp_port() {
-  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 # The fingerprint of certs/NAME.pem in the notation a refusal shows: sha256:AB:CD:...
-shown_pin() {
-  echo "sha256:$(sed -e 's/^sha256://' -e 's/../&:/g' -e 's/:$//' "$certs/$1.sha256" | tr 'a-f' 'A-F')"
-}
+shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
 declare -A tls_port log_dir
 for server in server untrusted wrongname expired self; do
-  tls_port[$server]=$(free_tcp_port)
+  tls_port[$server]=$(vc_free_tcp_port)
   log_dir[$server]=$work/rs-$server/log
   vc_start_rsyslog_tls "$work/rs-$server" "$(rsyslog_free_port)" "${tls_port[$server]}" \
     "$certs" "$server" "$host"
 done
 read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
 if [ ${#syslog_ng[@]} -gt 0 ]; then
-  tls_port[ng]=$(free_tcp_port)
+  tls_port[ng]=$(vc_free_tcp_port)
   log_dir[ng]=$work/ng/log
   vc_start_syslog_ng_tls "$work/ng" "$(rsyslog_free_port)" "${tls_port[ng]}" "$certs" server \
     "${syslog_ng[@]}"
@@ -86,13 +80,10 @@ prepare() {
   shift
   mkdir -p "$dir"
   cp "$win_exe" "$dir/vitalcaster.exe"
-  { echo "[Config]"; echo "SyslogServerIp=127.0.0.1"; printf '%s\n' "$@"; } | sed 's/$/\r/' \
-    >"$dir/vitalcaster.ini"
+  vc_write_settings "$dir/vitalcaster.ini" "$@"
 }
 
-count_filed() {
-  find "${log_dir[$1]}" -name '*.log' ! -name vc-probe.log -exec cat {} + | grep -c "$2" || true
-}
+count_filed() { vc_count_filed "${log_dir[$1]}" "$2"; }
 
 # deliver CASE RECEIVER EXPECTED KEY=VALUE...: one batch run under Wine; EXPECTED is
 # "delivered", "delivered-insecure", or the text after "Error sending to 127.0.0.1:PORT: ".
@@ -181,7 +172,7 @@ fi
 
 # A server that accepts the connection and never answers: the run ends after the delivery
 # limit (and Wine's start).
-silent=$(free_tcp_port)
+silent=$(vc_free_tcp_port)
 "$PYTHON" -c 'import socket, sys, time
 s = socket.socket()
 s.bind(("127.0.0.1", int(sys.argv[1])))
@@ -200,7 +191,7 @@ rows[-1]="${rows[-1]% |} ($took s) |"
 # A TLS 1.2 server that closes 10 ms after its handshake without reading, behind a link of 20 ms
 # each way (lib/late_refusal.py): its close reaches us after its last handshake message, and
 # our report reaches it after its close. Taken for a delivery, were the report sent at once.
-late=$(free_tcp_port)
+late=$(vc_free_tcp_port)
 "$PYTHON" "$here/lib/late_refusal.py" "$late" "$certs/server.pem" "$certs/server.key" \
   >"$work/late.log" 2>&1 &
 echo $! >>"$work/holder.pid"

@@ -78,6 +78,30 @@ vc_make_rsa_clients() {
   done
 }
 
+# vc_free_tcp_port: a TCP port of loopback that nothing listens on now.
+vc_free_tcp_port() {
+  "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# vc_shown_pin FILE: the fingerprint in FILE (NAME.sha256) in the notation a refusal shows it:
+# sha256:AB:CD:...
+vc_shown_pin() {
+  echo "sha256:$(sed -e 's/^sha256://' -e 's/../&:/g' -e 's/:$//' "$1" | tr 'a-f' 'A-F')"
+}
+
+# vc_write_settings FILE KEY=VALUE...: a settings file of these keys, after the server
+# (127.0.0.1) and with nothing else to report.
+vc_write_settings() {
+  local file=$1
+  shift
+  { echo "[Config]"; echo "SyslogServerIp=127.0.0.1"; printf '%s\n' "$@"; } | sed 's/$/\r/' >"$file"
+}
+
+# vc_count_filed LOGDIR TEXT: how many reports filed under LOGDIR hold TEXT, probes left out.
+vc_count_filed() {
+  find "$1" -name '*.log' ! -name vc-probe.log -exec cat {} + | grep -c "$2" || true
+}
+
 # vc_wait_listening PORT: waits until something listens on TCP PORT of loopback (15 s at most).
 vc_wait_listening() {
   wait_for 15 vc_tcp_listening "$1" || { echo "nothing listens on TCP port $1" >&2; return 1; }
