@@ -117,24 +117,10 @@ fi
 rm -f "$work/app/vitalcaster.ini"
 
 # The transport keys have no controls: with them in the file the window is the same 16
-# controls, and Save writes them back as they were, in their place and letter case.
-transport_keys=("Transport=TLS" "tcpframing=lf" "TlsCaFile=/etc/ssl/vc ca.pem"
-  "TlsServerName=logs.example" "TlsPinSha256=sha256:AB:cd" "TlsClientCert=/etc/vc/pc01.p12"
-  "TLSINSECURE=0")
-printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "${transport_keys[@]}" \
-  "SyslogServerPort=514" >"$work/app/vitalcaster.ini"
+# controls, and Save writes them back as they were.
+write_transport_keys "$work/app/vitalcaster.ini"
 check_layout 96
-if window_start "$work/app" env -u WAYLAND_DISPLAY "$work/app/vitalcaster"; then
-  window_type "$WINDOW" $kPortEdit 6515
-  window_click "$WINDOW" $kSaveButton
-  wait_for 10 grep -aq $'^SyslogServerPort=6515\r$' "$work/app/vitalcaster.ini" ||
-    fail "Save did not write the port: $(cat -A "$work/app/vitalcaster.ini")"
-  sed -n '3,9p' "$work/app/vitalcaster.ini" | tr -d '\r' >"$work/kept.txt"
-  printf '%s\n' "${transport_keys[@]}" | cmp -s - "$work/kept.txt" ||
-    fail "the transport keys changed in Save: $(cat -A "$work/app/vitalcaster.ini")"
-  window_close_and_wait
-  echo "Save kept the transport keys: $(tr '\n' ' ' <"$work/kept.txt")"
-fi
+window_transport_keys_run "$work/app" -- env -u WAYLAND_DISPLAY "$work/app/vitalcaster"
 rm -f "$work/app/vitalcaster.ini"
 window_test_run "$work/app" "stress-ng --cpu 0 --timeout 10s --quiet" yes -- \
   env -u WAYLAND_DISPLAY "$work/app/vitalcaster"

@@ -30,6 +30,9 @@ xvfb_start
 burn="for n in \$(seq 1 $(nproc)); do timeout 10 '$wine_run' cmd /c 'for /L %i in (1,1,999999999) do @rem' & done; wait"
 window_save_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
 rm -f "$work/app/vitalcaster.ini"
+write_transport_keys "$work/app/vitalcaster.ini"
+window_transport_keys_run "$work/app" -- "$wine_run" "$work/app/vitalcaster.exe"
+rm -f "$work/app/vitalcaster.ini"
 # Wine reports another process's processor times only in part (batch runs of this build beside
 # two such loops read 0 to 10 % while the kernel saw 95 % busy; the window's caption peaks at 12
 # to 30 %): whether the caption follows a load is checked on Linux (window_gtk_test.sh) and by

@@ -5,6 +5,11 @@
 #   window_save_run DIR -- COMMAND...
 #       caption within 3 s, Save with no settings file writes the nine lines, Close exits 0.
 #       VC_SCREENSHOT, when set, is where a picture of the window goes.
+#   write_transport_keys FILE
+#       a settings file with every TCP and TLS key, in letter cases of their own
+#   window_transport_keys_run DIR -- COMMAND...
+#       with that file: a port typed and saved; Save writes the transport keys back as they
+#       were, in their place and letter case (they have no controls)
 #   window_test_run DIR LOAD_COMMAND CLOSE_WITH_BOX -- COMMAND...
 #       Test to the receiver opens "Sent to 127.0.0.1:PORT" and delivers the datagram; while
 #       the box is open the caption keeps refreshing and follows LOAD_COMMAND (about ten
@@ -92,6 +97,29 @@ window_save_run() {
   cmp -s "$dir/expected.ini" "$dir/vitalcaster.ini" ||
     fail "saved settings differ: $(od -c "$dir/vitalcaster.ini" 2>&1 | head -5)"
   window_close_and_wait
+}
+
+transport_keys=("Transport=TLS" "tcpframing=lf" "TlsCaFile=/etc/ssl/vc ca.pem"
+  "TlsServerName=logs.example" "TlsPinSha256=sha256:AB:cd" "TlsClientCert=/etc/vc/pc01.p12"
+  "TLSINSECURE=0")
+write_transport_keys() {
+  printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "${transport_keys[@]}" \
+    "SyslogServerPort=514" >"$1"
+}
+
+window_transport_keys_run() {
+  local dir=$1
+  shift 2
+  window_start "$dir" "$@" || return 0
+  window_type "$WINDOW" $kPortEdit 6515
+  window_click "$WINDOW" $kSaveButton
+  wait_for 10 grep -aq $'^SyslogServerPort=6515\r$' "$dir/vitalcaster.ini" ||
+    fail "Save did not write the port: $(cat -A "$dir/vitalcaster.ini")"
+  sed -n '3,9p' "$dir/vitalcaster.ini" | tr -d '\r' >"$dir/kept.txt"
+  printf '%s\n' "${transport_keys[@]}" | cmp -s - "$dir/kept.txt" ||
+    fail "the transport keys changed in Save: $(cat -A "$dir/vitalcaster.ini")"
+  window_close_and_wait
+  echo "Save kept the transport keys: $(tr '\n' ' ' <"$dir/kept.txt")"
 }
 
 window_test_run() {
