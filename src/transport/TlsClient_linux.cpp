@@ -262,7 +262,7 @@ TDeliveryOutcome Exchange(TSession& session, std::string_view data) {
   const TGnuTls& gnutls = session.GnuTls;
   const int result = ToTheEnd(gnutls, [&] { return gnutls.Handshake(session.Handle); });
   if (result < 0) return FailureOf(session, result);
-  if (const TDeliveryOutcome verdict = AwaitTls12Verdict(session); !verdict.Delivered()) {
+  if (TDeliveryOutcome verdict = AwaitTls12Verdict(session); !verdict.Delivered()) {
     return verdict;
   }
   for (std::string_view record : TlsRecords(data)) {
