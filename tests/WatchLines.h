@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/DateTime.h"
+#include "watch/ReportLine.h"
 
 // Receiver lines for the vitalcaster-watch tests, as the shipped receiver configurations file
 // them (packaging/receivers): {"time":...,"host":...,...,"report":{...}}.
@@ -37,4 +39,12 @@ inline std::string ReceivedLine(std::string_view host, int64_t sent_ms, int64_t 
          R"(","severity":"info","sd":"-","msg":"Host is alive",)" +
          (more.empty() ? "" : std::string(more) + ",") + R"("report":{)" + std::string(members) +
          "}}\n";
+}
+
+// A report as read from such a line: the load, if any, and volume C with `free_c` % free.
+inline TReport Report(std::optional<double> cpu, double free_c) {
+  TReport report;
+  report.CpuLoad = cpu;
+  report.Volumes = {{'C', false, free_c, true, 0, 0}};
+  return report;
 }

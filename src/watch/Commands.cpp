@@ -19,7 +19,7 @@ constexpr std::string_view kHtmlOptions =
 static_assert(kStatusOptions.starts_with(kStates) && kCheckOptions.starts_with(kStates) &&
               kMetricsOptions.starts_with(kStates) && kHtmlOptions.starts_with(kStates));
 
-const TCommandSpec kCommands[] = {
+const TCommandEntry kCommands[] = {
     {"status", "one line per host, those needing attention first", kStatusOptions, RunStatus},
     {"check", "a monitoring plugin: exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN", kCheckOptions,
      RunCheck, CheckUsageError},
@@ -29,4 +29,4 @@ const TCommandSpec kCommands[] = {
 
 }  // namespace
 
-std::span<const TCommandSpec> WatchCommands() { return kCommands; }
+std::span<const TCommandEntry> WatchCommands() { return kCommands; }

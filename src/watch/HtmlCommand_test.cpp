@@ -12,13 +12,6 @@ namespace {
 
 constexpr int64_t kHour = 3'600'000;
 
-TReport Report(std::optional<double> cpu, double free_c) {
-  TReport report;
-  report.CpuLoad = cpu;
-  report.Volumes = {{'C', false, free_c, true, 0, 0}};
-  return report;
-}
-
 TFleet PageFleet() {
   TFleet fleet;
   fleet.Dir = "/var/log/vitalcaster";

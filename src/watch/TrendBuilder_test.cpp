@@ -4,16 +4,11 @@
 
 #include <cmath>
 
+#include "WatchLines.h"
+
 namespace {
 
 constexpr int64_t kHour = 3'600'000;
-
-TReport Report(std::optional<double> cpu, double free_c) {
-  TReport report;
-  report.CpuLoad = cpu;
-  report.Volumes = {{'C', false, free_c, true, 0, 0}};
-  return report;
-}
 
 TEST(TrendBuilder, SlotsAndVolumeChange) {
   TTrendBuilder builder(0, 4 * kHour, 4);  // one slot an hour

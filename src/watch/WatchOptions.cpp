@@ -33,7 +33,7 @@ bool SetPercent(std::string_view text, double& percent) {
 
 // One option: its name, the placeholder of its value (empty: a flag), its help, what a good
 // value looks like (for the error), and how it sets its value.
-struct TOptionSpec {
+struct TOptionEntry {
   std::string_view Name;
   std::string_view Value;
   std::string_view Help;
@@ -44,7 +44,7 @@ struct TOptionSpec {
 constexpr std::string_view kDuration = " (a duration: 90s, 3m, 2h, 1d)";
 constexpr std::string_view kPercentage = " (a percentage, 0 to 100)";
 
-const TOptionSpec kOptions[] = {
+const TOptionEntry kOptions[] = {
     {"--dir", "DIR", "the receiver folder (default /var/log/vitalcaster)", "",
      [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Dir = v, true); }},
     {"--silent-after", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
@@ -91,14 +91,14 @@ const TOptionSpec kOptions[] = {
      [](std::string_view, TWatchOptions& o) { return o.All = true; }},
 };
 
-const TOptionSpec* OptionNamed(std::string_view name) {
-  for (const TOptionSpec& option : kOptions) {
+const TOptionEntry* OptionNamed(std::string_view name) {
+  for (const TOptionEntry& option : kOptions) {
     if (option.Name == name) return &option;
   }
   return nullptr;
 }
 
-bool Takes(const TCommandSpec& command, std::string_view option) {
+bool Takes(const TCommandEntry& command, std::string_view option) {
   std::string_view rest = command.Options;
   while (!rest.empty()) {
     const size_t space = rest.find(' ');
@@ -108,8 +108,8 @@ bool Takes(const TCommandSpec& command, std::string_view option) {
   return false;
 }
 
-const TCommandSpec* CommandNamed(std::span<const TCommandSpec> commands, std::string_view name) {
-  for (const TCommandSpec& command : commands) {
+const TCommandEntry* CommandNamed(std::span<const TCommandEntry> commands, std::string_view name) {
+  for (const TCommandEntry& command : commands) {
     if (command.Name == name) return &command;
   }
   return nullptr;
@@ -181,10 +181,11 @@ std::optional<int64_t> ParseDurationMs(std::string_view text) {
   return count * scale;
 }
 
-bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCommandSpec> commands,
-                       TWatchOptions& options, std::string& error) {
+bool ParseWatchOptions(const std::vector<std::string>& args,
+                       std::span<const TCommandEntry> commands, TWatchOptions& options,
+                       std::string& error) {
   options = TWatchOptions{};
-  std::vector<std::pair<const TOptionSpec*, std::string>> given;  // set once the command is known
+  std::vector<std::pair<const TOptionEntry*, std::string>> given;  // set once the command is known
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "help" || arg == "--help" || arg == "-h") return options.Help = true;
@@ -192,7 +193,7 @@ bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCo
     if (arg.rfind("--", 0) == 0) {
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
-      const TOptionSpec* option = OptionNamed(name);
+      const TOptionEntry* option = OptionNamed(name);
       if (option == nullptr) return Fail(error, "unknown option " + name);
       std::string value;
       if (equals != std::string::npos) {
@@ -204,15 +205,14 @@ bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCo
       given.emplace_back(option, std::move(value));
       continue;
     }
-    const TCommandSpec* named = CommandNamed(commands, arg);
+    const TCommandEntry* named = CommandNamed(commands, arg);
     if (named == nullptr) return Fail(error, "unknown command or argument '" + arg + "'");
     if (options.Command != nullptr) return Fail(error, "more than one command: '" + arg + "'");
     options.Command = named;
   }
   if (options.Command == nullptr) return Fail(error, "no command given");
-  for (const auto& [spec, given_value] : given) {
-    const TOptionSpec& option = *spec;
-    const std::string& value = given_value;
+  for (const auto& [entry, value] : given) {
+    const TOptionEntry& option = *entry;
     const std::string name(option.Name);
     if (!Takes(*options.Command, option.Name)) {
       return Fail(error,
@@ -228,7 +228,7 @@ bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCo
   return ThresholdsAgree(options, error);
 }
 
-std::string UsageText(std::span<const TCommandSpec> commands) {
+std::string UsageText(std::span<const TCommandEntry> commands) {
   const auto column = [](std::string text) {
     text.resize(std::max<size_t>(text.size() + 1, 24), ' ');
     return text;
@@ -238,14 +238,14 @@ std::string UsageText(std::span<const TCommandSpec> commands) {
       "Reads the reports that the vitalcaster receiver configurations file, one JSON line per "
       "report\nin DIR/HOST.log (and its rotated predecessor HOST.log.1), and tells which hosts "
       "need attention.\n\nCommands:\n";
-  for (const TCommandSpec& command : commands) {
+  for (const TCommandEntry& command : commands) {
     text += column("  " + std::string(command.Name)) + std::string(command.Help) + "\n";
   }
   text += "\nOptions:\n";
-  for (const TOptionSpec& option : kOptions) {
+  for (const TOptionEntry& option : kOptions) {
     std::string takers;
     size_t count = 0;
-    for (const TCommandSpec& command : commands) {
+    for (const TCommandEntry& command : commands) {
       if (!Takes(command, option.Name)) continue;
       takers += (takers.empty() ? "" : ", ") + std::string(command.Name);
       ++count;

@@ -21,10 +21,10 @@ struct TCheckRules {
   // LOW DISK, the agent's own alert, and UNVERIFIED are always CRITICAL; UNREADABLE UNKNOWN.
 };
 
-struct TCommandSpec;
+struct TCommandEntry;
 
 struct TWatchOptions {
-  const TCommandSpec* Command = nullptr;  // null for --help and --version
+  const TCommandEntry* Command = nullptr;  // null for --help and --version
   bool Help = false;
   bool Version = false;
   std::string Dir = "/var/log/vitalcaster";
@@ -46,7 +46,7 @@ struct TRunContext {
 // One command: its name, one line of help, the options it takes (names separated by spaces),
 // what it runs (returning the exit status), and, when it answers a usage error in a way of its
 // own (check, as a plugin), how.
-struct TCommandSpec {
+struct TCommandEntry {
   std::string_view Name;
   std::string_view Help;
   std::string_view Options;
@@ -60,12 +60,13 @@ struct TCommandSpec {
 // take, a missing or bad value, or thresholds that contradict each other (a warning at or past
 // its critical one). `options.Command` is set as soon as the command is known, so that a
 // command can still answer a bad option in its own way.
-bool ParseWatchOptions(const std::vector<std::string>& args, std::span<const TCommandSpec> commands,
-                       TWatchOptions& options, std::string& error);
+bool ParseWatchOptions(const std::vector<std::string>& args,
+                       std::span<const TCommandEntry> commands, TWatchOptions& options,
+                       std::string& error);
 
 // A duration: a whole number with an optional unit s, m, h or d (seconds without one):
 // "90", "90s", "3m", "2h", "1d". At least one second, at most 366 days.
 std::optional<int64_t> ParseDurationMs(std::string_view text);
 
 // The text of --help, made from `commands` and the options.
-std::string UsageText(std::span<const TCommandSpec> commands);
+std::string UsageText(std::span<const TCommandEntry> commands);

@@ -63,7 +63,7 @@ TEST(WatchOptions, HelpAndVersion) {
   const std::string usage = UsageText(WatchCommands());
   EXPECT_NE(usage.find("--silent-after DUR"), std::string::npos);
   // Every command of the table, and each option with the commands that take it.
-  for (const TCommandSpec& command : WatchCommands()) {
+  for (const TCommandEntry& command : WatchCommands()) {
     EXPECT_NE(usage.find("\n  " + std::string(command.Name) + " "), std::string::npos);
   }
   EXPECT_NE(usage.find("--hours N             html: "), std::string::npos);

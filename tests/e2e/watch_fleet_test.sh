@@ -42,10 +42,10 @@ agent low 0 1 100 0  # every volume has less than 100 % free: "Low disk space"
 # a one-second CPU window), then waits until rsyslog has filed them.
 filed=0
 round() {
-  local pids=() spec
-  for spec in "$@"; do
-    unshare --uts sh -c 'hostname "$1" && exec "$2" run' sh "${spec%%:*}" \
-      "$work/${spec#*:}/vitalcaster" &
+  local pids=() pair
+  for pair in "$@"; do
+    unshare --uts sh -c 'hostname "$1" && exec "$2" run' sh "${pair%%:*}" \
+      "$work/${pair#*:}/vitalcaster" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || fail "a report run exited with $?"; done
