@@ -12,16 +12,15 @@ set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/node_exporter.sh"
 watch=$VC_BUILD_DIR/vitalcaster-watch
 for program in "$watch" /usr/bin/chromium /usr/bin/promtool /usr/bin/prometheus-node-exporter; do
   [ -x "$program" ] || { echo "missing $program (make build-linux, tools/install-deps)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
-exporter=""
 cleanup() {
   vc_stop_receivers
-  if [ -n "$exporter" ]; then kill "$exporter" 2>/dev/null || true; wait "$exporter" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -116,32 +115,15 @@ inspect() {
 # check_exporter NAME TEXTFILE_DIR: node_exporter's textfile collector serves a series for every
 # host (two host names differing only in an invalid byte would be "collected before").
 check_exporter() {
-  local port
-  port=$(rsyslog_free_port)
-  /usr/bin/prometheus-node-exporter --collector.disable-defaults --collector.textfile \
-    --collector.textfile.directory="$2" --web.listen-address="127.0.0.1:$port" \
-    >"$work/$1/exporter.log" 2>&1 &
-  exporter=$!
-  "$PYTHON" - "$port" "$count" <<'PY' || fail "$1: node_exporter did not serve every host"
-import sys, time, urllib.request
-url, hosts = f"http://127.0.0.1:{sys.argv[1]}/metrics", int(sys.argv[2])
-deadline = time.time() + 10
-while True:
-    try:
-        text = urllib.request.urlopen(url, timeout=2).read().decode()
-        break
-    except OSError:
-        if time.time() > deadline:
-            sys.exit("node_exporter did not answer within 10 s")
-        time.sleep(0.1)
+  vc_node_exporter_scrape "$2" "$work/$1/scrape.txt" || fail "$1: node_exporter did not answer"
+  "$PYTHON" - "$work/$1/scrape.txt" "$count" <<'PY' || fail "$1: node_exporter did not serve every host"
+import sys
+text, hosts = open(sys.argv[1]).read(), int(sys.argv[2])
 states = [l for l in text.splitlines() if l.startswith("vitalcaster_host_state{")]
 errors = [l for l in text.splitlines() if l.startswith("node_textfile_scrape_error")]
 print(f"node_exporter: {len(states)} host_state series for {hosts} hosts; {errors}")
 sys.exit(0 if len(states) == hosts and errors == ["node_textfile_scrape_error 0"] else 1)
 PY
-  kill "$exporter"
-  wait "$exporter" 2>/dev/null || true
-  exporter=""
 }
 
 # check_page NAME DIR: the page in Chromium, with no network: no script ran (the title is the

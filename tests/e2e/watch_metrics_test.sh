@@ -7,20 +7,15 @@
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/node_exporter.sh"
 PYTHON=/usr/bin/python3
 watch=$VC_BUILD_DIR/vitalcaster-watch
-exporter=/usr/bin/prometheus-node-exporter
-for program in "$exporter" /usr/bin/promtool; do
+for program in /usr/bin/prometheus-node-exporter /usr/bin/promtool; do
   [ -x "$program" ] || { echo "$program is not installed (tools/install-deps)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/log" "$work/textfile"
 
 # Lines as the receiver configurations file them: RFC 5424 from a sender with a decimal comma,
@@ -46,24 +41,10 @@ LINES
   fail "metrics exited with $?"
 promtool check metrics <"$work/textfile/vitalcaster.prom" || fail "promtool check metrics: exit $?"
 
-port=$("$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$exporter" --collector.disable-defaults --collector.textfile \
-  --collector.textfile.directory="$work/textfile" --web.listen-address="127.0.0.1:$port" \
-  >"$work/exporter.log" 2>&1 &
-pid=$!
-
-"$PYTHON" - "$port" <<'PY' || fail "node_exporter served other values"
-import re, sys, time, urllib.request
-url = f"http://127.0.0.1:{sys.argv[1]}/metrics"
-deadline = time.time() + 10
-while True:
-    try:
-        text = urllib.request.urlopen(url, timeout=2).read().decode()
-        break
-    except OSError:
-        if time.time() > deadline:
-            sys.exit("node_exporter did not answer within 10 s")
-        time.sleep(0.1)
+vc_node_exporter_scrape "$work/textfile" "$work/scrape.txt" || fail "node_exporter did not answer"
+"$PYTHON" - "$work/scrape.txt" <<'PY' || fail "node_exporter served other values"
+import re, sys
+text = open(sys.argv[1]).read()
 samples = {}
 for line in text.splitlines():
     match = re.fullmatch(r"([a-z_]+)(\{[^}]*\})? (\S+)", line)
