@@ -41,25 +41,8 @@ certs=$work/certs
 # The fingerprint of certs/NAME.pem in the notation a refusal shows: sha256:AB:CD:...
 shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
-# One rsyslog per server certificate; each files into its own folder.
-declare -A tls_port udp_port log_dir
-for server in server untrusted wrongname expired self; do
-  tls_port[$server]=$(vc_free_tcp_port)
-  udp_port[$server]=$(rsyslog_free_port)
-  log_dir[$server]=$work/rs-$server/log
-  vc_start_rsyslog_tls "$work/rs-$server" "${udp_port[$server]}" "${tls_port[$server]}" \
-    "$certs" "$server" "$host"
-done
-read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
-if [ ${#syslog_ng[@]} -gt 0 ]; then
-  tls_port[ng]=$(vc_free_tcp_port)
-  udp_port[ng]=$(rsyslog_free_port)
-  log_dir[ng]=$work/ng/log
-  vc_start_syslog_ng_tls "$work/ng" "${udp_port[ng]}" "${tls_port[ng]}" "$certs" server \
-    "${syslog_ng[@]}"
-else
-  fail "syslog-ng is not installed and tools/syslog-ng-local could not unpack it"
-fi
+# One rsyslog per server certificate, each filing into its own folder, and syslog-ng.
+vc_start_tls_receivers "$work" "$certs" "$host"
 
 # prepare DIR KEY=VALUE...: a copy of the program in DIR with a settings file of these keys
 # (after the server, 127.0.0.1, and nothing else to report).

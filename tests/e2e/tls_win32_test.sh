@@ -49,22 +49,8 @@ VC_CLIENT_CN=$host vc_make_rsa_clients "$certs"
 # The fingerprint of certs/NAME.pem in the notation a refusal shows: sha256:AB:CD:...
 shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
-declare -A tls_port log_dir
-for server in server untrusted wrongname expired self; do
-  tls_port[$server]=$(vc_free_tcp_port)
-  log_dir[$server]=$work/rs-$server/log
-  vc_start_rsyslog_tls "$work/rs-$server" "$(rsyslog_free_port)" "${tls_port[$server]}" \
-    "$certs" "$server" "$host"
-done
-read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
-if [ ${#syslog_ng[@]} -gt 0 ]; then
-  tls_port[ng]=$(vc_free_tcp_port)
-  log_dir[ng]=$work/ng/log
-  vc_start_syslog_ng_tls "$work/ng" "$(rsyslog_free_port)" "${tls_port[ng]}" "$certs" server \
-    "${syslog_ng[@]}"
-else
-  fail "syslog-ng is not installed and tools/syslog-ng-local could not unpack it"
-fi
+# One rsyslog per server certificate, each filing into its own folder, and syslog-ng.
+vc_start_tls_receivers "$work" "$certs" "$host"
 
 # One Wine prefix for the run, its server kept running between the cases (made, then once its
 # first server has ended, started to stay).

@@ -137,3 +137,29 @@ vc_start_syslog_ng_tls() {
   VC_SYSLOG_NG_EXTRA="$dir/tls.conf" vc_start_syslog_ng "$dir" "$udp" "$@"
   vc_wait_listening "$tls"
 }
+
+# vc_start_tls_receivers WORK CERTS PEER: one rsyslog per server certificate of vc_make_certs
+# (server, untrusted, wrongname, expired, self; in WORK/rs-NAME, permitted peer PEER) and one
+# syslog-ng with CERTS/server (ng, in WORK/ng). Fills the arrays tls_port, udp_port and log_dir,
+# keyed by those names.
+vc_start_tls_receivers() {
+  local work=$1 certs=$2 peer=$3 server syslog_ng
+  declare -gA tls_port udp_port log_dir
+  for server in server untrusted wrongname expired self; do
+    tls_port[$server]=$(vc_free_tcp_port)
+    udp_port[$server]=$(rsyslog_free_port)
+    log_dir[$server]=$work/rs-$server/log
+    vc_start_rsyslog_tls "$work/rs-$server" "${udp_port[$server]}" "${tls_port[$server]}" \
+      "$certs" "$server" "$peer"
+  done
+  read -ra syslog_ng <<<"$(vc_syslog_ng_command)"
+  if [ ${#syslog_ng[@]} -eq 0 ]; then
+    echo "syslog-ng is not installed and tools/syslog-ng-local could not unpack it" >&2
+    return 1
+  fi
+  tls_port[ng]=$(vc_free_tcp_port)
+  udp_port[ng]=$(rsyslog_free_port)
+  log_dir[ng]=$work/ng/log
+  vc_start_syslog_ng_tls "$work/ng" "${udp_port[ng]}" "${tls_port[ng]}" "$certs" server \
+    "${syslog_ng[@]}"
+}
