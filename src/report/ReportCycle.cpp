@@ -15,7 +15,7 @@ std::string TReportOutcome::BatchLine() const {
 }
 
 std::string TReportOutcome::BoxText() const {
-  if (!Sent()) return Error;
+  if (!Sent()) return BoxError;
   return Insecure ? Datagram + "\n\n" + kInsecureNote : Datagram;
 }
 
@@ -46,6 +46,7 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
   const TReportDelivery delivery =
       DeliverReport(settings, platform.CodePage.Utf8ToAnsi(outcome.Datagram), platform);
   outcome.Error = delivery.Error;
+  outcome.BoxError = delivery.BoxError;
   outcome.Named = delivery.Named;
   outcome.Insecure = delivery.Insecure;
   return outcome;

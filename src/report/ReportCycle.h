@@ -12,6 +12,7 @@ struct TReportOutcome {
   std::string Server;
   std::string Port;
   std::string Error;      // empty when the report went out
+  std::string BoxError;   // Error as the Test box shows it (TReportDelivery::BoxError)
   bool Named = false;     // TCP, TLS or a transport key in error: the batch line names Error
   bool Insecure = false;  // TlsInsecure: every report says that the server is not checked
 

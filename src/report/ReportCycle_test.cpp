@@ -218,6 +218,9 @@ TEST(ReportCycle, StreamTransportsNameEveryOutcome) {
   TSha256Digest digest{};
   digest[0] = 0xAB;
   const std::string fingerprint = PinText(digest);
+  // The box writes it without colons: a message box breaks no word, and the colon form is too
+  // wide for one.
+  const std::string compact = "sha256:AB" + std::string(62, '0');
   struct Case {
     const char* name;
     TDeliverySettings delivery;
@@ -285,7 +288,7 @@ TEST(ReportCycle, StreamTransportsNameEveryOutcome) {
        6514,
        "",
        "Error sending to logs.example:6514: certificate not trusted (" + fingerprint + ")",
-       "Error sending to logs.example:6514|certificate not trusted (" + fingerprint + ")"},
+       "Error sending to logs.example:6514|certificate not trusted (" + compact + ")"},
       {"a typing error in Transport sends nothing",
        keys("tsl"),
        "514",

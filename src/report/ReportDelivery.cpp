@@ -13,15 +13,18 @@ TReportDelivery DeliverReport(const TSettings& settings, std::string_view datagr
     TDeliveryOutcome outcome;
     outcome.Failure = TDeliveryFailure::Settings;
     outcome.Detail = choice.Error;
-    return {FailureText(outcome), true, false};
+    const std::string error = FailureText(outcome);
+    return {error, error, true, false};
   }
   const TServerTarget server =
       ResolveServerTarget(settings.SyslogServerIp, settings.SyslogServerPort, choice.DefaultPort,
                           platform.Dns, platform.System.SteadyNow() + platform.Limits.HostLookup);
   if (choice.Kind == TTransportKind::Udp) {
-    return {SendSyslogDatagram(server, datagram, platform.Sockets), false, false};
+    const std::string error = SendSyslogDatagram(server, datagram, platform.Sockets);
+    return {error, error, false, false};
   }
   const TDeliveryOutcome outcome = SendOverStream(choice, server, datagram, platform.Streams,
                                                   platform.Tls, platform.Limits.Delivery);
-  return {FailureText(outcome), true, outcome.Insecure};
+  return {FailureText(outcome), FailureText(outcome, TPinNotation::Compact), true,
+          outcome.Insecure};
 }

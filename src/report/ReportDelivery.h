@@ -11,6 +11,7 @@ struct TReportDelivery {
   // Empty when delivered; else the error text. UDP: "Could not create UDP socket [n]" or
   // "SendTo error [n]"; TCP and TLS: the named failure (FailureText).
   std::string Error;
+  std::string BoxError;   // Error for the Test box: a refused certificate's pin written compactly
   bool Named = false;     // TCP, TLS or a transport key in error: the batch line names Error
   bool Insecure = false;  // TlsInsecure: every report says that the server is not checked
 };

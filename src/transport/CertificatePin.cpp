@@ -32,11 +32,11 @@ std::optional<TSha256Digest> ParsePinSha256(std::string_view text) {
   return digest;
 }
 
-std::string PinText(const TSha256Digest& digest) {
+std::string PinText(const TSha256Digest& digest, TPinNotation notation) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text(kPrefix);
   for (size_t i = 0; i < digest.size(); ++i) {
-    if (i > 0) text += ':';
+    if (i > 0 && notation == TPinNotation::Colons) text += ':';
     text += kHex[digest[i] >> 4];
     text += kHex[digest[i] & 0xF];
   }

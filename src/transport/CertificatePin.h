@@ -14,6 +14,10 @@ using TSha256Digest = std::array<uint8_t, 32>;
 // anything else.
 std::optional<TSha256Digest> ParsePinSha256(std::string_view text);
 
-// The fingerprint in the pin's notation, as a refusal shows it: "sha256:3F:0A:...:C1", upper
-// case, a colon between bytes. ParsePinSha256 reads it back.
-std::string PinText(const TSha256Digest& digest);
+// How a refusal writes a fingerprint: a colon between bytes (the batch line), or none (the
+// Test box: a message box breaks no word longer than its width, and the colon form is one).
+enum class TPinNotation { Colons, Compact };
+
+// The fingerprint in the pin's notation, upper case: "sha256:3F:0A:...:C1", or with
+// TPinNotation::Compact "sha256:3F0A...C1". ParsePinSha256 reads both back.
+std::string PinText(const TSha256Digest& digest, TPinNotation notation = TPinNotation::Colons);

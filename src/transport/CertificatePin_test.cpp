@@ -62,6 +62,9 @@ TEST(CertificatePin, PinTextIsTheNotationThatParsesBack) {
             "sha256:3F:0A:1B:2C:3D:4E:5F:60:71:82:93:A4:B5:C6:D7:E8:F9:01:12:23:34:45:56:67:78:89:"
             "9A:AB:BC:CD:DE:EF");
   EXPECT_EQ(ParsePinSha256(text), Expected());
+  const std::string compact = PinText(Expected(), TPinNotation::Compact);
+  EXPECT_EQ(compact, "sha256:3F0A1B2C3D4E5F60718293A4B5C6D7E8F90112233445566778899AABBCCDDEEF");
+  EXPECT_EQ(ParsePinSha256(compact), Expected());
   TSha256Digest other = Expected();
   other[31] ^= 1;
   EXPECT_NE(ParsePinSha256(PinText(other)), Expected());  // one bit apart: another pin

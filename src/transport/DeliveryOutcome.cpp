@@ -40,12 +40,12 @@ const char* BaseText(TDeliveryFailure failure) {
 
 }  // namespace
 
-std::string FailureText(const TDeliveryOutcome& outcome) {
+std::string FailureText(const TDeliveryOutcome& outcome, TPinNotation pins) {
   if (outcome.Delivered()) return std::string();
   std::string text = BaseText(outcome.Failure);
   if (outcome.ErrorNumber != 0) text += " [" + std::to_string(outcome.ErrorNumber) + "]";
   if (!outcome.Detail.empty()) text += ": " + outcome.Detail;
-  if (outcome.RefusedCertificate) text += " (" + PinText(*outcome.RefusedCertificate) + ")";
+  if (outcome.RefusedCertificate) text += " (" + PinText(*outcome.RefusedCertificate, pins) + ")";
   if (outcome.Insecure) text += std::string(" (") + kInsecureNote + ")";
   return text;
 }

@@ -41,8 +41,8 @@ struct TDeliveryOutcome {
 // The failure in words, for the batch line and the Test box: "connection refused",
 // "certificate not trusted (sha256:AB:...)", "name mismatch: not for logs.example.com
 // (sha256:...)", "connection lost [104]"; then, in insecure mode, InsecureNote in parentheses.
-// Empty for a delivery without failure.
-std::string FailureText(const TDeliveryOutcome& outcome);
+// Empty for a delivery without failure. `pins`: how a refused certificate's fingerprint is written.
+std::string FailureText(const TDeliveryOutcome& outcome, TPinNotation pins = TPinNotation::Colons);
 
 // Said on every report that TlsInsecure sends, delivered or not.
 inline constexpr char kInsecureNote[] = "TlsInsecure=1: the server is not checked";
