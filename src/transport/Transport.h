@@ -18,8 +18,9 @@ enum class TStreamFraming {
 
 // Whom a TLS connection accepts as the server, and who we are to it.
 struct TTlsPolicy {
-  // The name the certificate must carry, sent as SNI when it is no address; empty when a pin
-  // or insecure mode stands in for it.
+  // The name the certificate must carry, sent as SNI when it is no address; an address (IPv4
+  // or IPv6 literal) must be among the certificate's address entries. Empty only when a pin or
+  // insecure mode stands in for it.
   std::string ServerName;
   std::string CaFile;                // PEM trust anchors; empty: the system's trust store
   std::optional<TSha256Digest> Pin;  // accept exactly this certificate
@@ -42,6 +43,5 @@ struct TTransportChoice {
 
 // Reads the transport keys for a report to `server_text` (the SyslogServerIp text): the kind
 // and framing (ASCII case ignored), and for TLS the policy: the pin parsed, the expected name
-// taken from TlsServerName or else from the server text when that is a host name. TLS to an
-// address literal needs TlsServerName, a pin or insecure mode.
+// taken from TlsServerName or else from the server text, host name or address.
 TTransportChoice ChooseTransport(const TDeliverySettings& delivery, std::string_view server_text);
