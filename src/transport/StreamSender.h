@@ -7,8 +7,8 @@
 #include "core/WaitLimits.h"
 #include "transport/DeliveryOutcome.h"
 #include "transport/StreamSockets.h"
-#include "transport/TlsClient.h"
-#include "transport/Transport.h"
+#include "transport/TransportChoice.h"
+#include "transport/tls/TlsClient.h"
 
 // How long a TCP delivery waits, after its report and the end of its sending side, for the
 // server's own close, inside the delivery limit.
