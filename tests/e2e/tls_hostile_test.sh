@@ -46,7 +46,7 @@ serve() {
   "$PYTHON" "$here/lib/hostile_server.py" "$mode" "${port[$name]}" "$work/$name.received" "$@" \
     >"$work/$name.out" 2>"$work/$name.err" &
   echo $! >>"$work/servers.pids"
-  wait_for 10 grep -q ready "$work/$name.out" || fail "$name: the server did not start"
+  wait_for 10 grep -qs ready "$work/$name.out" || fail "$name: the server did not start"
 }
 tls_serve() {
   local name=$1 cert=$2
