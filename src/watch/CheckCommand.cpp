@@ -154,7 +154,6 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
   const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
                                   ? EvaluateCheck(fleet, options.Rules)
                                   : UnknownCheck(error);
-  if (context.Limit != nullptr && !context.Limit->Stop()) return kPluginUnknown;
   context.Out.Write(result.Output);
   return result.ExitCode;
 }

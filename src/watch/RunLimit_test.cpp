@@ -61,15 +61,16 @@ bool BlockingRead(const std::string&, int64_t, const TStateRules&, TFleet&, std:
   return read(never[0], &byte, 1) > 0;
 }
 
-bool OneHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet& fleet,
-             std::string&) {
+bool BusyHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet& fleet,
+              std::string&) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   THostStatus host;
   host.Host = "pc01";
-  host.State = THostState::Ok;
+  host.State = THostState::CpuHigh;
   host.HasReport = true;
+  host.Latest.CpuLoad = 95;
   fleet.Hosts.push_back(host);
   return true;
 }
@@ -85,7 +86,7 @@ TWatchOptions CheckOptions(int64_t timeout_ms) {
 
 TEST(RunLimit, ACheckThatBlocksAnswersUnknownAtItsTimeout) {
   const TChildRun run = InChildWithOutput([] {
-    TThreadRunLimit limit;
+    TChildRunLimit limit;
     TStringOut out;
     std::string err;
     TRunContext context{0, false, out, err, &limit};
@@ -97,21 +98,21 @@ TEST(RunLimit, ACheckThatBlocksAnswersUnknownAtItsTimeout) {
             "VITALCASTER UNKNOWN - no answer within the timeout of 200ms (reading /srv/hung)\n");
 }
 
-// In time, the limit stays silent: the check's own answer, once, and the limit's thread ends
-// with the run (the child would otherwise print the UNKNOWN too, or exit 3).
-TEST(RunLimit, ACheckInTimeIsAnsweredOnce) {
+// In time, the limit stays silent: the run's own answer and exit status (WARNING here), once.
+TEST(RunLimit, ACheckInTimeIsAnsweredOnceWithItsOwnCode) {
   const TChildRun run = InChildWithOutput([] {
-    TThreadRunLimit limit;
+    TChildRunLimit limit;
     TStringOut out;
     std::string err;
     TRunContext context{0, false, out, err, &limit};
-    const int code = RunCheckWith(CheckOptions(300), context, OneHost);
-    usleep(500'000);  // past the limit
+    const int code = RunCheckWith(CheckOptions(5'000), context, BusyHost);
     return write(STDOUT_FILENO, out.Text.data(), out.Text.size()) > 0 ? code : 9;
   });
-  EXPECT_EQ(run.Code, kPluginOk);
-  EXPECT_EQ(run.Out.rfind("VITALCASTER OK - all 1 hosts OK |", 0), 0u) << run.Out;
-  EXPECT_EQ(run.Out.find("UNKNOWN"), std::string::npos);
+  EXPECT_EQ(run.Code, kPluginWarning);
+  EXPECT_EQ(run.Out.rfind("VITALCASTER WARNING - 1 of 1 hosts need attention: pc01 CPU HIGH", 0),
+            0u)
+      << run.Out;
+  EXPECT_EQ(run.Out.find("VITALCASTER", 1), std::string::npos) << run.Out;
 }
 
 }  // namespace
