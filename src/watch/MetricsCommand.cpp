@@ -106,10 +106,16 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       if (value) out.Write(std::string(metric.Name) + "{" + labels[i] + "} " + *value + "\n");
     }
   }
-  Heading(out, "vitalcaster_host_state", "1, with the host's state as the label state.");
+  // Every state for every host (a state set): a change of state changes values, not series,
+  // so alert rules' `for:` and changes() see one series per host and state.
+  Heading(out, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  std::vector<std::string> states;
+  for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-    out.Write("vitalcaster_host_state{" + labels[i] + ",state=\"" +
-              StateLabel(fleet.Hosts[i].State) + "\"} 1\n");
+    for (size_t s = 0; s < states.size(); ++s) {
+      const bool current = fleet.Hosts[i].State == kStates[s];
+      out.Write("vitalcaster_host_state{" + labels[i] + states[s] + (current ? "1\n" : "0\n"));
+    }
   }
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(out, metric.Name, metric.Help);
