@@ -160,7 +160,11 @@ class TFolder {
 // Merges the sorted (host, is current) entries into one THostFiles per host.
 void MergeEntries(std::vector<std::pair<std::string, bool>>& entries,
                   std::vector<THostFiles>& hosts) {
-  std::sort(entries.begin(), entries.end());
+  // By name, then HOST.log.1 before HOST.log: one comparison of the names for each pair.
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const int names = a.first.compare(b.first);
+    return names != 0 ? names < 0 : a.second < b.second;
+  });
   for (auto& [name, current] : entries) {
     if (hosts.empty() || hosts.back().Host != name) {
       hosts.push_back({std::move(name), false, false});
@@ -198,9 +202,12 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit) {
-  const std::string base = dir + "/" + files.Host;
-  THostFile current(base + std::string(kCurrent), files.Current);
-  THostFile rotated(base + std::string(kRotated), files.Rotated);
+  // One path buffer for every host: a fleet is read one host after the other.
+  thread_local std::string path;
+  path.assign(dir).append("/").append(files.Host).append(kCurrent);
+  THostFile current(path, files.Current);
+  if (files.Rotated) path.append(kRotated.substr(kCurrent.size()));
+  THostFile rotated(path, files.Rotated);
   THostScan scan;
   for (const THostFile* file : {&current, &rotated}) {
     if (!file->IsOpen() && !file->Missing()) {
@@ -225,9 +232,11 @@ THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportPar
 bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                  const THostReader& read_host,
                  const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
-                 TSkipCounts& skipped, std::string& error) {
+                 TSkipCounts& skipped, std::string& error,
+                 const std::function<void(size_t)>& listed) {
   std::vector<THostFiles> hosts;
   if (!ListHosts(dir, hosts, skipped, error)) return false;
+  if (listed) listed(hosts.size());
   TReportParser parser;
   for (THostFiles& files : hosts) {
     take(MakeHostStatus(files.Host, read_host(dir, files, parser, skipped), now_ms, rules), files);
@@ -244,7 +253,10 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
     fleet.Hosts.push_back(std::move(host));
   };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
+  const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
+  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
+    return false;
+  }
   OrderForAttention(fleet.Hosts);
   return true;
 }
