@@ -288,7 +288,7 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
   fleet.NowMs = now_ms;
   trends.clear();
   TListedHeap listed(&InOrderOfAttention);
-  TReportParser parser;
+  TReportParser parser(TReportFields::Trend);
   const auto take = [&](THostStatus&& host, const THostFiles& files) {
     const bool wanted = listing.All || host.State != THostState::Ok;
     const bool room = listing.All || listed.size() < listing.Limit;
