@@ -26,8 +26,10 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // file's place after the listing, opening it returns at once (open(2)), and fstat refuses it.
 class THostFile final : public TReadAt {
  public:
-  explicit THostFile(const std::string& path, bool listed)
-      : fd_(listed ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1) {
+  // `path` is relative to `folder_fd` when that is open (AT_FDCWD otherwise).
+  THostFile(int folder_fd, const std::string& path, bool listed)
+      : fd_(listed ? openat(folder_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
+                   : -1) {
     if (!listed) {
       missing_ = true;
     } else if (fd_ < 0) {
@@ -157,6 +159,23 @@ class TFolder {
   DIR* dir_;
 };
 
+// The folder, opened for opening its files by name (openat), closed when it goes; -1 when it
+// cannot be opened (then the files are opened by their whole path).
+class TFolderFd {
+ public:
+  explicit TFolderFd(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~TFolderFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TFolderFd(const TFolderFd&) = delete;
+  TFolderFd& operator=(const TFolderFd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Merges the sorted (host, is current) entries into one THostFiles per host.
 void MergeEntries(std::vector<std::pair<std::string, bool>>& entries,
                   std::vector<THostFiles>& hosts) {
@@ -202,12 +221,16 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit) {
-  // One path buffer for every host: a fleet is read one host after the other.
+  // One path buffer for every host: a fleet is read one host after the other. Opened in the
+  // folder that ForEachHost keeps open, the kernel looks up one name instead of the whole path.
   thread_local std::string path;
-  path.assign(dir).append("/").append(files.Host).append(kCurrent);
-  THostFile current(path, files.Current);
+  const int folder_fd = files.FolderFd >= 0 ? files.FolderFd : AT_FDCWD;
+  path.clear();
+  if (files.FolderFd < 0) path.append(dir).append("/");
+  path.append(files.Host).append(kCurrent);
+  THostFile current(folder_fd, path, files.Current);
   if (files.Rotated) path.append(kRotated.substr(kCurrent.size()));
-  THostFile rotated(path, files.Rotated);
+  THostFile rotated(folder_fd, path, files.Rotated);
   THostScan scan;
   for (const THostFile* file : {&current, &rotated}) {
     if (!file->IsOpen() && !file->Missing()) {
@@ -237,8 +260,10 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   std::vector<THostFiles> hosts;
   if (!ListHosts(dir, hosts, skipped, error)) return false;
   if (listed) listed(hosts.size());
+  const TFolderFd folder(dir);
   TReportParser parser;
   for (THostFiles& files : hosts) {
+    files.FolderFd = folder.Get();
     take(MakeHostStatus(files.Host, read_host(dir, files, parser, skipped), now_ms, rules), files);
     std::string().swap(files.Host);  // the listing's copy is no longer needed
   }

@@ -19,6 +19,7 @@ struct THostFiles {
   std::string Host;
   bool Current = true;
   bool Rotated = true;
+  int FolderFd = -1;  // the folder held open while it is read (ForEachHost), or -1
 };
 
 // The hosts in `dir`, sorted by name: every HOST.log, and HOST.log.1 whose HOST.log is missing
