@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/AsciiText.h"
+#include "metrics/CpuUsage.h"
 #include "report/ReportCycle.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
@@ -36,8 +37,8 @@ int RunBatch(TSettings& settings, const TPlatform& platform) {
     return 0;
   }
   if (settings.SendCpuPct) {
-    const std::chrono::milliseconds elapsed = platform.System.SinceStartup();
-    if (elapsed < kMinimumCpuWindow) platform.System.Sleep(kMinimumCpuWindow - elapsed);
+    platform.CpuUsage.TakeStartupSample();
+    platform.System.Sleep(kMinimumCpuWindow);
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
   const std::string line = SendStatusReport(settings, platform).BatchLine();
