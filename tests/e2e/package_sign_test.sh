@@ -75,6 +75,7 @@ for file in "$zip_exe" "$msi"; do
   verifies "$file" code-ca || fail "${file##*/} does not verify: $(cat "$work/verify.out")"
   grep -q 'Signature verification: ok' "$work/verify.out" || fail "${file##*/}: $(cat "$work/verify.out")"
   echo "${file##*/}: signer$(grep -m1 'Subject:' "$work/verify.out" | tr -s ' \t' ' '); $(grep 'Signature verification' "$work/verify.out")"
+  ! grep -q 'Timestamp time:' "$work/verify.out" || fail "${file##*/} is timestamped unasked"
   ! verifies "$file" other-ca || fail "${file##*/} verifies against another CA"
 done
 [ "$(stat -c %s "$zip_exe")" -lt 1048576 ] || fail "the signed program is 1 MB or more"
@@ -88,6 +89,31 @@ cp "$msi" "$work/changed.msi"
 msibuild "$work/changed.msi" -q "UPDATE \`Property\` SET \`Value\` = 'changed' WHERE \`Property\` = 'ARPCOMMENTS'"
 ! verifies "$work/changed.msi" code-ca || fail "a changed MSI verifies"
 echo "changed MSI: $(grep -i 'mismatch\|failed' "$work/verify.out" | head -2 | tr '\n' ' ')"
+
+# Timestamped by an RFC 3161 server on loopback (its own certificate, for time stamping, by the
+# same CA): the signatures verify with the timestamp's chain too.
+openssl req -newkey rsa:2048 -nodes -keyout "$work/tsa.key" -out "$work/tsa.csr" \
+  -subj "/CN=VC Test Timestamps" 2>/dev/null
+printf '%s\n' basicConstraints=CA:FALSE keyUsage=critical,digitalSignature \
+  extendedKeyUsage=critical,timeStamping >"$work/tsa.ext"
+openssl x509 -req -in "$work/tsa.csr" -CA "$work/code-ca.pem" -CAkey "$work/code-ca.key" \
+  -CAcreateserial -days 2 -extfile "$work/tsa.ext" -out "$work/tsa.pem" 2>/dev/null
+printf '%s\n' '[ tsa ]' 'default_tsa = vc_tsa' '[ vc_tsa ]' "serial = $work/tsa.serial" \
+  "signer_cert = $work/tsa.pem" "signer_key = $work/tsa.key" "certs = $work/code-ca.pem" \
+  'signer_digest = sha256' 'default_policy = 1.3.6.1.4.1.4146.2.3' 'digests = sha256, sha1' \
+  'accuracy = secs:1' 'ess_cert_id_alg = sha256' >"$work/tsa.cnf"
+echo 01 >"$work/tsa.serial"
+coproc tsa { exec python3 "$VC_SOURCE_DIR/tests/e2e/lib/timestamp_server.py" "$work/tsa.cnf"; }
+read -r -t 10 tsa_port <&"${tsa[0]}" || fail "the timestamp server did not start"
+VC_SIGN_PFX="$work/publisher.p12" VC_SIGN_PASSWORD="$password" \
+  VC_SIGN_TIMESTAMP="http://127.0.0.1:$tsa_port/" package "$work/stamped"
+for file in "$zip_exe" "$msi"; do
+  osslsigncode verify -CAfile "$work/code-ca.pem" -TSA-CAfile "$work/code-ca.pem" -in "$file" \
+    >"$work/verify.out" 2>&1 || fail "timestamped ${file##*/} does not verify: $(cat "$work/verify.out")"
+  grep -q 'Timestamp time:' "$work/verify.out" || fail "${file##*/} carries no timestamp: $(cat "$work/verify.out")"
+  echo "${file##*/}: $(grep -m1 'Timestamp time:' "$work/verify.out" | tr -s ' \t' ' ')"
+done
+kill "$tsa_PID" 2>/dev/null || true
 
 # A wrong password signs nothing and fails the packaging.
 if VC_SIGN_PFX="$work/publisher.p12" VC_SIGN_PASSWORD=wrong \
