@@ -6,6 +6,7 @@
 #include "FakeDnsQuery.h"
 #include "FakeFileSystem.h"
 #include "FakeProcessTimes.h"
+#include "FakeServiceManager.h"
 #include "FakeStreamSockets.h"
 #include "FakeSystem.h"
 #include "FakeUdpSockets.h"
@@ -29,6 +30,7 @@ class TFakePlatform {
   ~TFakePlatform() {
     Volumes.Gate.Open();
     Dns.Gate.Open();
+    Services.Gate.Open();
   }
   TFakePlatform(const TFakePlatform&) = delete;
   TFakePlatform& operator=(const TFakePlatform&) = delete;
@@ -37,7 +39,7 @@ class TFakePlatform {
   // real files); it must outlive the result.
   TPlatform Platform(TFileSystem* files = nullptr) {
     return {CpuUsage, Volumes,    Dns,    Sockets, files != nullptr ? *files : Files,
-            CodePage, MessageBox, System, Streams, Tls,
+            CodePage, MessageBox, System, Streams, Tls, Memory, Services,
             Limits};
   }
 
@@ -58,5 +60,7 @@ class TFakePlatform {
   TFakeSystem System;
   TFakeStreamSockets Streams;
   TFakeTlsClient Tls;
+  TFakeMemoryStatus Memory;
+  TFakeServiceManager Services;
   TWaitLimits Limits;  // the program's own; tests of services that never answer shorten them
 };

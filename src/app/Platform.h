@@ -17,6 +17,8 @@ class TUdpSockets;
 class TStreamSockets;
 class TTlsClient;
 class TVolumeService;
+class TMemoryStatus;
+class TServiceManager;
 
 // The program's arguments after its own name, UTF-8, split by the platform's usual rules
 // (Windows: CommandLineToArgvW, so a quoted first argument counts by the text inside).
@@ -30,7 +32,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 //           reads it when it first formats a number);
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
 //        3. the sockets (Windows Sockets 2.2, never shut down), then the TCP client and the
-//           TLS client, which loads nothing until a report goes over TLS.
+//           TLS client, which loads nothing until a report goes over TLS;
+//        4. the memory figures and the service manager, which loads nothing until asked.
 // The volume and lookup services are kept, not destroyed, while a query that a report abandoned
 // at its deadline may still be inside them.
 class TSystemPlatform {
@@ -55,4 +58,6 @@ class TSystemPlatform {
   std::unique_ptr<TUdpSockets> sockets_;
   std::unique_ptr<TStreamSockets> streams_;
   std::unique_ptr<TTlsClient> tls_;
+  std::unique_ptr<TMemoryStatus> memory_;
+  std::unique_ptr<TServiceManager> service_manager_;
 };
