@@ -100,10 +100,11 @@ grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
 # The administrator edits the file; the upgrade gives one key on its command line.
 sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
   "$settings"
-msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" ||
-  exit 1
+msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" \
+  SENDMEMPCT=1 WATCHSERVICES="RpcSs, VcNoSuchService" || exit 1
 [ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$tcp_port" BSDFORMAT=1 \
-  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf)" ] ||
+  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf \
+  SENDMEMPCT=1 "WATCHSERVICES=RpcSs, VcNoSuchService")" ] ||
   fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP: $(cat "$settings")"
 [ "$(products)" = 1.0.99 ] || fail "after the upgrade the installed products are: $(products)"
 [ -f "$task" ] || fail "the upgrade left no task"
@@ -112,6 +113,9 @@ report=$(last_report)
 echo "upgraded to 1.0.99, received over TCP: $report"
 grep -q '"cpuLoad"' <<<"$report" && fail "the upgrade's SENDCPUPCT=0 did not apply"
 grep -Eq '"drv_[A-Z]": "[0-9]+/[0-9]+"' <<<"$report" || fail "the edit SENDDISKPCT=0 did not stay"
+grep -Eq '"memUsed": "[0-9]+\.[0-9]{2}%"' <<<"$report" && grep -q '"svc_RpcSs": "running"' <<<"$report" &&
+  grep -q '"svc_VcNoSuchService": "missing"' <<<"$report" ||
+  fail "SENDMEMPCT=1 and WATCHSERVICES did not reach the report"
 
 msiexec /x "$next_msi" /qn || exit 1
 [ ! -e "$folder" ] || fail "the uninstall left: $(ls -A "$folder")"
