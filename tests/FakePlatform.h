@@ -39,8 +39,8 @@ class TFakePlatform {
   // real files); it must outlive the result.
   TPlatform Platform(TFileSystem* files = nullptr) {
     return {CpuUsage, Volumes,    Dns,    Sockets, files != nullptr ? *files : Files,
-            CodePage, MessageBox, System, Streams, Tls, Memory, Services,
-            Limits};
+            CodePage, MessageBox, System, Streams, Tls,
+            Memory,   Services,   Limits};
   }
 
   // Makes the settings file beside the program `path` (the program is `path` without ".ini").

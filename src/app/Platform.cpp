@@ -48,7 +48,6 @@ TSystemPlatform::~TSystemPlatform() {
 }
 
 TPlatform TSystemPlatform::Services() const {
-  return {*cpu_usage_, *volumes_,     *dns_,    *sockets_, *files_,
-          *code_page_, *message_box_, *system_, *streams_, *tls_,
-          *memory_,    *service_manager_};
+  return {*cpu_usage_,   *volumes_, *dns_,     *sockets_, *files_,  *code_page_,
+          *message_box_, *system_,  *streams_, *tls_,     *memory_, *service_manager_};
 }

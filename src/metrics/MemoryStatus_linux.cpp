@@ -7,7 +7,7 @@
 namespace {
 
 // /proc/meminfo is about 1.5 KB; the bound only guards against a file that never ends.
-constexpr size_t kMemInfoLimit = 64 * 1024;
+constexpr size_t kMemInfoLimit = size_t{64} * 1024;
 
 class TLinuxMemoryStatus final : public TMemoryStatus {
  public:
@@ -24,6 +24,4 @@ class TLinuxMemoryStatus final : public TMemoryStatus {
 
 }  // namespace
 
-std::unique_ptr<TMemoryStatus> MakeMemoryStatus() {
-  return std::make_unique<TLinuxMemoryStatus>();
-}
+std::unique_ptr<TMemoryStatus> MakeMemoryStatus() { return std::make_unique<TLinuxMemoryStatus>(); }

@@ -6,8 +6,8 @@ namespace {
 
 long double UsedShare(uint64_t total, uint64_t available) {
   const uint64_t used = total - std::min(total, available);
-  return std::clamp(static_cast<long double>(used) / static_cast<long double>(total) * 100.0L,
-                    0.0L, 100.0L);
+  return std::clamp(static_cast<long double>(used) / static_cast<long double>(total) * 100.0L, 0.0L,
+                    100.0L);
 }
 
 }  // namespace

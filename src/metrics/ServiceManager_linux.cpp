@@ -35,7 +35,8 @@ class TBus {
 
   // A property of the unit at `path` as text; empty when it does not come by `deadline`.
   std::string UnitProperty(const char* path, const char* name, TClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
     if (left.count() <= 0) return {};
     api_.SetMethodCallTimeout(bus_, static_cast<uint64_t>(left.count()));
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -69,7 +70,8 @@ class TSystemdServiceManager final : public TServiceManager {
       // Reading a unit's property loads it from disk first: a unit that is not loaded yet
       // answers too, and one that does not exist says "not-found".
       const std::string load = bus.UnitProperty(path, "LoadState", deadline);
-      const std::string active = load.empty() ? "" : bus.UnitProperty(path, "ActiveState", deadline);
+      const std::string active =
+          load.empty() ? "" : bus.UnitProperty(path, "ActiveState", deadline);
       free(path);  // NOLINT(cppcoreguidelines-no-malloc)
       if (!load.empty()) states[i] = SystemdServiceState(load, active);
     }

@@ -23,19 +23,28 @@ class TServiceHandle {
 
 std::string StateWord(DWORD state) {
   switch (state) {
-    case SERVICE_RUNNING: return kServiceRunning;
-    case SERVICE_STOPPED: return kServiceStopped;
-    case SERVICE_START_PENDING: return "starting";
-    case SERVICE_STOP_PENDING: return "stopping";
-    case SERVICE_PAUSED: return "paused";
-    case SERVICE_PAUSE_PENDING: return "pausing";
-    case SERVICE_CONTINUE_PENDING: return "resuming";
-    default: return kServiceUnknown;
+    case SERVICE_RUNNING:
+      return kServiceRunning;
+    case SERVICE_STOPPED:
+      return kServiceStopped;
+    case SERVICE_START_PENDING:
+      return "starting";
+    case SERVICE_STOP_PENDING:
+      return "stopping";
+    case SERVICE_PAUSED:
+      return "paused";
+    case SERVICE_PAUSE_PENDING:
+      return "pausing";
+    case SERVICE_CONTINUE_PENDING:
+      return "resuming";
+    default:
+      return kServiceUnknown;
   }
 }
 
 std::string QueryOne(SC_HANDLE manager, const std::string& name) {
-  const TServiceHandle service(OpenServiceW(manager, Utf8ToWide(name).c_str(), SERVICE_QUERY_STATUS));
+  const TServiceHandle service(
+      OpenServiceW(manager, Utf8ToWide(name).c_str(), SERVICE_QUERY_STATUS));
   if (service.Get() == nullptr) {
     return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? kServiceMissing : kServiceUnknown;
   }

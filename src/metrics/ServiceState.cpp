@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/Deadline.h"
 #include "core/AsciiText.h"
+#include "core/Deadline.h"
 
 std::vector<std::string> WatchedServiceNames(std::string_view setting) {
   std::vector<std::string> names;

@@ -16,8 +16,8 @@ TEST(ServiceState, WatchedNamesFromTheSetting) {
       {" , ,", {}},
       {"Spooler", {"Spooler"}},
       {" Spooler , W32Time,,cron.service ", {"Spooler", "W32Time", "cron.service"}},
-      {"a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
-                                              "k", "l", "m", "n", "o", "p"}},
+      {"a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"}},
       {"Print Spooler", {"Print Spooler"}},
   };
   for (const TCase& c : cases) {

@@ -3,9 +3,9 @@
 #include "metrics/ServiceState.h"
 
 std::string SystemdUnitName(std::string_view name) {
-  static constexpr std::string_view kSuffixes[] = {
-      ".service", ".socket", ".device", ".mount", ".automount", ".swap",
-      ".target",  ".path",   ".timer",  ".slice", ".scope"};
+  static constexpr std::string_view kSuffixes[] = {".service",   ".socket", ".device", ".mount",
+                                                   ".automount", ".swap",   ".target", ".path",
+                                                   ".timer",     ".slice",  ".scope"};
   for (const std::string_view suffix : kSuffixes) {
     if (name.size() > suffix.size() && name.ends_with(suffix)) return std::string(name);
   }

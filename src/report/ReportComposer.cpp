@@ -159,8 +159,7 @@ std::string BsdReport(const TReportInput& input, const TReportContent& content,
 
 std::string Rfc5424Report(const TReportInput& input, const TReportContent& content,
                           const std::string& priority) {
-  std::string structured_data =
-      content.Volumes + content.Cpu + content.Memory + content.Services;
+  std::string structured_data = content.Volumes + content.Cpu + content.Memory + content.Services;
   if (structured_data.empty()) structured_data = "-";
   return priority + "1 " + Rfc5424Timestamp(input.LocalTime, input.UtcOffsetSeconds) + " " +
          input.HostName + " " + kAppName + " - - " + structured_data +

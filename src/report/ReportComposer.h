@@ -17,8 +17,8 @@ struct TReportInput {
   TSettings ReportSettings;  // format and content flags; the server fields are not read
   long double CpuLoad = 0;   // percent; read when SendCpuPct is set
   TVolumeTable Volumes = EmptyVolumeTable();  // read when SendDiskStats or SendSpaceAlert is set
-  std::optional<TMemoryUsage> Memory;  // read when SendMemPct is set; none: left out
-  std::vector<TServiceState> Services;  // the watched services, in the settings' order
+  std::optional<TMemoryUsage> Memory;         // read when SendMemPct is set; none: left out
+  std::vector<TServiceState> Services;        // the watched services, in the settings' order
   TDateTime LocalTime;                        // the clock reading, local time
   int64_t UtcOffsetSeconds = 0;        // local time minus UTC at LocalTime; RFC 5424 form only
   std::string HostName;                // inserted unchanged: see HostNameField

@@ -274,12 +274,18 @@ TEST(ReportComposer, MemoryAndServicesJoinEveryOldMixInTheirPlace) {
   const TMemoryUsage memory{41.2L, 3.0L};
   const std::vector<TServiceState> services = {{"Spooler", "running"}, {"W32Time", "stopped"}};
   const std::string sd_memory = "[memstats$123456 memUsed=\"41.20%\" swapUsed=\"3.00%\"]";
-  const std::string sd_services = "[svcstats$123456 svc=\"Spooler:running\" svc=\"W32Time:stopped\"]";
+  const std::string sd_services =
+      "[svcstats$123456 svc=\"Spooler:running\" svc=\"W32Time:stopped\"]";
   const std::string json_memory = "\"memUsed\":\"41.20%\",\"swapUsed\":\"3.00%\"";
   const std::string json_services = "\"svc_Spooler\":\"running\",\"svc_W32Time\":\"stopped\"";
   for (int old = 0; old < 16; ++old) {
-    Case base{.name = "", .bsd = (old & 1) != 0, .cpu = (old & 2) != 0, .disk = (old & 4) != 0,
-              .pct = true, .alert = (old & 8) != 0, .threshold = 50};
+    Case base{.name = "",
+              .bsd = (old & 1) != 0,
+              .cpu = (old & 2) != 0,
+              .disk = (old & 4) != 0,
+              .pct = true,
+              .alert = (old & 8) != 0,
+              .threshold = 50};
     const std::string before = ComposeReport(InputFor(base));
     for (int added = 0; added < 4; ++added) {
       const bool mem = (added & 1) != 0;
@@ -328,29 +334,56 @@ TEST(ReportComposer, MemoryAndServiceEntries) {
     const char* expected_content;  // the structured data, or the BSD message
   };
   const TCase cases[] = {
-      {"no swap: no swap entry", false, TMemoryUsage{99.999L, std::nullopt}, {}, ".",
+      {"no swap: no swap entry",
+       false,
+       TMemoryUsage{99.999L, std::nullopt},
+       {},
+       ".",
        "[memstats$123456 memUsed=\"100.00%\"]"},
       {"bsd no swap", true, TMemoryUsage{0.004L, std::nullopt}, {}, ".", "{\"memUsed\":\"0.00%\"}"},
-      {"the locale's separator", true, TMemoryUsage{12.345L, 67.0L}, {}, ",",
+      {"the locale's separator",
+       true,
+       TMemoryUsage{12.345L, 67.0L},
+       {},
+       ",",
        "{\"memUsed\":\"12,35%\",\"swapUsed\":\"67,00%\"}"},
       {"memory unreadable: no element", false, std::nullopt, {}, ".", "-"},
-      {"every state word", false, std::nullopt,
+      {"every state word",
+       false,
+       std::nullopt,
        {{"a", "running"}, {"b", "stopped"}, {"c", "missing"}, {"d", "unknown"}, {"e", "failed"}},
        ".",
        "[svcstats$123456 svc=\"a:running\" svc=\"b:stopped\" svc=\"c:missing\" "
        "svc=\"d:unknown\" svc=\"e:failed\"]"},
-      {"param value escaping", false, std::nullopt, {{"a\"b\\c]d", "running"}}, ".",
+      {"param value escaping",
+       false,
+       std::nullopt,
+       {{"a\"b\\c]d", "running"}},
+       ".",
        "[svcstats$123456 svc=\"a\\\"b\\\\c\\]d:running\"]"},
-      {"json escaping", true, std::nullopt, {{"a\"b\\c]\x01", "stopped"}}, ".",
+      {"json escaping",
+       true,
+       std::nullopt,
+       {{"a\"b\\c]\x01", "stopped"}},
+       ".",
        "{\"svc_a\\\"b\\\\c]\\u0001\":\"stopped\"}"},
-      {"a long name keeps its beginning", false, std::nullopt,
-       {{"AVeryLongServiceNameThatGoesOnAndOnForever", "running"}}, ".",
+      {"a long name keeps its beginning",
+       false,
+       std::nullopt,
+       {{"AVeryLongServiceNameThatGoesOnAndOnForever", "running"}},
+       ".",
        "[svcstats$123456 svc=\"AVeryLongServiceNameThatGoesOnAndOn~:running\"]"},
-      {"a cut never splits an escape", false, std::nullopt,
-       {{"0123456789012345678901234567890123\"x", "running"}}, ".",
+      {"a cut never splits an escape",
+       false,
+       std::nullopt,
+       {{"0123456789012345678901234567890123\"x", "running"}},
+       ".",
        "[svcstats$123456 svc=\"0123456789012345678901234567890123~:running\"]"},
-      {"a cut never splits a character", true, std::nullopt,
-       {{"0123456789012345678901234567890123\xC3\xA9xyz", "running"}}, ".",
+      {"a cut never splits a character",
+       true,
+       std::nullopt,
+       {{"0123456789012345678901234567890123\xC3\xA9xyz", "running"}},
+       ".",
        "{\"svc_0123456789012345678901234567890123~\":\"running\"}"},
   };
   for (const TCase& c : cases) {
@@ -372,8 +405,14 @@ TEST(ReportComposer, MemoryAndServiceEntries) {
 TEST(ReportComposer, SixteenLongServicesFitOneDatagram) {
   for (const bool bsd : {false, true}) {
     SCOPED_TRACE(bsd ? "bsd" : "rfc5424");
-    Case largest{.name = "", .bsd = bsd, .cpu = true, .disk = true, .alert = true,
-                 .threshold = 101, .volumes = {}, .cpu_load = -100};
+    Case largest{.name = "",
+                 .bsd = bsd,
+                 .cpu = true,
+                 .disk = true,
+                 .alert = true,
+                 .threshold = 101,
+                 .volumes = {},
+                 .cpu_load = -100};
     TReportInput input = InputFor(largest);
     for (TVolumeUsage& volume : input.Volumes) {
       volume.Valid = true;

@@ -35,9 +35,8 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
     }
   }
   if (!settings.WatchServices.empty()) {
-    input.Services =
-        SurveyServices(platform.ServiceManager, settings.WatchServices,
-                       platform.System.SteadyNow() + platform.Limits.ServiceQueries);
+    input.Services = SurveyServices(platform.ServiceManager, settings.WatchServices,
+                                    platform.System.SteadyNow() + platform.Limits.ServiceQueries);
   }
   // The RFC 5424 form carries UTC only: no time zone rules to read for it.
   const TClockReading clock =

@@ -220,10 +220,10 @@ TEST(ReportCycle, MemoryAndServicesOnlyWhenAskedAndBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.ServiceQueries + kSlack);
     EXPECT_TRUE(outcome.Sent());
     EXPECT_EQ(fake.Memory.Reads, c.mem ? 1 : 0);
-    EXPECT_EQ(fake.Sockets.Sent, std::vector<std::string>{
-                                     std::string("<166>1 2026-12-14T07:28:46.123Z PC01 "
-                                                 "vitalcaster - - ") +
-                                     c.content + " Host is alive"});
+    EXPECT_EQ(fake.Sockets.Sent,
+              std::vector<std::string>{std::string("<166>1 2026-12-14T07:28:46.123Z PC01 "
+                                                   "vitalcaster - - ") +
+                                       c.content + " Host is alive"});
     fake.Services.Gate.Open();
   }
 }

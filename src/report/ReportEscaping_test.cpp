@@ -22,10 +22,18 @@ TEST(ReportEscaping, EscapesForEachForm) {
 
 TEST(ReportEscaping, ShortensWithoutSplittingAUnit) {
   const std::tuple<const char*, size_t, const char*> cases[] = {
-      {"abcdef", 6, "abcdef"},        {"abcdefg", 6, "abcde~"},
-      {"abcd\\\"ef", 6, "abcd~"},     {"abc\\\"ef", 6, "abc\\\"~"},
-      {"ab\\u0001cd", 8, "ab~"},      {"a\\u0001cd", 8, "a\\u0001~"},
-      {"abc\xE2\x82\xAC" "d", 6, "abc~"}, {"ab\xE2\x82\xAC" "de", 6, "ab\xE2\x82\xAC~"},
+      {"abcdef", 6, "abcdef"},
+      {"abcdefg", 6, "abcde~"},
+      {"abcd\\\"ef", 6, "abcd~"},
+      {"abc\\\"ef", 6, "abc\\\"~"},
+      {"ab\\u0001cd", 8, "ab~"},
+      {"a\\u0001cd", 8, "a\\u0001~"},
+      {"abc\xE2\x82\xAC"
+       "d",
+       6, "abc~"},
+      {"ab\xE2\x82\xAC"
+       "de",
+       6, "ab\xE2\x82\xAC~"},
   };
   for (const auto& [escaped, limit, shortened] : cases) {
     EXPECT_EQ(ShortenedEscaped(escaped, limit), shortened) << escaped;

@@ -223,10 +223,16 @@ TEST(SettingsStore, ContentKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   const TContent both{true, "Spooler, W32Time"};
   const Case cases[] = {
       {"no keys: none read, none written", "", {}, both, ""},
-      {"both keys, in their own case", "sendmempct=1\r\nWATCHSERVICES=cron,ssh\r\n",
-       {true, "cron,ssh"}, both, "sendmempct=1\r\nWATCHSERVICES=Spooler, W32Time\r\n"},
+      {"both keys, in their own case",
+       "sendmempct=1\r\nWATCHSERVICES=cron,ssh\r\n",
+       {true, "cron,ssh"},
+       both,
+       "sendmempct=1\r\nWATCHSERVICES=Spooler, W32Time\r\n"},
       {"the flag alone", "SendMemPct=1\r\n", {true, ""}, {false, "x"}, "SendMemPct=0\r\n"},
-      {"the names alone, emptied", "WatchServices=cron\r\n", {false, "cron"}, {},
+      {"the names alone, emptied",
+       "WatchServices=cron\r\n",
+       {false, "cron"},
+       {},
        "WatchServices=\r\n"},
   };
   for (const Case& c : cases) {

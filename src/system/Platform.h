@@ -33,11 +33,11 @@ struct TPlatform {
   TTlsClient& Tls;             // transport/TlsClient.h: loads its library at the first use
   TMemoryStatus& Memory;       // metrics/MemoryUsage.h
   TServiceManager& ServiceManager;  // metrics/ServiceState.h: loads its library at the first use
-  TWaitLimits Limits{};        // how long a report waits for the lookup, each volume, delivery
+  TWaitLimits Limits{};             // how long a report waits for the lookup, each volume, delivery
 
   // The same services with another message box (the settings window's own dialogs).
   TPlatform WithMessageBox(TMessageBox& message_box) const {
-    return {CpuUsage, Volumes, Dns, Sockets, Files,          CodePage,
-            message_box, System, Streams, Tls, Memory, ServiceManager, Limits};
+    return {CpuUsage, Volumes, Dns, Sockets, Files,          CodePage, message_box,
+            System,   Streams, Tls, Memory,  ServiceManager, Limits};
   }
 };
