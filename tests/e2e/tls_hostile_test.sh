@@ -126,6 +126,7 @@ group_certificates() {
   tls_serve address6 address --no-sni --bind ::1
   tls_serve addressname address
   tls_serve dnsaddress dnsaddress
+  tls_serve cnonly cnonly
   tls_serve clientonly clientonly
   tls_serve rsa1024 rsa1024
   tls_serve sha1 sha1
@@ -149,6 +150,8 @@ group_certificates() {
   run "a DNS name that reads as the address" "${port[dnsaddress]}" \
     "name mismatch: not for 127.0.0.1 ($(shown_pin dnsaddress))" $l "Transport=tls" \
     "TlsCaFile=$certs/ca.pem"
+  run "the common name of a certificate without alternative names" "${port[cnonly]}" delivered \
+    $l "${trusted[@]}"
   run "a certificate for clients only" "${port[clientonly]}" \
     "certificate not for servers ($(shown_pin clientonly))" $l "${trusted[@]}"
   run "an RSA key of 1024 bits" "${port[rsa1024]}" \
@@ -165,7 +168,7 @@ group_certificates() {
   for name in future othernames dnsaddress clientonly rsa1024 sha1; do
     ! received "$name" || fail "$name: a refused server received the report"
   done
-  received address && received address6 && received chained ||
+  received address && received address6 && received chained && received cnonly ||
     fail "a delivered report did not arrive"
 }
 
