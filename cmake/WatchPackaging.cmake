@@ -4,6 +4,7 @@
 #   /usr/share/vitalcaster-watch/{rsyslog,syslog-ng}-vitalcaster{,-tls}.conf   the receiver
 #       configurations (UDP, TLS), not active until copied into place (installing changes no
 #       running server)
+#   /usr/share/vitalcaster-watch/vitalcaster.rules.yml                   Prometheus alert rules
 #   /etc/logrotate.d/vitalcaster-watch                                   rotation of the folder
 #   /usr/lib/systemd/system/vitalcaster-watch-metrics.{service,timer}    the metrics refresh
 #   /usr/share/man/man1/vitalcaster-{watch,certs}.1.gz, /usr/share/doc/vitalcaster-watch/
@@ -19,6 +20,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/receivers/rsyslog-vitalcaster.con
               "${PROJECT_SOURCE_DIR}/packaging/receivers/syslog-ng-vitalcaster.conf"
               "${PROJECT_SOURCE_DIR}/packaging/receivers/rsyslog-vitalcaster-tls.conf"
               "${PROJECT_SOURCE_DIR}/packaging/receivers/syslog-ng-vitalcaster-tls.conf"
+              "${VC_WATCH_SOURCE}/vitalcaster.rules.yml"
         DESTINATION usr/share/vitalcaster-watch COMPONENT watch)
 install(FILES "${VC_WATCH_SOURCE}/vitalcaster-watch.logrotate" DESTINATION etc/logrotate.d
         RENAME vitalcaster-watch COMPONENT watch)
