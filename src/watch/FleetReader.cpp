@@ -242,7 +242,11 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    fleet.Hosts.push_back(std::move(host));
+    if (host.Retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
   };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
   OrderForAttention(fleet.Hosts);
@@ -278,7 +282,11 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
   TListedHeap listed(&InOrderOfAttention);
   TReportParser parser;
   const auto take = [&](THostStatus&& host, const THostFiles& files) {
-    const bool wanted = listing.All || host.State != THostState::Ok;
+    if (host.Retired) {
+      ++fleet.Retired;
+      return;
+    }
+    const bool wanted = listing.All || NeedsAttention(host.State);
     const bool room = listing.All || listed.size() < listing.Limit;
     if (!wanted || (!room && !InOrderOfAttention(host, listed.top()))) {
       fleet.Unlisted.Add(host.State);

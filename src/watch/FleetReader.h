@@ -62,7 +62,8 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
                  const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
                  TSkipCounts& skipped, std::string& error);
 
-// Reads the newest report of every host in `dir` into `fleet`, in the order of attention.
+// Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
+// retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 

@@ -66,6 +66,18 @@ const TOptionEntry kOptions[] = {
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.States.FreeLowPercent);
      }},
+    {"--maintenance", "", "FILE",
+     "hosts in planned maintenance (default /etc/vitalcaster-watch/maintenance, if there)", "",
+     [](std::string_view v, TWatchOptions& o) {
+       if (v.empty()) return false;
+       o.MaintenanceFile = v;
+       return o.MaintenanceGiven = true;
+     }},
+    {"--retire-after", "", "DUR",
+     "silent this long: retired, counted but not listed (default: never)", kDuration,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetDuration(v, o.Rules.States.RetireAfterMs);
+     }},
     {"--silent-critical", "", "DUR",
      "silent this long: CRITICAL (default 10m, or twice --silent-after from 10m on)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.SilentCriticalMs); }},
