@@ -130,11 +130,13 @@ TEST(Maintenance, TheFile) {
   // O_NONBLOCK, the read would hang; the watchdog turns that into a failure.
   const std::string fifo = folder.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::optional<std::string> answer = ResultWithinSafetyLimit<std::string>([fifo] {
-    std::vector<TMaintenanceEntry> entries;
-    std::string text;
-    return ReadMaintenanceFile(fifo, true, kNow, entries, text) ? std::string("read") : text;
-  });
+  const std::optional<std::string> answer = ResultWithinSafetyLimit<std::string>(
+      [fifo] {
+        std::vector<TMaintenanceEntry> entries;
+        std::string text;
+        return ReadMaintenanceFile(fifo, true, kNow, entries, text) ? std::string("read") : text;
+      },
+      std::chrono::seconds(5));
   ASSERT_TRUE(answer.has_value()) << "reading a FIFO did not return";
   EXPECT_EQ(*answer, "maintenance file " + fifo + ": not a regular file");
 }
