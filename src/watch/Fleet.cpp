@@ -1,7 +1,9 @@
 #include "watch/Fleet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -105,7 +107,32 @@ bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
 }
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {
-  std::sort(hosts.begin(), hosts.end(), InOrderOfAttention);
+  // A host is a few hundred bytes: the order is found on indices, and then each host is moved
+  // once. Hosts read from a folder come in name order already; then the state alone decides.
+  std::vector<uint32_t> order(hosts.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto by_name = [](const THostStatus& a, const THostStatus& b) { return a.Host < b.Host; };
+  if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&hosts](uint32_t a, uint32_t b) { return hosts[a].State < hosts[b].State; });
+  } else {
+    std::sort(order.begin(), order.end(),
+              [&hosts](uint32_t a, uint32_t b) { return InOrderOfAttention(hosts[a], hosts[b]); });
+  }
+  // Position i takes hosts[order[i]]: each cycle of the permutation is walked once.
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    THostStatus held = std::move(hosts[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      const uint32_t from = order[at];
+      hosts[at] = std::move(hosts[from]);
+      order[at] = at;
+      at = from;
+    }
+    hosts[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 int64_t TStateCounts::Total() const {

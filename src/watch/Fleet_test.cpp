@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TempFolder.h"
 #include "WatchLines.h"
 #include "watch/FleetReader.h"
@@ -170,28 +175,39 @@ TEST(Fleet, CertificateNames) {
   }
 }
 
+// In any order, and in name order as a folder gives them (where the state alone decides); the
+// hosts keep their own fields through the reordering.
 TEST(Fleet, TroubleFirstThenByName) {
-  std::vector<THostStatus> hosts;
-  for (const auto& [name, state] :
-       std::vector<std::pair<std::string, THostState>>{{"b-ok", THostState::Ok},
-                                                       {"a-ok", THostState::Ok},
-                                                       {"z-cpu", THostState::CpuHigh},
-                                                       {"y-low", THostState::LowDisk},
-                                                       {"x-silent", THostState::Silent},
-                                                       {"c-low", THostState::LowDisk},
-                                                       {"w-skew", THostState::ClockSkew},
-                                                       {"v-unread", THostState::Unreadable},
-                                                       {"u-unverified", THostState::Unverified}}) {
-    THostStatus host;
-    host.Host = name;
-    host.State = state;
-    hosts.push_back(host);
+  const std::vector<std::pair<std::string, THostState>> given = {
+      {"b-ok", THostState::Ok},
+      {"a-ok", THostState::Ok},
+      {"z-cpu", THostState::CpuHigh},
+      {"y-low", THostState::LowDisk},
+      {"x-silent", THostState::Silent},
+      {"c-low", THostState::LowDisk},
+      {"w-skew", THostState::ClockSkew},
+      {"v-unread", THostState::Unreadable},
+      {"u-unverified", THostState::Unverified}};
+  std::vector<std::pair<std::string, THostState>> by_name = given;
+  std::sort(by_name.begin(), by_name.end());
+  for (const auto& order : {given, by_name}) {
+    std::vector<THostStatus> hosts;
+    for (const auto& [name, state] : order) {
+      THostStatus host;
+      host.Host = name;
+      host.State = state;
+      host.Latest.Host = name + ".example.org";
+      hosts.push_back(host);
+    }
+    OrderForAttention(hosts);
+    std::vector<std::string> names;
+    for (const THostStatus& host : hosts) {
+      names.push_back(host.Host);
+      EXPECT_EQ(host.Latest.Host, host.Host + ".example.org");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
+                                               "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
   }
-  OrderForAttention(hosts);
-  std::vector<std::string> names;
-  for (const THostStatus& host : hosts) names.push_back(host.Host);
-  EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
-                                             "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
 }
 
 TEST(Fleet, Summaries) {

@@ -105,11 +105,14 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
+  std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       const TValue value = metric.Value(fleet.Hosts[i]);
-      if (value) out.Write(std::string(metric.Name) + "{" + labels[i] + "} " + *value + "\n");
+      if (!value) continue;
+      line.assign(metric.Name).append("{").append(labels[i]).append("} ").append(*value);
+      out.Write(line.append("\n"));
     }
   }
   // Every state for every host (a state set): a change of state changes values, not series,
@@ -120,7 +123,8 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
     for (size_t s = 0; s < states.size(); ++s) {
       const bool current = fleet.Hosts[i].State == kStates[s];
-      out.Write("vitalcaster_host_state{" + labels[i] + states[s] + (current ? "1\n" : "0\n"));
+      line.assign("vitalcaster_host_state{").append(labels[i]).append(states[s]);
+      out.Write(line.append(current ? "1\n" : "0\n"));
     }
   }
   for (const TVolumeMetric& metric : kVolumeMetrics) {
@@ -129,8 +133,9 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
         const TValue value = metric.Value(volume);
         if (!value) continue;
-        out.Write(std::string(metric.Name) + "{" + labels[i] + ",volume=\"" + volume.Letter +
-                  "\"} " + *value + "\n");
+        line.assign(metric.Name).append("{").append(labels[i]).append(",volume=\"");
+        line.append(1, volume.Letter).append("\"} ").append(*value);
+        out.Write(line.append("\n"));
       }
     }
   }
