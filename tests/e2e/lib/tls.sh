@@ -184,6 +184,8 @@ vc_start_tls_receivers() {
 #   sha1        signed with SHA-1
 #   chained     by an intermediate CA (intermediate.pem, by ca); chained-send.pem holds the
 #               leaf and the intermediate, as a server sends them
+# Their keys are ECDSA unless VC_HOSTILE_KEY_TYPE says otherwise ("--key-type=rsa --bits=2048"
+# for Wine, whose ECDSA check is not to be leaned on).
 vc_make_hostile_certs() {
   local dir=$1 days='expiration_days = 3' tomorrow later
   tomorrow=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S')
@@ -193,6 +195,7 @@ vc_make_hostile_certs() {
     make() {
       local name=$1 ca=$2 keytype=$3
       shift 3
+      # shellcheck disable=SC2086
       certtool --generate-privkey $keytype --outfile "$name.key" 2>/dev/null
       printf '%s\n' "$@" >"$name.txt"
       certtool --generate-certificate ${VC_CERT_HASH:+--hash "$VC_CERT_HASH"} \
@@ -202,7 +205,7 @@ vc_make_hostile_certs() {
       echo "sha256:$(certtool --fingerprint --hash sha256 --infile "$name.pem" 2>/dev/null)" \
         >"$name.sha256"
     }
-    local ec=--key-type=ecdsa name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
+    local ec=${VC_HOSTILE_KEY_TYPE:---key-type=ecdsa} name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
     make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
       "expiration_date = \"$later\""
     make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
@@ -217,4 +220,18 @@ vc_make_hostile_certs() {
     make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
+}
+
+# vc_hostile_serve WORK NAME MODE [OPTIONS]: lib/hostile_server.py MODE on a free loopback port,
+# the bytes it received in WORK/NAME.received, its process id added to WORK/servers.pids (for
+# the caller's cleanup); sets port[NAME] (declare -A port first). 1 when it did not start.
+vc_hostile_serve() {
+  local work=$1 name=$2 mode=$3
+  shift 3
+  port[$name]=$(vc_free_tcp_port)
+  : >"$work/$name.received"
+  "$PYTHON" "$(dirname "${BASH_SOURCE[0]}")/hostile_server.py" "$mode" "${port[$name]}" \
+    "$work/$name.received" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  echo $! >>"$work/servers.pids"
+  wait_for 10 grep -qs ready "$work/$name.out"
 }
