@@ -4,6 +4,7 @@
 
 #include "app/BatchEvents.h"
 #include "core/AsciiText.h"
+#include "metrics/CpuUsage.h"
 #include "report/ReportCycle.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
@@ -44,8 +45,8 @@ int RunBatch(TSettings& settings, const TPlatform& platform, TEventLog* event_lo
     return 0;
   }
   if (settings.SendCpuPct) {
-    const std::chrono::milliseconds elapsed = platform.System.SinceStartup();
-    if (elapsed < kMinimumCpuWindow) platform.System.Sleep(kMinimumCpuWindow - elapsed);
+    platform.CpuUsage.TakeStartupSample();
+    platform.System.Sleep(kMinimumCpuWindow);
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
   const TReportOutcome outcome = SendStatusReport(settings, platform);

@@ -49,6 +49,8 @@ TEST(CommandLine, OnlyRunAsTheFirstArgumentSelectsTheBatchRun) {
   }
 }
 
+// The start-up sample ("processes") is taken only for a report with the CPU load, after the
+// settings are read, and the report waits a whole second after it, however long the start took.
 TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
   struct Case {
     const char* name;
@@ -64,13 +66,13 @@ TEST(BatchRun, LoadsSendsAndWaitsForAFullCpuWindow) {
        true,
        true,
        milliseconds{30},
-       {read, "sleep 970", "processes", "clock", "name", "separator", "send"}},
+       {read, "processes", "sleep 1000", "processes", "clock", "name", "separator", "send"}},
       {"cpu after a slow load",
        true,
        true,
        milliseconds{1000},
-       {read, "processes", "clock", "name", "separator", "send"}},
-      {"no cpu, no wait", true, false, milliseconds{0}, {read, "clock", "name", "send"}},
+       {read, "processes", "sleep 1000", "processes", "clock", "name", "separator", "send"}},
+      {"no cpu, no sample, no wait", true, false, milliseconds{0}, {read, "clock", "name", "send"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
