@@ -87,8 +87,9 @@ last_report() {
 # The program's row carries the version of its version resource.
 exe_version=$(msiinfo export "$work/vitalcaster.msi" File | tr -d '\r' |
   awk -F '\t' '$1 == "vitalcaster.exe" { print $5 }')
-[ "$exe_version" = "$(sed 's/^\([0-9]*\.[0-9]*\).*/\1/' <<<"$version").0.0" ] ||
-  fail "the File row of vitalcaster.exe has version '$exe_version', not $version.0.0"
+four=$(awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }' <<<"$version")
+[ "$exe_version" = "$four" ] ||
+  fail "the File row of vitalcaster.exe has version '$exe_version', not $four"
 
 # One line: the server, the port and the form from the command line, and a pin that the upgrade
 # takes out again.
