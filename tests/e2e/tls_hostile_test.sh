@@ -168,7 +168,8 @@ group_certificates() {
   run "a SHA-1 signature" "${port[sha1]}" \
     "certificate key or signature too weak: a SHA-1 signature ($(shown_pin sha1))" $l \
     "${trusted[@]}"
-  run "chain through an intermediate" "${port[chained]}" delivered $l "${trusted[@]}"
+  run "chain through an intermediate" "${port[chained]}" delivered $l "${named[@]}" \
+    "TlsCaFile=$certs/chain-ca.pem"
   run "pin of the last certificate sent, not the server's own" "${port[chained]}" \
     "pin mismatch ($(shown_pin chained))" $l "Transport=tls" \
     "TlsPinSha256=$(cat "$certs/intermediate.sha256")"
