@@ -39,6 +39,21 @@ constexpr std::array<TStatus, 20> kStatuses = {{
 
 constexpr uint32_t kIncompleteCredentials = 0x80090320;
 
+// The client's bits of SP_PROT_* (schannel.h), from the oldest to the newest.
+struct TProtocol {
+  uint32_t Bits;
+  const char* Name;
+};
+constexpr std::array<TProtocol, 6> kProtocols = {{
+    {0x00000002, "PCT 1.0"},
+    {0x00000008, "SSL 2.0"},
+    {0x00000020, "SSL 3.0"},
+    {0x00000080, "TLS 1.0"},
+    {0x00000200, "TLS 1.1"},
+    {0x00020000, "DTLS 1.0"},
+}};
+constexpr uint32_t kAcceptedProtocols = 0x00000800 | 0x00002000;  // TLS 1.2, TLS 1.3
+
 const TStatus* Find(uint32_t status) {
   for (const TStatus& known : kStatuses) {
     if (known.Code == status) return &known;
@@ -70,5 +85,17 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
   if (outcome.Failure == TDeliveryFailure::HandshakeFailed) {
     outcome.Detail = SchannelStatusText(status);
   }
+  return outcome;
+}
+
+TDeliveryOutcome SchannelVersionVerdict(uint32_t protocol) {
+  TDeliveryOutcome outcome;
+  if (protocol != 0 && (protocol & ~kAcceptedProtocols) == 0) return outcome;
+  outcome.Failure = TDeliveryFailure::VersionOrCipher;
+  std::string name = "an unknown version";
+  for (const TProtocol& known : kProtocols) {
+    if ((protocol & known.Bits) != 0) name = known.Name;
+  }
+  outcome.Detail = name + " negotiated";
   return outcome;
 }

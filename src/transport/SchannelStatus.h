@@ -24,3 +24,9 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
 
 // "SEC_E_ILLEGAL_MESSAGE (0x80090326)"; a code without a name here only as "0x8009xxxx".
 std::string SchannelStatusText(uint32_t status);
+
+// Our verdict on the version that a handshake negotiated (SecPkgContext_ConnectionInfo's
+// dwProtocol): TLS 1.2 or 1.3 (SP_PROT_TLS1_2_CLIENT, SP_PROT_TLS1_3_CLIENT), whatever the
+// credentials asked for, since Wine (and a Windows with changed defaults) may agree on less.
+// Anything else is VersionOrCipher with the version named, as "TLS 1.0 negotiated".
+TDeliveryOutcome SchannelVersionVerdict(uint32_t protocol);

@@ -46,4 +46,31 @@ TEST(SchannelStatus, TextsCarryTheCodeInHex) {
   EXPECT_EQ(SchannelStatusText(0), "0x00000000");
 }
 
+TEST(SchannelStatus, OnlyTls12AndLaterNegotiatedAreAccepted) {
+  struct Case {
+    uint32_t protocol;    // SecPkgContext_ConnectionInfo's dwProtocol
+    const char* refusal;  // empty: accepted
+  };
+  const Case cases[] = {
+      {0x00000800, ""},  // TLS 1.2
+      {0x00002000, ""},  // TLS 1.3
+      {0x00000200, "TLS 1.1 negotiated"},
+      {0x00000080, "TLS 1.0 negotiated"},
+      {0x00000020, "SSL 3.0 negotiated"},
+      {0x00000008, "SSL 2.0 negotiated"},
+      {0x00000A00, "TLS 1.1 negotiated"},             // a 1.2 bit beside it does not make it 1.2
+      {0x00000801, "an unknown version negotiated"},  // a server bit, none of ours
+      {0, "an unknown version negotiated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SchannelStatusText(c.protocol));
+    const TDeliveryOutcome outcome = SchannelVersionVerdict(c.protocol);
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(outcome.Delivered()) << outcome.Detail;
+      continue;
+    }
+    EXPECT_EQ(FailureText(outcome), std::string("TLS version or cipher refused: ") + c.refusal);
+  }
+}
+
 }  // namespace

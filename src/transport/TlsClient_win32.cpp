@@ -45,9 +45,20 @@ TDeliveryOutcome Refuse(TSchannelExchange& exchange, TDeliveryOutcome refusal) {
   DWORD alert = TLS1_ALERT_BAD_CERTIFICATE;
   if (refusal.Failure == TDeliveryFailure::NotTrusted) alert = TLS1_ALERT_UNKNOWN_CA;
   if (refusal.Failure == TDeliveryFailure::Expired) alert = TLS1_ALERT_CERTIFICATE_EXPIRED;
+  if (refusal.Failure == TDeliveryFailure::VersionOrCipher) alert = TLS1_ALERT_PROTOCOL_VERSION;
   SCHANNEL_ALERT_TOKEN token{SCHANNEL_ALERT, TLS1_ALERT_FATAL, alert};
   exchange.SendControl(&token, sizeof token);
   return refusal;
+}
+
+// The version that the ended handshake agreed on, judged by our own rule.
+TDeliveryOutcome NegotiatedVersion(TSchannelExchange& exchange) {
+  SecPkgContext_ConnectionInfo info{};
+  if (SchannelApi().Sspi->QueryContextAttributesW(exchange.Context.Get(),
+                                                  SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK) {
+    return DeliveryFailure(TDeliveryFailure::VersionOrCipher, "the version cannot be read");
+  }
+  return SchannelVersionVerdict(info.dwProtocol);
 }
 
 // The handshake, the server's certificate judged on the way; Delivered when it ended.
@@ -58,6 +69,10 @@ TDeliveryOutcome Handshake(TSchannelExchange& exchange) {
     if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) {
       std::optional<TDeliveryOutcome> refusal = Judge(exchange, status == SEC_E_OK);
       if (refusal) return Refuse(exchange, std::move(*refusal));
+    }
+    if (status == SEC_E_OK) {
+      TDeliveryOutcome version = NegotiatedVersion(exchange);
+      if (!version.Delivered()) return Refuse(exchange, std::move(version));
     }
     if (!output.empty() && !exchange.Send(output)) return exchange.StreamOutcome();
     if (status == SEC_E_OK) return TDeliveryOutcome{};
