@@ -44,17 +44,31 @@ int ReadText(TGet get, std::string& text) {
   return result;
 }
 
-void ReadNames(const TGnuTls& gnutls, gnutls_x509_crt_t leaf, TServerCertificate& facts) {
+// Every entry of the subject alternative name counts as being there; DNS names and addresses
+// are kept. An entry that GnuTLS cannot read (a DNS name with an embedded NUL) is kept as none.
+void ReadAltNames(const TGnuTls& gnutls, gnutls_x509_crt_t leaf, TServerCertificate& facts) {
   std::string name;
   for (unsigned index = 0;; ++index) {
-    const int type = ReadText(
-        [&](char* buffer, size_t* size) {
-          return gnutls.CrtGetSubjectAltName(leaf, index, buffer, size, nullptr);
-        },
-        name);
+    name.assign(256, '\0');
+    size_t size = name.size();
+    int type = gnutls.CrtGetSubjectAltName(leaf, index, name.data(), &size, nullptr);
+    if (type == GNUTLS_E_SHORT_MEMORY_BUFFER) {
+      name.assign(size, '\0');
+      type = gnutls.CrtGetSubjectAltName(leaf, index, name.data(), &size, nullptr);
+    }
     if (type == GNUTLS_E_REQUESTED_DATA_NOT_AVAILABLE) break;
+    facts.HasSubjectAltName = true;
+    name.resize(type >= 0 ? size : 0);
     if (type == GNUTLS_SAN_DNSNAME) facts.DnsNames.push_back(name);
+    if (type == GNUTLS_SAN_IPADDRESS && (size == 4 || size == 16)) {
+      facts.IpAddresses.emplace_back(name.begin(), name.end());
+    }
   }
+}
+
+void ReadNames(const TGnuTls& gnutls, gnutls_x509_crt_t leaf, TServerCertificate& facts) {
+  ReadAltNames(gnutls, leaf, facts);
+  std::string name;
   for (unsigned index = 0;; ++index) {
     const int result = ReadText(
         [&](char* buffer, size_t* size) {
@@ -79,6 +93,23 @@ TChainVerdict VerifyChain(const TGnuTls& gnutls, const TCertificates& chain,
   constexpr unsigned kTimeOnly =
       GNUTLS_CERT_INVALID | GNUTLS_CERT_EXPIRED | GNUTLS_CERT_NOT_ACTIVATED;
   return (status & ~kTimeOnly) == 0 ? TChainVerdict::Expired : TChainVerdict::NotTrusted;
+}
+
+TTlsVersion VersionOf(gnutls_protocol_t version) {
+  switch (version) {
+    case GNUTLS_SSL3:
+      return TTlsVersion::Ssl3;
+    case GNUTLS_TLS1_0:
+      return TTlsVersion::Tls10;
+    case GNUTLS_TLS1_1:
+      return TTlsVersion::Tls11;
+    case GNUTLS_TLS1_2:
+      return TTlsVersion::Tls12;
+    case GNUTLS_TLS1_3:
+      return TTlsVersion::Tls13;
+    default:
+      return TTlsVersion::Unknown;
+  }
 }
 
 }  // namespace
@@ -123,6 +154,7 @@ std::optional<TServerCertificate> ReadServerCertificate(const TGnuTls& gnutls,
     }
   }
   TServerCertificate facts;
+  facts.Version = VersionOf(gnutls.ProtocolGetVersion(session));
   size_t size = facts.Sha256.size();
   if (gnutls.Fingerprint(GNUTLS_DIG_SHA256, &peers[0], facts.Sha256.data(), &size) < 0) {
     error = "the server's certificate cannot be read";
