@@ -39,20 +39,18 @@ constexpr std::array<TStatus, 20> kStatuses = {{
 
 constexpr uint32_t kIncompleteCredentials = 0x80090320;
 
-// The client's bits of SP_PROT_* (schannel.h), from the oldest to the newest.
+// The client's bits of SP_PROT_* (schannel.h).
 struct TProtocol {
   uint32_t Bits;
-  const char* Name;
+  TTlsVersion Version;
 };
-constexpr std::array<TProtocol, 6> kProtocols = {{
-    {0x00000002, "PCT 1.0"},
-    {0x00000008, "SSL 2.0"},
-    {0x00000020, "SSL 3.0"},
-    {0x00000080, "TLS 1.0"},
-    {0x00000200, "TLS 1.1"},
-    {0x00020000, "DTLS 1.0"},
+constexpr std::array<TProtocol, 5> kProtocols = {{
+    {0x00000020, TTlsVersion::Ssl3},
+    {0x00000080, TTlsVersion::Tls10},
+    {0x00000200, TTlsVersion::Tls11},
+    {0x00000800, TTlsVersion::Tls12},
+    {0x00002000, TTlsVersion::Tls13},
 }};
-constexpr uint32_t kAcceptedProtocols = 0x00000800 | 0x00002000;  // TLS 1.2, TLS 1.3
 
 const TStatus* Find(uint32_t status) {
   for (const TStatus& known : kStatuses) {
@@ -88,14 +86,9 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
   return outcome;
 }
 
-TDeliveryOutcome SchannelVersionVerdict(uint32_t protocol) {
-  TDeliveryOutcome outcome;
-  if (protocol != 0 && (protocol & ~kAcceptedProtocols) == 0) return outcome;
-  outcome.Failure = TDeliveryFailure::VersionOrCipher;
-  std::string name = "an unknown version";
+TTlsVersion SchannelProtocolVersion(uint32_t protocol) {
   for (const TProtocol& known : kProtocols) {
-    if ((protocol & known.Bits) != 0) name = known.Name;
+    if (protocol == known.Bits) return known.Version;
   }
-  outcome.Detail = name + " negotiated";
-  return outcome;
+  return TTlsVersion::Unknown;
 }

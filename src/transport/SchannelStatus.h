@@ -4,6 +4,7 @@
 #include <string>
 
 #include "transport/DeliveryOutcome.h"
+#include "transport/ServerCertificate.h"
 
 // Schannel tells the alerts of the server only through the SECURITY_STATUS (winerror.h) that
 // the failed InitializeSecurityContextW or DecryptMessage returns; no call gives the alert's
@@ -25,8 +26,6 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
 // "SEC_E_ILLEGAL_MESSAGE (0x80090326)"; a code without a name here only as "0x8009xxxx".
 std::string SchannelStatusText(uint32_t status);
 
-// Our verdict on the version that a handshake negotiated (SecPkgContext_ConnectionInfo's
-// dwProtocol): TLS 1.2 or 1.3 (SP_PROT_TLS1_2_CLIENT, SP_PROT_TLS1_3_CLIENT), whatever the
-// credentials asked for, since Wine (and a Windows with changed defaults) may agree on less.
-// Anything else is VersionOrCipher with the version named, as "TLS 1.0 negotiated".
-TDeliveryOutcome SchannelVersionVerdict(uint32_t protocol);
+// The version that a handshake negotiated, from SecPkgContext_ConnectionInfo's dwProtocol
+// (SP_PROT_*_CLIENT of schannel.h); Unknown for anything else, which is refused as well.
+TTlsVersion SchannelProtocolVersion(uint32_t protocol);

@@ -46,30 +46,23 @@ TEST(SchannelStatus, TextsCarryTheCodeInHex) {
   EXPECT_EQ(SchannelStatusText(0), "0x00000000");
 }
 
-TEST(SchannelStatus, OnlyTls12AndLaterNegotiatedAreAccepted) {
+TEST(SchannelStatus, NegotiatedProtocolBitsNameTheVersion) {
   struct Case {
-    uint32_t protocol;    // SecPkgContext_ConnectionInfo's dwProtocol
-    const char* refusal;  // empty: accepted
+    uint32_t protocol;  // SecPkgContext_ConnectionInfo's dwProtocol
+    TTlsVersion version;
   };
   const Case cases[] = {
-      {0x00000800, ""},  // TLS 1.2
-      {0x00002000, ""},  // TLS 1.3
-      {0x00000200, "TLS 1.1 negotiated"},
-      {0x00000080, "TLS 1.0 negotiated"},
-      {0x00000020, "SSL 3.0 negotiated"},
-      {0x00000008, "SSL 2.0 negotiated"},
-      {0x00000A00, "TLS 1.1 negotiated"},             // a 1.2 bit beside it does not make it 1.2
-      {0x00000801, "an unknown version negotiated"},  // a server bit, none of ours
-      {0, "an unknown version negotiated"},
+      {0x00002000, TTlsVersion::Tls13},   {0x00000800, TTlsVersion::Tls12},
+      {0x00000200, TTlsVersion::Tls11},   {0x00000080, TTlsVersion::Tls10},
+      {0x00000020, TTlsVersion::Ssl3},    {0x00000008, TTlsVersion::Unknown},  // SSL 2.0
+      {0x00000A00, TTlsVersion::Unknown},  // two at once is none of them
+      {0x00000400, TTlsVersion::Unknown},  // TLS 1.2 of a server
+      {0x00020000, TTlsVersion::Unknown},  // DTLS 1.0
+      {0, TTlsVersion::Unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SchannelStatusText(c.protocol));
-    const TDeliveryOutcome outcome = SchannelVersionVerdict(c.protocol);
-    if (*c.refusal == '\0') {
-      EXPECT_TRUE(outcome.Delivered()) << outcome.Detail;
-      continue;
-    }
-    EXPECT_EQ(FailureText(outcome), std::string("TLS version or cipher refused: ") + c.refusal);
+    EXPECT_EQ(SchannelProtocolVersion(c.protocol), c.version);
   }
 }
 

@@ -31,9 +31,15 @@ std::optional<TDeliveryOutcome> Judge(TSchannelExchange& exchange, bool ended) {
   const TCertContext leaf(raw);
   const TTlsPolicy& policy = exchange.Policy;
   std::string error;
-  const std::optional<TServerCertificate> certificate =
+  std::optional<TServerCertificate> certificate =
       ReadServerCertificate(leaf.get(), !policy.Insecure && !policy.Pin, exchange.Anchors, error);
   if (!certificate) return DeliveryFailure(TDeliveryFailure::HandshakeFailed, error);
+  // The version is settled by the server's hello, which came before its certificate.
+  SecPkgContext_ConnectionInfo connection{};
+  if (SchannelApi().Sspi->QueryContextAttributesW(
+          exchange.Context.Get(), SECPKG_ATTR_CONNECTION_INFO, &connection) == SEC_E_OK) {
+    certificate->Version = SchannelProtocolVersion(connection.dwProtocol);
+  }
   TDeliveryOutcome decision = JudgeServerCertificate(*certificate, policy);
   if (!decision.Delivered()) return decision;
   exchange.Judged = true;
@@ -51,16 +57,6 @@ TDeliveryOutcome Refuse(TSchannelExchange& exchange, TDeliveryOutcome refusal) {
   return refusal;
 }
 
-// The version that the ended handshake agreed on, judged by our own rule.
-TDeliveryOutcome NegotiatedVersion(TSchannelExchange& exchange) {
-  SecPkgContext_ConnectionInfo info{};
-  if (SchannelApi().Sspi->QueryContextAttributesW(exchange.Context.Get(),
-                                                  SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK) {
-    return DeliveryFailure(TDeliveryFailure::VersionOrCipher, "the version cannot be read");
-  }
-  return SchannelVersionVerdict(info.dwProtocol);
-}
-
 // The handshake, the server's certificate judged on the way; Delivered when it ended.
 TDeliveryOutcome Handshake(TSchannelExchange& exchange) {
   std::string output;
@@ -69,10 +65,6 @@ TDeliveryOutcome Handshake(TSchannelExchange& exchange) {
     if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) {
       std::optional<TDeliveryOutcome> refusal = Judge(exchange, status == SEC_E_OK);
       if (refusal) return Refuse(exchange, std::move(*refusal));
-    }
-    if (status == SEC_E_OK) {
-      TDeliveryOutcome version = NegotiatedVersion(exchange);
-      if (!version.Delivered()) return Refuse(exchange, std::move(version));
     }
     if (!output.empty() && !exchange.Send(output)) return exchange.StreamOutcome();
     if (status == SEC_E_OK) return TDeliveryOutcome{};
