@@ -13,10 +13,12 @@ import argparse
 import datetime
 import hashlib
 import ipaddress
+import subprocess
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec, rsa
+from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 
@@ -48,8 +50,11 @@ def main():
     else:
         with open(args.issuer + ".pem", "rb") as f:
             issuer_name = x509.load_pem_x509_certificate(f.read()).subject
-        with open(args.issuer + ".key", "rb") as f:
-            issuer_key = serialization.load_pem_private_key(f.read(), password=None)
+        # Through openssl: certtool writes EC keys whose scalar may be a byte short, which
+        # cryptography refuses to read.
+        pem = subprocess.run(["openssl", "pkey", "-in", args.issuer + ".key"], check=True,
+                             capture_output=True).stdout
+        issuer_key = serialization.load_pem_private_key(pem, password=None)
     now = datetime.datetime.now(datetime.timezone.utc)
     since = now - datetime.timedelta(hours=1)
     if args.since:
@@ -67,7 +72,15 @@ def main():
               "client": [ExtendedKeyUsageOID.CLIENT_AUTH]}.get(args.eku)
     if usages and not args.ca:
         builder = builder.add_extension(x509.ExtendedKeyUsage(usages), critical=False)
-    certificate = builder.sign(issuer_key, hashes.SHA256())
+    # An ECDSA signature is made again until r and s are both of full length: Wine's crypt32
+    # cannot check one whose r or s is shorter (tls.sh, vc_wine_checks).
+    while True:
+        certificate = builder.sign(issuer_key, hashes.SHA256())
+        if not isinstance(issuer_key, ec.EllipticCurvePrivateKey):
+            break
+        r, s = decode_dss_signature(certificate.signature)
+        if min(r.bit_length(), s.bit_length()) > issuer_key.curve.key_size - 8:
+            break
     der = certificate.public_bytes(serialization.Encoding.DER)
     with open(args.out + ".pem", "wb") as f:
         f.write(certificate.public_bytes(serialization.Encoding.PEM))

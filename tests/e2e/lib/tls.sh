@@ -19,21 +19,23 @@ vc_make_certs() {
     cd "$dir"
     key() { certtool --generate-privkey --key-type=ecdsa --outfile "$1.key" 2>/dev/null; }
     template() { printf '%s\n' "$@" >template.txt; }
+    # Signed again until the signature is one that Wine's crypt32 can check (vc_wine_checks).
     self_signed() {
       local name=$1
       shift
       key "$name"
       template "$@"
-      certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
-        --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     signed() {
       local name=$1 ca=$2
       shift 2
       key "$name"
       template "$@"
-      certtool --generate-certificate --load-privkey "$name.key" --load-ca-privkey "$ca.key" \
-        --load-ca-certificate "$ca.pem" --template template.txt --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-certificate --load-privkey "$name.key" \
+        --load-ca-privkey "$ca.key" --load-ca-certificate "$ca.pem" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     local days='expiration_days = 2' server=('cn = "logs.vc.test"' 'dns_name = "logs.vc.test"')
     self_signed ca 'cn = "VC Test CA"' ca cert_signing_key "$days"
@@ -57,6 +59,19 @@ vc_make_certs() {
     done
     rm -f template.txt
   )
+}
+
+# vc_wine_checks CERT: whether Wine's crypt32 can check the ECDSA P-256 signature on CERT (any
+# other signature passes). It hands BCryptVerifySignature r and s without their leading zero
+# bytes (63 bytes instead of 64 when r or s is below 2^248, about one signature in 128), so such
+# a signature never verifies under Wine and a valid certificate is "not trusted"; Windows pads
+# them. Linux and Windows builds take either.
+vc_wine_checks() {
+  local offset digits
+  offset=$(openssl asn1parse -in "$1" | tail -n 1 | cut -d: -f1 | tr -d ' ')
+  digits=$(openssl asn1parse -in "$1" -strparse "$offset" 2>/dev/null | grep INTEGER |
+    sed -e 's/.*INTEGER *://' -e 's/^0*//' | awk '{ print length($0) }')
+  [ -z "$digits" ] || ! echo "$digits" | awk '$1 <= 62 { bad = 1 } END { exit !bad }'
 }
 
 # vc_make_rsa_clients DIR: beside the certificates that vc_make_certs made in DIR, the client
