@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Platform.h"
+#include "app/SystemPlatform.h"
 #include "settings/IniFileEx.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "transport/StreamSockets.h"
-#include "transport/TlsClient.h"
+#include "transport/tls/TlsClient.h"
 
 // A TCP client that records what each connection was given; fails where told to.
 class TFakeStreamSockets final : public TStreamSockets {

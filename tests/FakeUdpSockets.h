@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "report/UdpSockets.h"
+#include "transport/UdpSockets.h"
 
 // Records every call; fails where told to.
 class TFakeUdpSockets final : public TUdpSockets {

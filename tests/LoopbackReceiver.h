@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "report/UdpSockets.h"
+#include "transport/UdpSockets.h"
 
 // A UDP socket bound to 127.0.0.1 or ::1 on a port the system picks, for tests that send real
 // datagrams. Closed when the object goes.

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "LoopbackReceiver.h"
-#include "report/SocketAddress.h"
+#include "transport/SocketAddress.h"
 
 namespace {
 

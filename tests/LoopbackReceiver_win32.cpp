@@ -2,7 +2,7 @@
 #include <ws2tcpip.h>
 
 #include "LoopbackReceiver.h"
-#include "report/SocketAddress.h"
+#include "transport/SocketAddress.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/BatchRun.h"
-#include "app/Platform.h"
+#include "app/CommandLine.h"
+#include "app/SystemPlatform.h"
 #include "ui/InteractiveRun.h"
 
 int main(int argc, char** argv) {

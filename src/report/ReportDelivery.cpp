@@ -1,10 +1,10 @@
 #include "report/ReportDelivery.h"
 
 #include "addressing/ServerTarget.h"
-#include "report/UdpSender.h"
 #include "system/System.h"
 #include "transport/StreamSender.h"
-#include "transport/Transport.h"
+#include "transport/TransportChoice.h"
+#include "transport/UdpSender.h"
 
 TReportDelivery DeliverReport(const TSettings& settings, std::string_view datagram,
                               const TPlatform& platform) {

@@ -14,21 +14,21 @@ class TMessageBox;
 class TSystem;
 
 // Every service of the machine that the program uses, each behind the narrow interface that its
-// users need. The program makes one at start-up (TSystemPlatform in app/Platform.h), which starts
-// and stops the services in their order; tests build one from fakes (tests/FakePlatform.h). The
-// run modes, the report cycle and the settings window take it; each algorithm takes only the
+// users need. The program makes one at start-up (TSystemPlatform in app/SystemPlatform.h), which
+// starts and stops the services in their order; tests build one from fakes (tests/FakePlatform.h).
+// The run modes, the report cycle and the settings window take it; each algorithm takes only the
 // service it needs.
 struct TPlatform {
   TCpuUsageSampler& CpuUsage;  // metrics/CpuUsage.h: the one sampler, its start-up sample taken
   TVolumeService& Volumes;     // metrics/VolumeService.h
   TDnsQuery& Dns;              // addressing/DNS.h
-  TUdpSockets& Sockets;        // report/UdpSockets.h
+  TUdpSockets& Sockets;        // transport/UdpSockets.h
   TFileSystem& Files;          // settings/FileSystem.h
   TCodePage& CodePage;         // system/CodePage.h
   TMessageBox& MessageBox;     // system/MessageBox.h
   TSystem& System;             // system/System.h
   TStreamSockets& Streams;     // transport/StreamSockets.h: TCP, for reports over TCP and TLS
-  TTlsClient& Tls;             // transport/TlsClient.h: loads its library at the first use
+  TTlsClient& Tls;             // transport/tls/TlsClient.h: loads its library at the first use
   TWaitLimits Limits{};        // how long a report waits for the lookup, each volume, delivery
 
   // The same services with another message box (the settings window's own dialogs).

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "transport/CertificatePin.h"
+#include "transport/tls/CertificatePin.h"
 
 // Why a report sent over TCP or TLS did not arrive. Each has its own text, shown after
 // "Error sending to SERVER:PORT" in the batch line and as the Test box's message.

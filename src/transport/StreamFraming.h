@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "transport/Transport.h"
+#include "transport/TransportChoice.h"
 
 // One report as it goes on a stream: octet counting puts its length in bytes, in decimal, and
 // one space before it (RFC 6587 section 3.4.1, RFC 5425 section 4.3: "LEN SP MSG"); line-feed

@@ -7,8 +7,8 @@
 #include "core/WaitLimits.h"
 #include "transport/DeliveryOutcome.h"
 #include "transport/StreamSockets.h"
-#include "transport/TlsClient.h"
-#include "transport/Transport.h"
+#include "transport/TransportChoice.h"
+#include "transport/tls/TlsClient.h"
 
 // Sends one report (its bytes exactly) over TCP or TLS to `target`: for TLS opens a session
 // first (nothing is connected when that fails), connects, frames the report (octet counting

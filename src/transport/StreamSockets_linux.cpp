@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "report/SocketAddress.h"
 #include "system/UniqueFd_linux.h"
+#include "transport/SocketAddress.h"
 #include "transport/StreamSockets.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "report/SocketAddress.h"
+#include "transport/SocketAddress.h"
 #include "transport/StreamSockets.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "addressing/ServerTarget.h"
 #include "core/Deadline.h"
 #include "core/WaitLimits.h"
-#include "report/UdpSender.h"
-#include "report/UdpSockets.h"
+#include "transport/UdpSender.h"
+#include "transport/UdpSockets.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Platform.h"
+#include "app/SystemPlatform.h"
 #include "report/ReportCycle.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Platform.h"
+#include "app/SystemPlatform.h"
 #include "core/Settings.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"

@@ -1,0 +1,48 @@
+#include "app/SystemPlatform.h"
+
+#include <chrono>
+
+#include "addressing/DNS.h"
+#include "core/Deadline.h"
+#include "metrics/CpuUsage.h"
+#include "metrics/VolumeService.h"
+#include "settings/FileSystem.h"
+#include "system/CodePage.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
+#include "transport/StreamSockets.h"
+#include "transport/UdpSockets.h"
+#include "transport/tls/TlsClient.h"
+
+TSystemPlatform::TSystemPlatform(bool batch) {
+  if (batch) PrepareStandardOutput();  // before anything opens a file
+  code_page_ = MakeCodePage();
+  files_ = MakeFileSystem();
+  message_box_ = MakeMessageBox();
+  volumes_ = MakeVolumeService();
+  process_times_ = MakeProcessTimes();
+  cpu_usage_ = std::make_unique<TCpuUsageSampler>(*process_times_);
+  cpu_usage_->TakeStartupSample();
+  system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
+  // The window's number format is read now, before its toolkit starts threads of its own (the
+  // locale is not to be set while other threads run); a batch run reads it when it first
+  // formats a number, if it does.
+  if (!batch) system_->DecimalSeparator();
+  dns_ = MakeDnsQuery();
+  sockets_ = MakeUdpSockets();
+  streams_ = MakeStreamSockets();
+  tls_ = MakeTlsClient();
+}
+
+TSystemPlatform::~TSystemPlatform() {
+  // A query abandoned at its deadline may still wait inside the volume or lookup service (a
+  // share or a name server that does not answer): when it returns it must find the service, and
+  // on Windows DNSAPI.DLL's code, still there. The program's end does not wait for it.
+  KeepWhileAbandonedCallsRun(dns_);
+  KeepWhileAbandonedCallsRun(volumes_);
+}
+
+TPlatform TSystemPlatform::Services() const {
+  return {*cpu_usage_, *volumes_,     *dns_,    *sockets_, *files_,
+          *code_page_, *message_box_, *system_, *streams_, *tls_};
+}

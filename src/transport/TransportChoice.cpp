@@ -1,0 +1,60 @@
+#include "transport/TransportChoice.h"
+
+#include "addressing/AddressLiterals.h"
+#include "addressing/ServerTarget.h"
+#include "core/AsciiText.h"
+
+namespace {
+
+// Every textual IPv6 address has a colon; a text without one is a host name.
+bool IsAddressLiteral(std::string_view text) {
+  return IsIPv4Literal(text) || (text.find(':') != std::string_view::npos && IsIPv6Literal(text));
+}
+
+std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view server_text,
+                           TTlsPolicy& policy) {
+  policy.CaFile = delivery.TlsCaFile;
+  policy.ClientCertFile = delivery.TlsClientCert;
+  policy.Insecure = delivery.TlsInsecure;
+  if (!delivery.TlsPinSha256.empty()) {
+    policy.Pin = ParsePinSha256(Trim(delivery.TlsPinSha256));
+    if (!policy.Pin) return "TlsPinSha256 is not sha256: and 64 hex digits";
+  }
+  const std::string_view named = Trim(delivery.TlsServerName);
+  const std::string_view server = Trim(server_text);
+  if (!named.empty()) {
+    policy.ServerName = named;
+  } else if (!server.empty() && !IsAddressLiteral(server)) {
+    policy.ServerName = server;
+  } else if (!policy.Pin && !policy.Insecure) {
+    return "TlsServerName is needed for a server given as an address";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+TTransportChoice ChooseTransport(const TDeliverySettings& delivery, std::string_view server_text) {
+  TTransportChoice choice;
+  const std::string kind = UpperCaseAscii(Trim(delivery.Transport));
+  if (kind == "TCP") {
+    choice.Kind = TTransportKind::Tcp;
+  } else if (kind == "TLS") {
+    choice.Kind = TTransportKind::Tls;
+    choice.DefaultPort = kSyslogTlsPort;
+    choice.Error = TlsPolicyError(delivery, server_text, choice.Tls);
+    return choice;
+  } else if (!kind.empty() && kind != "UDP") {
+    choice.Error = "Transport=" + delivery.Transport + " is not udp, tcp or tls";
+    return choice;
+  }
+  choice.DefaultPort = kSyslogPort;
+  if (choice.Kind != TTransportKind::Tcp) return choice;
+  const std::string framing = UpperCaseAscii(Trim(delivery.TcpFraming));
+  if (framing == "LF") {
+    choice.Framing = TStreamFraming::LineFeed;
+  } else if (!framing.empty() && framing != "OCTET") {
+    choice.Error = "TcpFraming=" + delivery.TcpFraming + " is not octet or lf";
+  }
+  return choice;
+}

@@ -1,0 +1,9 @@
+#include "transport/tls/ServerNameIndication.h"
+
+#include "addressing/AddressLiterals.h"
+
+std::string SniHostName(std::string name) {
+  if (name.ends_with('.')) name.pop_back();
+  if (name.empty() || IsIPv4Literal(name) || IsIPv6Literal(name)) return std::string();
+  return name;
+}

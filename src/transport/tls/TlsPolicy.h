@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "transport/tls/CertificatePin.h"
+
+// Whom a TLS connection accepts as the server, and who we are to it.
+struct TTlsPolicy {
+  // The name the certificate must carry, sent as SNI when it is no address; empty when a pin
+  // or insecure mode stands in for it.
+  std::string ServerName;
+  std::string CaFile;                // PEM trust anchors; empty: the system's trust store
+  std::optional<TSha256Digest> Pin;  // accept exactly this certificate
+  std::string ClientCertFile;        // PKCS#12 without password; empty: none
+  bool Insecure = false;             // accept any certificate (still encrypted)
+
+  bool operator==(const TTlsPolicy&) const = default;
+};
