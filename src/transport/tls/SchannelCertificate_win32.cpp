@@ -3,16 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "system/WholeFile.h"
 #include "transport/tls/ChainVerdict.h"
 #include "transport/tls/PemCertificates.h"
 #include "transport/tls/SubjectNames.h"
+#include "transport/tls/TlsFiles.h"
 #include "transport/tls/WeakAlgorithms.h"
 
 namespace {
-
-// A CA bundle of every public authority is about 200 KB.
-constexpr size_t kMaxCaFileBytes = size_t{16} << 20;
 
 // Chain errors that say nothing against a chain that reaches an anchor: trust itself is judged
 // by ChainVerdictOf (an anchor of TlsCaFile is no root of the machine's), revocation is not
@@ -180,30 +177,17 @@ TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors, TServerCertif
 }  // namespace
 
 TCertStore LoadTrustAnchors(const std::string& ca_file, std::string& error) {
+  std::vector<std::string> certificates;
+  error = ReadCaFileCertificates(ca_file, certificates);
+  if (!error.empty()) return nullptr;
   const std::string prefix = "TlsCaFile " + ca_file + ": ";
-  std::string text;
-  switch (ReadWholeFile(ca_file, text, kMaxCaFileBytes)) {
-    case TReadOutcome::Read:
-      break;
-    case TReadOutcome::Rejected:
-      error = prefix + "no regular file of at most 16 MB";
-      return nullptr;
-    default:
-      error = prefix + "cannot be read";
-      return nullptr;
-  }
-  const TPemCertificates pem = ReadPemCertificates(text);
-  if (!pem.Error.empty() || pem.Der.empty()) {
-    error = prefix + (pem.Error.empty() ? "no certificate in it" : pem.Error);
-    return nullptr;
-  }
   TCertStore store(SchannelApi().CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
   if (store == nullptr) {
     error = prefix + "no certificate store";
     return nullptr;
   }
-  for (size_t i = 0; i < pem.Der.size(); ++i) {
-    const std::string& der = pem.Der[i];
+  for (size_t i = 0; i < certificates.size(); ++i) {
+    const std::string& der = certificates[i];
     if (!SchannelApi().CertAddEncodedCertificateToStore(
             store.get(), X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
             static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, nullptr)) {
