@@ -214,18 +214,18 @@ vc_make_hostile_certs() {
         >"$name.sha256"
     }
     local ec=${VC_HOSTILE_KEY_TYPE:---key-type=ecdsa} name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
-    make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
+    make future ca "$ec" "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
       "expiration_date = \"$later\""
-    make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
+    make othernames ca "$ec" "$name" 'uri = "logs.vc.test"' \
       tls_www_server "$days"
-    make address ca $ec "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
+    make address ca "$ec" "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
       "$days"
-    make dnsaddress ca $ec 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
-    make clientonly ca $ec "$name" "$dns" tls_www_client "$days"
+    make dnsaddress ca "$ec" 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
+    make clientonly ca "$ec" "$name" "$dns" tls_www_client "$days"
     make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
-    VC_CERT_HASH=SHA1 make sha1 ca $ec "$name" "$dns" tls_www_server "$days"
-    make intermediate ca $ec 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
-    make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
+    VC_CERT_HASH=SHA1 make sha1 ca "$ec" "$name" "$dns" tls_www_server "$days"
+    make intermediate ca "$ec" 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
+    make chained intermediate "$ec" "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
 }
