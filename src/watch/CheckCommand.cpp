@@ -43,6 +43,7 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
     case THostState::Unverified:
     case THostState::LowDisk:
+    case THostState::ServiceDown:
       return kPluginCritical;
     case THostState::Silent:
       return !host.HasReport || host.AgeMs >= rules.SilentCriticalMs ? kPluginCritical
@@ -53,6 +54,8 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
       return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::MemHigh:
+      return *host.Latest.MemUsed >= rules.MemCriticalPercent ? kPluginCritical : kPluginWarning;
     case THostState::Ok:
       break;
   }
@@ -71,6 +74,10 @@ std::string Trouble(const THostStatus& host) {
       return text + " " + ClockOffsetText(ClockOffsetMs(host).value_or(0));
     case THostState::CpuHigh:
       return text + " " + CpuText(host.Latest.CpuLoad);
+    case THostState::ServiceDown:
+      return text + " " + PluginText(ServicesDownText(host.Latest));
+    case THostState::MemHigh:
+      return text + " " + MemoryText(host.Latest);
     case THostState::Unverified:
       return text + " (" + PluginText(HostNote(host)) + ")";
     default:
@@ -90,6 +97,9 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
          " " + item("unverified", counts[THostState::Unverified]) + " " +
          item("unreadable", counts[THostState::Unreadable]) + " " +
          item("clock_skew", counts[THostState::ClockSkew]) + " " +
+         (AnyWatchedServices(fleet) ? item("service_down", counts[THostState::ServiceDown]) + " "
+                                    : "") +
+         (AnyMemoryFigures(fleet) ? item("mem_high", counts[THostState::MemHigh]) + " " : "") +
          item("skipped_lines", fleet.Skipped.SkippedLines());
 }
 

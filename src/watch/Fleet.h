@@ -14,17 +14,30 @@
 
 // In the order of attention: a host whose newest report was sent by someone else (its client
 // certificate names another host), one that went quiet (nothing is known of it), one whose file
-// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one.
-enum class THostState { Unverified, Silent, Unreadable, LowDisk, ClockSkew, CpuHigh, Ok };
-constexpr int kStateCount = 7;
+// cannot be read, one that reported low disk space, one with a watched service not running, one
+// whose clock is wrong, a busy one, one short of memory.
+enum class THostState {
+  Unverified,
+  Silent,
+  Unreadable,
+  LowDisk,
+  ServiceDown,
+  ClockSkew,
+  CpuHigh,
+  MemHigh,
+  Ok
+};
+constexpr int kStateCount = 9;
 
-// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "OK"
+// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "SERVICE DOWN", "CLOCK SKEW", "CPU HIGH",
+// "MEM HIGH", "OK"
 std::string_view StateName(THostState state);
 
 struct TStateRules {
   int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
   int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
+  double MemHighPercent = 90;       // the newest report's memory in use at or above: MEM HIGH
 };
 
 // What a host's files gave: its newest report and when that arrived (receiver's clock).
@@ -56,8 +69,9 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host);
 // A host's state: UNVERIFIED when its newest report came with a client certificate that names
 // another host; else SILENT when that report is older than the rules allow (or there is none);
 // else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
-// carries the agent's alert; else CLOCK SKEW when the sender's clock is off by more than the
-// rules allow; else CPU HIGH; else OK.
+// carries the agent's alert; else SERVICE DOWN when a watched service is not running; else CLOCK
+// SKEW when the sender's clock is off by more than the rules allow; else CPU HIGH; else MEM
+// HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
@@ -92,5 +106,14 @@ std::string StateSummary(const TStateCounts& counts);
 
 // Every state, in the order of attention.
 constexpr THostState kStates[kStateCount] = {
-    THostState::Unverified, THostState::Silent,  THostState::Unreadable, THostState::LowDisk,
-    THostState::ClockSkew,  THostState::CpuHigh, THostState::Ok};
+    THostState::Unverified, THostState::Silent,      THostState::Unreadable,
+    THostState::LowDisk,    THostState::ServiceDown, THostState::ClockSkew,
+    THostState::CpuHigh,    THostState::MemHigh,     THostState::Ok};
+
+// Whether any listed host's newest report carries memory figures, or watched services: the
+// commands show those columns and series only then, so a fleet without them reads as before.
+bool AnyMemoryFigures(const TFleet& fleet);
+bool AnyWatchedServices(const TFleet& fleet);
+
+// The watched services of the newest report that are not running, in the report's order.
+std::vector<TServiceReading> ServicesDown(const TReport& report);

@@ -23,11 +23,12 @@ th{text-align:left;font-weight:600;color:#5a6172;border-bottom:2px solid #d5d8e0
 td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap;
 overflow:hidden;text-overflow:ellipsis}
 th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:96px}th.cpu{width:190px}
-th.vols{width:30%}
+th.mem{width:130px}th.vols{width:30%}
 .badge{display:inline-block;min-width:66px;text-align:center;padding:2px 6px;border-radius:4px;
 color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
 .LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
+.SERVICEDOWN{background:#b71c1c}.MEMHIGH{background:#c77800}
 .OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
@@ -145,7 +146,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
   Sparkline(page, trend ? trend->Cpu : std::vector<double>());
   page.Markup(" <span class=\"now\">")
       .Text(CpuText(host.Latest.CpuLoad))
-      .Markup("</span></td><td>");
+      .Markup("</span></td><td>")
+      .Text(MemoryText(host.Latest))
+      .Markup("</td><td>");
   for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
   const std::string note = HostNote(host);
   page.Markup("</td><td class=\"alert\" title=\"")
@@ -182,13 +185,13 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
   const int64_t ok = fleet.Unlisted[THostState::Ok];
   const int64_t trouble = fleet.Unlisted.Total() - ok;
   if (trouble > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
+    page.Markup("<tr class=\"more\"><td colspan=\"8\">")
         .Text("and " + std::to_string(trouble) +
               " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
         .Markup("</td></tr>\n");
   }
   if (ok > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
+    page.Markup("<tr class=\"more\"><td colspan=\"8\">")
         .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
         .Markup("</td></tr>\n");
   }
@@ -213,7 +216,8 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<th class=\"cpu\">CPU, last ")
       .Text(std::to_string(options.Hours))
       .Markup(
-          " h</th><th class=\"vols\">Volumes (free, change in the window)</th><th>Alert</th>"
+          " h</th><th class=\"mem\">Memory</th><th class=\"vols\">Volumes (free, change in the "
+          "window)</th><th>Alert</th>"
           "</tr></thead>"
           "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {

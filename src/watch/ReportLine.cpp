@@ -53,12 +53,39 @@ std::optional<std::string_view> StringValue(od::value value) {
   return text;
 }
 
+void ReadMemoryMember(std::string_view key, od::value value, TReport& report) {
+  const auto text = StringValue(value);
+  std::optional<double> share = text ? ParsePercentText(*text) : std::nullopt;
+  if (share && !InPercentRange(*share)) share.reset();
+  if (!share) {
+    ++report.BadValues;
+    return;
+  }
+  (key == "memUsed" ? report.MemUsed : report.SwapUsed) = static_cast<float>(*share);
+}
+
+// The name is kept as sent, cut to a bound; every sink escapes it.
+void ReadServiceMember(std::string_view name, od::value value, TReport& report) {
+  const auto text = StringValue(value);
+  if (!text || text->empty()) {
+    ++report.BadValues;
+    return;
+  }
+  if (report.Services.size() >= kMaxServices) return;
+  report.Services.push_back({std::string(name.substr(0, kMaxServiceNameBytes)),
+                             std::string(text->substr(0, kMaxServiceStateBytes))});
+}
+
 void ReadReportMember(std::string_view key, od::value value, TReport& report) {
   if (key == "cpuLoad") {
     const auto text = StringValue(value);
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
     if (report.CpuLoad && !InPercentRange(*report.CpuLoad)) report.CpuLoad.reset();
     if (!report.CpuLoad) ++report.BadValues;
+  } else if (key == "memUsed" || key == "swapUsed") {
+    ReadMemoryMember(key, value, report);
+  } else if (key.size() > 4 && key.substr(0, 4) == "svc_") {
+    ReadServiceMember(key.substr(4), value, report);
   } else if (key == "alert") {
     const auto text = StringValue(value);
     if (text) {

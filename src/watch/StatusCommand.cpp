@@ -21,9 +21,11 @@ std::string_view StateColour(THostState state) {
     case THostState::Unreadable:
       return "\033[35m";
     case THostState::LowDisk:
+    case THostState::ServiceDown:
       return "\033[31m";
     case THostState::ClockSkew:
     case THostState::CpuHigh:
+    case THostState::MemHigh:
       return "\033[33m";
     case THostState::Ok:
       break;
@@ -31,9 +33,10 @@ std::string_view StateColour(THostState state) {
   return "\033[32m";
 }
 
-constexpr size_t kColumns = 7;
+constexpr size_t kColumns = 8;
 using TRow = std::array<std::string, kColumns>;
 constexpr size_t kStateColumn = 1;
+constexpr size_t kMemoryColumn = 5;  // only for a fleet whose reports carry memory figures
 
 TRow HostRow(const THostStatus& host) {
   std::string volumes;
@@ -47,14 +50,16 @@ TRow HostRow(const THostStatus& host) {
           host.HasReport ? FormatAge(host.AgeMs) : "never",
           offset ? ClockOffsetText(*offset) : "-",
           CpuText(host.Latest.CpuLoad),
+          MemoryText(host.Latest),
           volumes.empty() ? "-" : volumes,
           TerminalText(HostNote(host))};
 }
 
 void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
-              std::string_view colour) {
+              std::string_view colour, bool memory) {
   std::string line;
   for (size_t i = 0; i < row.size(); ++i) {
+    if (i == kMemoryColumn && !memory) continue;
     const size_t width = CharacterCount(row[i]);
     if (i == kStateColumn && !colour.empty()) {
       line += std::string(colour) + row[i] + "\033[0m";
@@ -70,7 +75,8 @@ void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>
 }  // namespace
 
 void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
-  const TRow heading = {"HOST", "STATE", "LAST", "CLOCK", "CPU", "VOLUMES (free)", "ALERT"};
+  const TRow heading = {"HOST", "STATE",  "LAST",           "CLOCK",
+                        "CPU",  "MEMORY", "VOLUMES (free)", "ALERT"};
   std::array<size_t, kColumns> widths{};
   for (size_t i = 0; i < kColumns; ++i) widths[i] = heading[i].size();
   // Two passes over the hosts (widths, then rows): the rows are never all in memory.
@@ -81,9 +87,10 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
   if (fleet.Hosts.empty()) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
   } else {
-    WriteRow(out, heading, widths, "");
+    const bool memory = AnyMemoryFigures(fleet);
+    WriteRow(out, heading, widths, "", memory);
     for (const THostStatus& host : fleet.Hosts) {
-      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "");
+      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "", memory);
     }
   }
   const TStateCounts counts = CountStates(fleet);
