@@ -123,7 +123,8 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
   page.Markup("</span>");
 }
 
-void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend) {
+// `memory`: the fleet's reports carry memory figures, and the page has their column.
+void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend, bool memory) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (host.State != THostState::Ok) {
     page.Markup("<tr class=\"trouble\">");
@@ -146,9 +147,8 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
   Sparkline(page, trend ? trend->Cpu : std::vector<double>());
   page.Markup(" <span class=\"now\">")
       .Text(CpuText(host.Latest.CpuLoad))
-      .Markup("</span></td><td>")
-      .Text(MemoryText(host.Latest))
-      .Markup("</td><td>");
+      .Markup("</span></td><td>");
+  if (memory) page.Text(MemoryText(host.Latest)).Markup("</td><td>");
   for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
   const std::string note = HostNote(host);
   page.Markup("</td><td class=\"alert\" title=\"")
@@ -181,17 +181,21 @@ void Header(THtmlWriter& page, const TFleet& fleet, const TStateCounts& counts,
 }
 
 // The rows for hosts that are counted but not listed.
-void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
+void UnlistedRows(THtmlWriter& page, const TFleet& fleet, bool memory) {
+  const auto row = [&page, memory]() -> THtmlWriter& {
+    if (memory) return page.Markup("<tr class=\"more\"><td colspan=\"8\">");
+    return page.Markup("<tr class=\"more\"><td colspan=\"7\">");
+  };
   const int64_t ok = fleet.Unlisted[THostState::Ok];
   const int64_t trouble = fleet.Unlisted.Total() - ok;
   if (trouble > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"8\">")
+    row()
         .Text("and " + std::to_string(trouble) +
               " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
         .Markup("</td></tr>\n");
   }
   if (ok > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"8\">")
+    row()
         .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
         .Markup("</td></tr>\n");
   }
@@ -202,6 +206,7 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
 void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
                const THtmlOptions& options, TTextOut& out) {
   const TStateCounts counts = CountStates(fleet);
+  const bool memory = AnyMemoryFigures(fleet);
   THtmlWriter page(out);
   page.Markup(
           "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -215,16 +220,18 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<th class=\"last\">Last report</th><th class=\"clock\">Clock</th>"
           "<th class=\"cpu\">CPU, last ")
       .Text(std::to_string(options.Hours))
-      .Markup(
-          " h</th><th class=\"mem\">Memory</th><th class=\"vols\">Volumes (free, change in the "
-          "window)</th><th>Alert</th>"
-          "</tr></thead>"
-          "<tbody>\n");
+      .Markup(" h</th>");
+  if (memory) page.Markup("<th class=\"mem\">Memory</th>");
+  page.Markup(
+      "<th class=\"vols\">Volumes (free, change in the "
+      "window)</th><th>Alert</th>"
+      "</tr></thead>"
+      "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.Host);
-    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, memory);
   }
-  UnlistedRows(page, fleet);
+  UnlistedRows(page, fleet, memory);
   page.Markup("</tbody></table>\n<footer>")
       .Text(StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) +
             ". Made by vitalcaster-watch.")
