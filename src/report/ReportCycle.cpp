@@ -61,5 +61,6 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
   outcome.BoxError = delivery.BoxError;
   outcome.Named = delivery.Named;
   outcome.Insecure = delivery.Insecure;
+  outcome.SettingsError = delivery.SettingsError;
   return outcome;
 }

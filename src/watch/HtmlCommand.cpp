@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/DateTime.h"
 #include "watch/CommandOutput.h"
 #include "watch/FleetReader.h"
 #include "watch/Format.h"
@@ -29,7 +28,7 @@ color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
 .LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
 .SERVICEDOWN{background:#b71c1c}.MEMHIGH{background:#c77800}
-.OK{background:#2e7d32}
+.MAINTENANCE{background:#1565c0}.OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
 .cpu svg{vertical-align:middle;background:#f0f2f6}
@@ -46,21 +45,10 @@ vertical-align:middle;overflow:hidden}
 footer{color:#5a6172;margin-top:10px;font-size:12px}
 )";
 
-// A free share below this shows its bar in red (the agent's own threshold is not in the
-// report; 10 % is the usual MinFreeSpacePct).
-constexpr double kLowBarPercent = 10;
-
 std::string StateClass(THostState state) {
   std::string name(StateName(state));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   return name;
-}
-
-std::string UtcText(int64_t ms) {
-  const TDateTime t = MillisecondsToDateTime(ms);
-  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
-         two(t.Minute) + " UTC";
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
@@ -110,12 +98,13 @@ void VolumeChange(THtmlWriter& page, const TVolumeReading& volume, const THostTr
   page.Text(amount).Markup("</span>");
 }
 
-void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend) {
+void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend,
+                double low_percent) {
   page.Markup("<span class=\"vol\">");
   if (volume.HasFreePercent) {
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
     page.Markup("<span class=\"bar\"><span");
-    if (share < kLowBarPercent) page.Markup(" class=\"low\"");
+    if (share < low_percent) page.Markup(" class=\"low\"");
     page.Markup(" style=\"width:").Text(FormatFixed(share, 1)).Markup("%\"></span></span> ");
   }
   page.Text(VolumeText(volume));
@@ -124,9 +113,10 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
 }
 
 // `memory`: the fleet's reports carry memory figures, and the page has their column.
-void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend, bool memory) {
+void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend,
+             double low_percent, bool memory) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  if (host.State != THostState::Ok) {
+  if (NeedsAttention(host.State)) {
     page.Markup("<tr class=\"trouble\">");
   } else {
     page.Markup("<tr>");
@@ -149,7 +139,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
       .Text(CpuText(host.Latest.CpuLoad))
       .Markup("</span></td><td>");
   if (memory) page.Text(MemoryText(host.Latest)).Markup("</td><td>");
-  for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
+  for (const TVolumeReading& volume : host.Latest.Volumes) {
+    VolumeCell(page, volume, trend, low_percent);
+  }
   const std::string note = HostNote(host);
   page.Markup("</td><td class=\"alert\" title=\"")
       .Text(note)
@@ -187,16 +179,18 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet, bool memory) {
     return page.Markup("<tr class=\"more\"><td colspan=\"7\">");
   };
   const int64_t ok = fleet.Unlisted[THostState::Ok];
-  const int64_t trouble = fleet.Unlisted.Total() - ok;
-  if (trouble > 0) {
+  const int64_t planned = fleet.Unlisted[THostState::Maintenance];
+  const std::pair<int64_t, const char*> rows[] = {
+      {fleet.Unlisted.Total() - ok - planned,
+       " more hosts needing attention, not listed (vitalcaster-watch status lists them)"},
+      {planned, " hosts in maintenance, not listed (html --all lists every host)"},
+      {ok, " hosts OK, not listed (html --all lists every host)"},
+      {fleet.Retired, " hosts retired (silent past --retire-after), not listed"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    if (rows[i].first == 0) continue;
     row()
-        .Text("and " + std::to_string(trouble) +
-              " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
-        .Markup("</td></tr>\n");
-  }
-  if (ok > 0) {
-    row()
-        .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
+        .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + rows[i].second)
         .Markup("</td></tr>\n");
   }
 }
@@ -229,11 +223,12 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
       "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.Host);
-    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, memory);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent,
+            memory);
   }
   UnlistedRows(page, fleet, memory);
   page.Markup("</tbody></table>\n<footer>")
-      .Text(StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) +
+      .Text(StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
             ". Made by vitalcaster-watch.")
       .Markup("</footer>\n</body></html>\n");
 }
@@ -249,6 +244,7 @@ int RunHtml(const TWatchOptions& options, TRunContext& context) {
   THtmlOptions html;
   html.Hours = options.Hours;
   html.All = options.All;
+  html.FreeLowPercent = options.Rules.States.FreeLowPercent;
   const TListing listing{context.NowMs - options.Hours * kHourMs, html.Slots, html.Limit, html.All};
   TFleet fleet;
   std::map<std::string, THostTrend> trends;

@@ -71,6 +71,12 @@ const THostMetric kHostMetrics[] = {
      }},
     {"vitalcaster_host_silent", "1 when no report came for longer than --silent-after.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Silent ? "1" : "0"; }},
+    {"vitalcaster_maintenance_end_timestamp_seconds",
+     "When the maintenance entry of a host in MAINTENANCE ends, Unix time.",
+     [](const THostStatus& h) -> TValue {
+       if (h.State != THostState::Maintenance) return std::nullopt;
+       return SecondsText(h.MaintenanceUntilMs);
+     }},
     {"vitalcaster_host_unverified",
      "1 when the newest report came with a client certificate that names another host.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Unverified ? "1" : "0"; }},
@@ -139,18 +145,28 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
   const bool memory = AnyMemoryFigures(fleet);
+  std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
     if (metric.Memory && !memory) continue;
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       const TValue value = metric.Value(fleet.Hosts[i]);
-      if (value) out.Write(std::string(metric.Name) + "{" + labels[i] + "} " + *value + "\n");
+      if (!value) continue;
+      line.assign(metric.Name).append("{").append(labels[i]).append("} ").append(*value);
+      out.Write(line.append("\n"));
     }
   }
-  Heading(out, "vitalcaster_host_state", "1, with the host's state as the label state.");
+  // Every state for every host (a state set): a change of state changes values, not series,
+  // so alert rules' `for:` and changes() see one series per host and state.
+  Heading(out, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  std::vector<std::string> states;
+  for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-    out.Write("vitalcaster_host_state{" + labels[i] + ",state=\"" +
-              StateLabel(fleet.Hosts[i].State) + "\"} 1\n");
+    for (size_t s = 0; s < states.size(); ++s) {
+      const bool current = fleet.Hosts[i].State == kStates[s];
+      line.assign("vitalcaster_host_state{").append(labels[i]).append(states[s]);
+      out.Write(line.append(current ? "1\n" : "0\n"));
+    }
   }
   WriteServiceStates(fleet, labels, out);
   for (const TVolumeMetric& metric : kVolumeMetrics) {
@@ -159,8 +175,9 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
         const TValue value = metric.Value(volume);
         if (!value) continue;
-        out.Write(std::string(metric.Name) + "{" + labels[i] + ",volume=\"" + volume.Letter +
-                  "\"} " + *value + "\n");
+        line.assign(metric.Name).append("{").append(labels[i]).append(",volume=\"");
+        line.append(1, volume.Letter).append("\"} ").append(*value);
+        out.Write(line.append("\n"));
       }
     }
   }
@@ -172,6 +189,9 @@ void WriteMetrics(const TFleet& fleet, TTextOut& out) {
   WriteHostMetrics(fleet, out);
   Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
   out.Write("vitalcaster_watch_hosts " + std::to_string(CountStates(fleet).Total()) + "\n");
+  Heading(out, "vitalcaster_watch_retired_hosts",
+          "Hosts silent past --retire-after: counted here, in no other metric.");
+  out.Write("vitalcaster_watch_retired_hosts " + std::to_string(fleet.Retired) + "\n");
   Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
   const TSkipCounts& s = fleet.Skipped;
   const std::pair<const char*, int64_t> lines[] = {{"not_json", s.NotJson},

@@ -11,7 +11,7 @@
 
 namespace {
 
-// SGR colours (ECMA-48): bold magenta, bold red, magenta, red, yellow, yellow, green.
+// SGR colours (ECMA-48): bold magenta, bold red, magenta, red, yellow, yellow, blue, green.
 std::string_view StateColour(THostState state) {
   switch (state) {
     case THostState::Unverified:
@@ -27,6 +27,8 @@ std::string_view StateColour(THostState state) {
     case THostState::CpuHigh:
     case THostState::MemHigh:
       return "\033[33m";
+    case THostState::Maintenance:
+      return "\033[34m";
     case THostState::Ok:
       break;
   }
@@ -57,19 +59,21 @@ TRow HostRow(const THostStatus& host) {
 
 void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
               std::string_view colour, bool memory) {
-  std::string line;
+  thread_local std::string line;  // one buffer for every row
+  line.clear();
   for (size_t i = 0; i < row.size(); ++i) {
     if (i == kMemoryColumn && !memory) continue;
     const size_t width = CharacterCount(row[i]);
     if (i == kStateColumn && !colour.empty()) {
-      line += std::string(colour) + row[i] + "\033[0m";
+      line.append(colour).append(row[i]).append("\033[0m");
     } else {
       line += row[i];
     }
     if (i + 1 < row.size()) line.append(std::max(width, widths[i]) - width + 2, ' ');
   }
   line.erase(line.find_last_not_of(' ') + 1);
-  out.Write(line + "\n");
+  line += '\n';
+  out.Write(line);
 }
 
 }  // namespace
@@ -84,7 +88,7 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
     const TRow row = HostRow(host);
     for (size_t i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], CharacterCount(row[i]));
   }
-  if (fleet.Hosts.empty()) {
+  if (fleet.Hosts.empty() && fleet.Retired == 0) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
   } else {
     const bool memory = AnyMemoryFigures(fleet);
@@ -95,7 +99,8 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
   }
   const TStateCounts counts = CountStates(fleet);
   out.Write(std::to_string(counts.Total()) + (counts.Total() == 1 ? " host: " : " hosts: ") +
-            StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) + "\n");
+            StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
+            "\n");
 }
 
 std::string FormatStatus(const TFleet& fleet, bool colour) {
