@@ -161,6 +161,8 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   transport_only.Transport = "tcp";
   TDeliverySettings insecure_true;
   insecure_true.TlsInsecure = true;
+  TDeliverySettings misspelt;
+  misspelt.Transport = "tsl";
   struct Case {
     const char* name;
     std::string file;          // after the nine lines
@@ -184,6 +186,10 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
        {},
        "Transport=\r\n"},
       {"TlsInsecure=TRUE", "TlsInsecure=TRUE\r\n", insecure_true, {}, "TlsInsecure=0\r\n"},
+      // A typing error must not be undone by a later line: "tsl" stays a settings error.
+      {"a key written twice: the first counts, and only it is written",
+       "Transport=tsl\r\nTRANSPORT=udp\r\n", misspelt, misspelt,
+       "Transport=tsl\r\nTRANSPORT=udp\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
