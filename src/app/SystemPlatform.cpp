@@ -5,6 +5,8 @@
 #include "addressing/DNS.h"
 #include "core/Deadline.h"
 #include "metrics/CpuUsage.h"
+#include "metrics/MemoryUsage.h"
+#include "metrics/ServiceState.h"
 #include "metrics/VolumeService.h"
 #include "settings/FileSystem.h"
 #include "system/CodePage.h"
@@ -22,7 +24,9 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   volumes_ = MakeVolumeService();
   process_times_ = MakeProcessTimes();
   cpu_usage_ = std::make_unique<TCpuUsageSampler>(*process_times_);
-  cpu_usage_->TakeStartupSample();
+  // The window's first caption needs it; a batch run takes it only for a report with the CPU
+  // load (RunBatch), since a sweep of every process is most of what a report without it costs.
+  if (!batch) cpu_usage_->TakeStartupSample();
   system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
   // The window's number format is read now, before its toolkit starts threads of its own (the
   // locale is not to be set while other threads run); a batch run reads it when it first
@@ -32,6 +36,8 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   sockets_ = MakeUdpSockets();
   streams_ = MakeStreamSockets();
   tls_ = MakeTlsClient();
+  memory_ = MakeMemoryStatus();
+  service_manager_ = MakeServiceManager();
 }
 
 TSystemPlatform::~TSystemPlatform() {
@@ -40,9 +46,10 @@ TSystemPlatform::~TSystemPlatform() {
   // on Windows DNSAPI.DLL's code, still there. The program's end does not wait for it.
   KeepWhileAbandonedCallsRun(dns_);
   KeepWhileAbandonedCallsRun(volumes_);
+  KeepWhileAbandonedCallsRun(service_manager_);
 }
 
 TPlatform TSystemPlatform::Services() const {
-  return {*cpu_usage_, *volumes_,     *dns_,    *sockets_, *files_,
-          *code_page_, *message_box_, *system_, *streams_, *tls_};
+  return {*cpu_usage_,   *volumes_, *dns_,     *sockets_, *files_,  *code_page_,
+          *message_box_, *system_,  *streams_, *tls_,     *memory_, *service_manager_};
 }

@@ -42,8 +42,15 @@ int Severity(int code) {
 int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
     case THostState::Unverified:
-    case THostState::LowDisk:
+    case THostState::ServiceDown:
       return kPluginCritical;
+    case THostState::LowDisk: {
+      // The agent's alert is CRITICAL; the watch's own threshold, WARNING until --free-critical.
+      const TVolumeReading* lowest = LowestVolume(host.Latest);
+      const bool above_critical =
+          lowest != nullptr && lowest->FreePercent >= rules.FreeCriticalPercent;
+      return !host.Latest.Alert && above_critical ? kPluginWarning : kPluginCritical;
+    }
     case THostState::Silent:
       return !host.HasReport || host.AgeMs >= rules.SilentCriticalMs ? kPluginCritical
                                                                      : kPluginWarning;
@@ -53,13 +60,17 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
       return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::MemHigh:
+      return *host.Latest.MemUsed >= rules.MemCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::Maintenance:
     case THostState::Ok:
       break;
   }
   return kPluginOk;
 }
 
-// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
+// "pc42 SILENT 12m05s", "pc07 LOW DISK" (the agent's alert), "pc08 LOW DISK C 4.00%", "pc03 CPU
+// HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
   std::string text = PluginText(host.Host) + " " + std::string(StateName(host.State));
   switch (host.State) {
@@ -71,8 +82,16 @@ std::string Trouble(const THostStatus& host) {
       return text + " " + ClockOffsetText(ClockOffsetMs(host).value_or(0));
     case THostState::CpuHigh:
       return text + " " + CpuText(host.Latest.CpuLoad);
+    case THostState::ServiceDown:
+      return text + " " + PluginText(ServicesDownText(host.Latest));
+    case THostState::MemHigh:
+      return text + " " + MemoryText(host.Latest);
     case THostState::Unverified:
+    case THostState::Maintenance:
       return text + " (" + PluginText(HostNote(host)) + ")";
+    case THostState::LowDisk:
+      if (host.Latest.Alert || LowestVolume(host.Latest) == nullptr) break;
+      return text + " " + VolumeText(*LowestVolume(host.Latest));
     default:
       break;
   }
@@ -90,20 +109,31 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
          " " + item("unverified", counts[THostState::Unverified]) + " " +
          item("unreadable", counts[THostState::Unreadable]) + " " +
          item("clock_skew", counts[THostState::ClockSkew]) + " " +
-         item("skipped_lines", fleet.Skipped.SkippedLines());
+         (AnyWatchedServices(fleet) ? item("service_down", counts[THostState::ServiceDown]) + " "
+                                    : "") +
+         (AnyMemoryFigures(fleet) ? item("mem_high", counts[THostState::MemHigh]) + " " : "") +
+         item("skipped_lines", fleet.Skipped.SkippedLines()) + " " +
+         item("maintenance", counts[THostState::Maintenance]) + " " +
+         item("retired", fleet.Retired);
 }
 
 }  // namespace
 
 TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
   const TStateCounts counts = CountStates(fleet);
-  if (counts.Total() == 0) return UnknownCheck("no host files in " + fleet.Dir);
+  if (counts.Total() == 0) {
+    return UnknownCheck(
+        "no host files in " + fleet.Dir +
+        (fleet.Retired > 0 ? " but " + std::to_string(fleet.Retired) + " retired" : ""));
+  }
   TCheckResult result;
   result.ExitCode = kPluginOk;
   std::string summary, details;
   size_t troubles = 0;
+  std::string planned;  // hosts in maintenance: OK, and said below the troubles
   for (const THostStatus& host : fleet.Hosts) {
     const int code = HostCode(host, rules);
+    if (host.State == THostState::Maintenance) planned += "OK: " + Trouble(host) + "\n";
     if (code == kPluginOk) continue;
     if (Severity(code) > Severity(result.ExitCode)) result.ExitCode = code;
     const std::string trouble = Trouble(host);
@@ -112,8 +142,12 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     details += std::string(CodeName(code)) + ": " + trouble + "\n";
   }
   const std::string hosts = std::to_string(counts.Total());
-  if (troubles == 0) {
+  const int64_t in_maintenance = counts[THostState::Maintenance];
+  if (troubles == 0 && in_maintenance == 0) {
     summary = "all " + hosts + " hosts OK";
+  } else if (troubles == 0) {
+    summary = "no host of " + hosts + " needs attention (" + std::to_string(in_maintenance) +
+              " in maintenance)";
   } else {
     summary = std::to_string(troubles) + " of " + hosts + " hosts need attention: " + summary;
     if (troubles > kNamedInSummary) {
@@ -121,7 +155,7 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     }
   }
   result.Output = "VITALCASTER " + std::string(CodeName(result.ExitCode)) + " - " + summary +
-                  " | " + PerformanceData(fleet, counts) + "\n" + details;
+                  " | " + PerformanceData(fleet, counts) + "\n" + details + planned;
   return result;
 }
 
@@ -130,15 +164,26 @@ TCheckResult UnknownCheck(const std::string& reason) {
   return {kPluginUnknown, "VITALCASTER UNKNOWN - " + VisibleText(reason, "|") + "\n"};
 }
 
-int RunCheck(const TWatchOptions& options, TRunContext& context) {
+int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead read) {
+  if (context.Limit != nullptr) {
+    context.Limit->Start(
+        options.TimeoutMs,
+        UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
+                     " (reading " + options.Dir + ")")
+            .Output,
+        kPluginUnknown);
+  }
   TFleet fleet;
   std::string error;
-  const TCheckResult result =
-      ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)
-          ? EvaluateCheck(fleet, options.Rules)
-          : UnknownCheck(error);
+  const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
+                                  ? EvaluateCheck(fleet, options.Rules)
+                                  : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
+}
+
+int RunCheck(const TWatchOptions& options, TRunContext& context) {
+  return RunCheckWith(options, context, ReadFleet);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

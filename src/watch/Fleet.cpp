@@ -1,7 +1,9 @@
 #include "watch/Fleet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -13,10 +15,16 @@ std::string_view StateName(THostState state) {
       return "UNREADABLE";
     case THostState::LowDisk:
       return "LOW DISK";
+    case THostState::ServiceDown:
+      return "SERVICE DOWN";
+    case THostState::MemHigh:
+      return "MEM HIGH";
     case THostState::ClockSkew:
       return "CLOCK SKEW";
     case THostState::CpuHigh:
       return "CPU HIGH";
+    case THostState::Maintenance:
+      return "MAINTENANCE";
     case THostState::Ok:
       break;
   }
@@ -44,22 +52,61 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
   return host.Latest.TimeMs - *host.Latest.ReceivedMs;
 }
 
+const TVolumeReading* LowestVolume(const TReport& report) {
+  const TVolumeReading* lowest = nullptr;
+  for (const TVolumeReading& volume : report.Volumes) {
+    if (volume.HasFreePercent && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
+      lowest = &volume;
+    }
+  }
+  return lowest;
+}
+
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.HasReport && host.Latest.TlsName &&
       !CertificateNamesHost(*host.Latest.TlsName, host.Latest.Host)) {
     return THostState::Unverified;
   }
+  if (MaintenanceFor(rules.Maintenance, host.Host) != nullptr) return THostState::Maintenance;
   if (!host.Unreadable && (!host.HasReport || host.AgeMs >= rules.SilentAfterMs)) {
     return THostState::Silent;
   }
   if (host.Unreadable) return THostState::Unreadable;
   if (host.Latest.Alert) return THostState::LowDisk;
+  const TVolumeReading* lowest = LowestVolume(host.Latest);
+  if (lowest != nullptr && lowest->FreePercent < rules.FreeLowPercent) return THostState::LowDisk;
+  const auto& services = host.Latest.Services;
+  if (std::any_of(services.begin(), services.end(),
+                  [](const TServiceReading& service) { return !service.Running(); })) {
+    return THostState::ServiceDown;
+  }
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (offset && std::llabs(*offset) > rules.MaxSkewMs) return THostState::ClockSkew;
   if (host.Latest.CpuLoad && *host.Latest.CpuLoad >= rules.CpuHighPercent) {
     return THostState::CpuHigh;
   }
+  if (host.Latest.MemUsed && *host.Latest.MemUsed >= rules.MemHighPercent) {
+    return THostState::MemHigh;
+  }
   return THostState::Ok;
+}
+
+bool AnyMemoryFigures(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return host.Latest.MemUsed.has_value(); });
+}
+
+bool AnyWatchedServices(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return !host.Latest.Services.empty(); });
+}
+
+std::vector<TServiceReading> ServicesDown(const TReport& report) {
+  std::vector<TServiceReading> down;
+  for (const TServiceReading& service : report.Services) {
+    if (!service.Running()) down.push_back(service);
+  }
+  return down;
 }
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
@@ -74,6 +121,13 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
     status.AgeMs = std::max<int64_t>(0, now_ms - scan.ReceivedMs);
   }
   status.State = Classify(status, rules);
+  if (status.State == THostState::Maintenance) {
+    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.Host);
+    status.MaintenanceUntilMs = entry->UntilMs;
+    status.MaintenanceReason = entry->Reason;
+  }
+  status.Retired =
+      rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;
   return status;
 }
 
@@ -83,7 +137,32 @@ bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
 }
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {
-  std::sort(hosts.begin(), hosts.end(), InOrderOfAttention);
+  // A host is a few hundred bytes: the order is found on indices, and then each host is moved
+  // once. Hosts read from a folder come in name order already; then the state alone decides.
+  std::vector<uint32_t> order(hosts.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto by_name = [](const THostStatus& a, const THostStatus& b) { return a.Host < b.Host; };
+  if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&hosts](uint32_t a, uint32_t b) { return hosts[a].State < hosts[b].State; });
+  } else {
+    std::sort(order.begin(), order.end(),
+              [&hosts](uint32_t a, uint32_t b) { return InOrderOfAttention(hosts[a], hosts[b]); });
+  }
+  // Position i takes hosts[order[i]]: each cycle of the permutation is walked once.
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    THostStatus held = std::move(hosts[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      const uint32_t from = order[at];
+      hosts[at] = std::move(hosts[from]);
+      order[at] = at;
+      at = from;
+    }
+    hosts[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 int64_t TStateCounts::Total() const {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TempFolder.h"
 #include "WatchLines.h"
 #include "watch/FleetReader.h"
@@ -24,6 +29,14 @@ THostStatus Sent(THostStatus host, int64_t offset_ms, bool rfc5424 = true) {
   host.Latest.ReceivedMs = 1797233326000;
   host.Latest.TimeMs = 1797233326000 + offset_ms;
   host.Latest.Rfc5424 = rfc5424;
+  return host;
+}
+
+// Volumes as reported: "C" at `c` % free, and "D" as free/total GB.
+THostStatus Volumes(THostStatus host, double c, int64_t d_free_gb = 50, int64_t d_total_gb = 100) {
+  host.Latest.Volumes = {{'C', false, c, true, 0, 0},
+                         {'D', true, d_total_gb > 0 ? 100.0 * d_free_gb / d_total_gb : 0,
+                          d_total_gb > 0, d_free_gb, d_total_gb}};
   return host;
 }
 
@@ -61,6 +74,12 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Sent(Host("skew allowed", 0, 12.0), -300'000), THostState::Ok},
       {Sent(Host("skew of a BSD clock", 0, 12.0), 7'200'000, false), THostState::Ok},
       {Sent(Host("skew but low disk", 0, 12.0, true), 7'200'000), THostState::LowDisk},
+      {Volumes(Host("roomy", 0, 12.0), 10.0), THostState::Ok},
+      {Volumes(Host("C low", 0, 12.0), 9.99), THostState::LowDisk},
+      {Volumes(Host("D low in GB", 0, 12.0), 50, 9, 100), THostState::LowDisk},
+      {Volumes(Host("D of no size", 0, 12.0), 50, 0, 0), THostState::Ok},
+      {Volumes(Host("low and busy", 0, 99.0), 1), THostState::LowDisk},
+      {Volumes(Host("low but silent", 180'000, 12.0), 1), THostState::Silent},
       {Certified(Host("pc01", 0, 12.0), "pc01"), THostState::Ok},
       {Certified(Host("PC01", 0, 12.0), "pc01.example.org"), THostState::Ok},
       {Certified(Host("pc01", 0, 12.0), "PC02"), THostState::Unverified},
@@ -79,6 +98,56 @@ TEST(Fleet, StateFromTheNewestReport) {
   EXPECT_EQ(Classify(Host("h", 5'000, 1.0), strict), THostState::Silent);
   EXPECT_EQ(Classify(Host("h", 4'000, 10.0), strict), THostState::CpuHigh);
   EXPECT_EQ(Classify(Sent(Host("h", 0, 1.0), 1'001), strict), THostState::ClockSkew);
+  TStateRules free_off;
+  free_off.FreeLowPercent = 0;
+  EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 0), free_off), THostState::Ok);
+  strict.FreeLowPercent = 60;
+  EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 70), strict), THostState::LowDisk);  // D 50 %
+}
+
+// An entry of the maintenance file covers every state but UNVERIFIED (a forged report is no
+// planned silence); the retention retires a host silent past it, whatever its state.
+TEST(Fleet, MaintenanceAndRetirement) {
+  TStateRules rules;
+  rules.Maintenance = {{"lab-*", 1797300000000, "move"}, {"pc01", 1797300000000, ""}};
+  THostStatus unreadable = Host("lab-2", 0, 12.0);
+  unreadable.Unreadable = true;
+  THostStatus never = Host("lab-3", 0, std::nullopt);
+  never.HasReport = false;
+  const struct {
+    THostStatus Host;
+    THostState State;
+  } cases[] = {
+      {Host("pc01", 0, 12.0), THostState::Maintenance},
+      {Host("PC01", 3'600'000, 12.0), THostState::Maintenance},
+      {Host("lab-1", 0, 99.0, true), THostState::Maintenance},
+      {unreadable, THostState::Maintenance},
+      {never, THostState::Maintenance},
+      {Certified(Host("lab-4", 0, 12.0), "pc09"), THostState::Unverified},
+      {Host("pc02", 3'600'000, 12.0), THostState::Silent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Host.Host);
+    EXPECT_EQ(Classify(c.Host, rules), c.State);
+  }
+  const THostStatus planned = MakeHostStatus(
+      "lab-9", THostScan{true, Report(5.0, 50), 1797233326000, false}, 1797233326000, rules);
+  EXPECT_EQ(planned.State, THostState::Maintenance);
+  EXPECT_EQ(planned.MaintenanceUntilMs, 1797300000000);
+  EXPECT_EQ(planned.MaintenanceReason, "move");
+  EXPECT_FALSE(planned.Retired);
+  rules.RetireAfterMs = 86'400'000;
+  const auto retired = [&rules](const char* host, int64_t age_ms) {
+    return MakeHostStatus(host, THostScan{true, Report(5.0, 50), 1797233326000 - age_ms, false},
+                          1797233326000, rules)
+        .Retired;
+  };
+  EXPECT_TRUE(retired("old", 86'400'000));
+  EXPECT_TRUE(retired("lab-old", 90 * 86'400'000LL));  // maintenance does not keep it listed
+  EXPECT_FALSE(retired("recent", 86'399'999));
+  EXPECT_FALSE(MakeHostStatus("no report", THostScan{}, 1797233326000, rules).Retired);
+  rules.RetireAfterMs = 0;
+  EXPECT_FALSE(retired("old but kept", 400 * 86'400'000LL));
 }
 
 TEST(Fleet, CertificateNames) {
@@ -106,28 +175,39 @@ TEST(Fleet, CertificateNames) {
   }
 }
 
+// In any order, and in name order as a folder gives them (where the state alone decides); the
+// hosts keep their own fields through the reordering.
 TEST(Fleet, TroubleFirstThenByName) {
-  std::vector<THostStatus> hosts;
-  for (const auto& [name, state] :
-       std::vector<std::pair<std::string, THostState>>{{"b-ok", THostState::Ok},
-                                                       {"a-ok", THostState::Ok},
-                                                       {"z-cpu", THostState::CpuHigh},
-                                                       {"y-low", THostState::LowDisk},
-                                                       {"x-silent", THostState::Silent},
-                                                       {"c-low", THostState::LowDisk},
-                                                       {"w-skew", THostState::ClockSkew},
-                                                       {"v-unread", THostState::Unreadable},
-                                                       {"u-unverified", THostState::Unverified}}) {
-    THostStatus host;
-    host.Host = name;
-    host.State = state;
-    hosts.push_back(host);
+  const std::vector<std::pair<std::string, THostState>> given = {
+      {"b-ok", THostState::Ok},
+      {"a-ok", THostState::Ok},
+      {"z-cpu", THostState::CpuHigh},
+      {"y-low", THostState::LowDisk},
+      {"x-silent", THostState::Silent},
+      {"c-low", THostState::LowDisk},
+      {"w-skew", THostState::ClockSkew},
+      {"v-unread", THostState::Unreadable},
+      {"u-unverified", THostState::Unverified}};
+  std::vector<std::pair<std::string, THostState>> by_name = given;
+  std::sort(by_name.begin(), by_name.end());
+  for (const auto& order : {given, by_name}) {
+    std::vector<THostStatus> hosts;
+    for (const auto& [name, state] : order) {
+      THostStatus host;
+      host.Host = name;
+      host.State = state;
+      host.Latest.Host = name + ".example.org";
+      hosts.push_back(host);
+    }
+    OrderForAttention(hosts);
+    std::vector<std::string> names;
+    for (const THostStatus& host : hosts) {
+      names.push_back(host.Host);
+      EXPECT_EQ(host.Latest.Host, host.Host + ".example.org");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
+                                               "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
   }
-  OrderForAttention(hosts);
-  std::vector<std::string> names;
-  for (const THostStatus& host : hosts) names.push_back(host.Host);
-  EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
-                                             "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
 }
 
 TEST(Fleet, Summaries) {
@@ -218,6 +298,54 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
                              ReceivedLine("pc03", now, now + 500, "", R"("tls_cn":"PC03")")));
   ASSERT_TRUE(ReadFleet(folder.Path(), now + 1'000, TStateRules{}, fleet, error));
   EXPECT_EQ(CountStates(fleet)[THostState::Unverified], 2);
+}
+
+TEST(Fleet, ServicesAndMemory) {
+  struct TCase {
+    const char* name;
+    std::vector<TServiceReading> services;
+    std::optional<float> mem;
+    bool alert;
+    THostState state;
+  };
+  const TCase cases[] = {
+      {"every service running",
+       {{"cron", "running"}, {"ssh", "running"}},
+       50,
+       false,
+       THostState::Ok},
+      {"one stopped",
+       {{"cron", "running"}, {"ssh", "stopped"}},
+       50,
+       false,
+       THostState::ServiceDown},
+      {"missing and unknown are not running",
+       {{"x", "missing"}},
+       std::nullopt,
+       false,
+       THostState::ServiceDown},
+      {"unknown", {{"x", "unknown"}}, std::nullopt, false, THostState::ServiceDown},
+      {"low disk comes first", {{"x", "failed"}}, 95, true, THostState::LowDisk},
+      {"memory at the threshold", {}, 90, false, THostState::MemHigh},
+      {"memory just below", {}, 89.99f, false, THostState::Ok},
+      {"a service down before memory", {{"x", "stopped"}}, 99, false, THostState::ServiceDown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    THostStatus host;
+    host.Host = "pc01";
+    host.HasReport = true;
+    host.Latest.Services = c.services;
+    host.Latest.MemUsed = c.mem;
+    if (c.alert) host.Latest.Alert = "Low disk space";
+    EXPECT_EQ(Classify(host, TStateRules{}), c.state);
+  }
+  TStateCounts counts;
+  counts.Add(THostState::ServiceDown);
+  counts.Add(THostState::MemHigh);
+  EXPECT_EQ(StateSummary(counts),
+            "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
+  EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
 }
 
 }  // namespace

@@ -25,6 +25,21 @@ struct TVolumeReading {
   bool operator==(const TVolumeReading&) const = default;
 };
 
+// A watched service's entry: "svc_cron":"running". Name and state are the sender's text.
+struct TServiceReading {
+  std::string Name;   // at most kMaxServiceNameBytes
+  std::string State;  // "running", "stopped", "missing", "unknown" or the manager's own word
+
+  bool Running() const { return State == "running"; }
+  bool operator==(const TServiceReading&) const = default;
+};
+
+// What a report may hold of its services; more, or longer texts, are cut (the agent sends at
+// most 16, each name at most 36 octets).
+inline constexpr size_t kMaxServices = 16;
+inline constexpr size_t kMaxServiceNameBytes = 64;
+inline constexpr size_t kMaxServiceStateBytes = 16;
+
 // What one report said. Members the sender left out stay empty: an alert-only report has no
 // CPU load and no volumes, a "Host is alive"-only report has nothing but its time and host.
 struct TReport {
@@ -33,9 +48,12 @@ struct TReport {
   bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
   std::optional<std::string> TlsName;  // "tls_cn": the client certificate's common name
   std::string Host;
-  std::optional<double> CpuLoad;        // percent
-  std::vector<TVolumeReading> Volumes;  // in the order of the line
-  std::optional<std::string> Alert;     // "Low disk space"
+  std::optional<double> CpuLoad;          // percent
+  std::vector<TVolumeReading> Volumes;    // in the order of the line
+  std::optional<std::string> Alert;       // "Low disk space"
+  std::optional<float> MemUsed;           // "memUsed": physical memory in use, percent
+  std::optional<float> SwapUsed;          // "swapUsed": swap (Windows: commit charge), percent
+  std::vector<TServiceReading> Services;  // "svc_NAME", in the order of the line; none: empty
   int BadValues = 0;  // report members ours by name whose value could not be read (left out)
 };
 
@@ -46,11 +64,16 @@ enum class TLineVerdict {
   BadTime,  // ours, but "time" is not an RFC 3339 timestamp
 };
 
+// What a parser fills in: every member, or only what a trend draws (the times, the CPU load and
+// the volumes; "host" is checked to be a string but not kept, "tls_cn" and "alert" are left
+// out). Either way a line gets the same verdict.
+enum class TReportFields { All, Trend };
+
 // Parses lines with simdjson's on-demand parser; one parser is reused for every line (it keeps
 // its buffers), so make one per thread and keep it.
 class TReportParser {
  public:
-  TReportParser();
+  explicit TReportParser(TReportFields fields = TReportFields::All);
   ~TReportParser();
   TReportParser(const TReportParser&) = delete;
   TReportParser& operator=(const TReportParser&) = delete;
@@ -61,6 +84,7 @@ class TReportParser {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
+  TReportFields fields_;
 };
 
 // RFC 3339 date-time (section 5.6): "2026-12-14T07:28:46.123Z", "2026-12-14T08:28:46+01:00",

@@ -4,7 +4,8 @@
 # must file every report with a "report" object holding every volume (in the agent's order),
 # the CPU load and the alert under the sending host, the structured data kept as it came, the
 # form, and the receiver's own time of arrival; a host name that is not UTF-8 still makes a
-# JSON line; and the line that limits the senders to the fleet's networks works.
+# JSON line; the folder and the files it makes are root's and readable by the group adm (0750,
+# 0640); and the line that limits the senders to the fleet's networks works.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -36,6 +37,45 @@ cases=$(cat <<'CASES'
   {"cpuLoad": "1.00%", "drv_C": "4/8"}, "-", "bsd"]
 ]
 CASES
+)
+
+# Memory and watched services, under a host of their own: both forms; a service name with a
+# quote stays in "sd" only (RFC 5424) or is filed escaped (BSD); and the largest report the
+# agent can make (every volume at its largest, 16 services with names cut to 36 octets), which
+# must fit one datagram and be filed whole.
+cases=$("$PYTHON" - "$cases" <<'PY'
+import json, sys
+cases = json.loads(sys.argv[1])
+head = "<166>1 2026-12-14T07:28:46.123Z SRV1 vitalcaster - - "
+mem = '[memstats$123456 memUsed="41.20%" swapUsed="3.00%"]'
+svc = '[svcstats$123456 svc="cron:running" svc="MSSQL$SQLEXPRESS:stopped" svc="nosuch.timer:missing"]'
+both = {"memUsed": "41.20%", "swapUsed": "3.00%", "svc_cron": "running",
+        "svc_MSSQL$SQLEXPRESS": "stopped", "svc_nosuch.timer": "missing"}
+cases.append([head + mem + svc + " Host is alive", "SRV1", both, mem + svc, "rfc5424"])
+cases.append(['<166>Dec 14 08:28:46 SRV1 vitalcaster:{"memUsed":"41,20%","svc_cron":"running",'
+              '"svc_MSSQL$SQLEXPRESS":"stopped","svc_nosuch.timer":"missing"}', "SRV1",
+              {"memUsed": "41,20%", "svc_cron": "running", "svc_MSSQL$SQLEXPRESS": "stopped",
+               "svc_nosuch.timer": "missing"}, "-", "bsd"])
+hostile = '[memstats$123456 memUsed="1.00%"][svcstats$123456 svc="a\\"b:running"]'
+cases.append([head + hostile + " Host is alive", "SRV1", {"memUsed": "1.00%"}, hostile, "rfc5424"])
+cases.append(['<166>Dec 14 08:28:46 SRV1 vitalcaster:{"svc_a\\"b":"running"}', "SRV1",
+              {'svc_a"b': "running"}, "-", "bsd"])
+host = "H" * 63
+letters = [chr(c) for c in range(ord("A"), ord("Z") + 1)]
+gb = "2147483647/2147483647"
+names = [f"{i:02d}" + "VeryLongServiceNameThatGoesOnAndO"[: 33] + "~" for i in range(16)]
+sd = ("[diskstats$123456" + "".join(f' drv="{l}:{gb}"' for l in letters) + "]"
+      '[cpustats$123456 cpuLoad="100.00%"][memstats$123456 memUsed="100.00%" swapUsed="100.00%"]'
+      "[svcstats$123456" + "".join(f' svc="{n}:deactivating"' for n in names) + "]")
+largest = f"<161>1 2026-12-14T07:28:46.123Z {host} vitalcaster - - {sd} Low disk space"
+assert len(largest.encode()) <= 2048, len(largest.encode())
+report = {f"drv_{l}": gb for l in letters}
+report.update({"cpuLoad": "100.00%", "memUsed": "100.00%", "swapUsed": "100.00%"})
+report.update({f"svc_{n}": "deactivating" for n in names})
+report["alert"] = "Low disk space"
+cases.append([largest, host, report, sd, "rfc5424"])
+print(json.dumps(cases))
+PY
 )
 
 # check_receiver NAME PORT LOGDIR: sends every case, then compares what was filed for each host.
@@ -110,6 +150,19 @@ PY
   echo "$name: every report filed with every volume, in order, and its time of arrival"
 }
 
+# check_access NAME LOGDIR: the folder and every file that the receiver made, owner, group, mode.
+check_access() {
+  local name=$1 logdir=$2 path found=0
+  [ "$(stat -c '%U:%G %a' "$logdir")" = "root:adm 750" ] ||
+    { echo "$name: the folder is $(stat -c '%U:%G %a' "$logdir"), not root:adm 750" >&2; return 1; }
+  for path in "$logdir"/*.log; do
+    found=$((found + 1))
+    [ "$(stat -c '%U:%G %a' "$path")" = "root:adm 640" ] ||
+      { echo "$name: $path is $(stat -c '%U:%G %a' "$path"), not root:adm 640" >&2; return 1; }
+  done
+  echo "$name: the folder (root:adm 0750) and its $found files (root:adm 0640) for the group adm"
+}
+
 # check_senders NAME LOGDIR PORT: with the senders limited to 127.0.0.1 and 127.0.0.2, a report
 # from 127.0.0.3 is dropped and one from 127.0.0.2 filed.
 check_senders() {
@@ -124,8 +177,9 @@ check_senders() {
 }
 
 port=$(rsyslog_free_port)
-vc_start_rsyslog "$work/rsyslog" "$port"
+VC_RECEIVER_MAKES_LOG=1 vc_start_rsyslog "$work/rsyslog" "$port"
 check_receiver rsyslog "$port" "$work/rsyslog/log"
+check_access rsyslog "$work/rsyslog/log"
 vc_stop_receivers
 
 port=$(rsyslog_free_port)
@@ -141,8 +195,9 @@ if [ ${#syslog_ng[@]} -eq 0 ]; then
   exit 77
 fi
 port=$(rsyslog_free_port)
-vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
+VC_RECEIVER_MAKES_LOG=1 vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
 check_receiver syslog-ng "$port" "$work/syslog-ng/log"
+check_access syslog-ng "$work/syslog-ng/log"
 vc_stop_receivers
 
 port=$(rsyslog_free_port)
