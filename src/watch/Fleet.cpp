@@ -46,6 +46,16 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
   return host.Latest.TimeMs - *host.Latest.ReceivedMs;
 }
 
+const TVolumeReading* LowestVolume(const TReport& report) {
+  const TVolumeReading* lowest = nullptr;
+  for (const TVolumeReading& volume : report.Volumes) {
+    if (volume.HasFreePercent && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
+      lowest = &volume;
+    }
+  }
+  return lowest;
+}
+
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.HasReport && host.Latest.TlsName &&
       !CertificateNamesHost(*host.Latest.TlsName, host.Latest.Host)) {
@@ -56,6 +66,8 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
   }
   if (host.Unreadable) return THostState::Unreadable;
   if (host.Latest.Alert) return THostState::LowDisk;
+  const TVolumeReading* lowest = LowestVolume(host.Latest);
+  if (lowest != nullptr && lowest->FreePercent < rules.FreeLowPercent) return THostState::LowDisk;
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (offset && std::llabs(*offset) > rules.MaxSkewMs) return THostState::ClockSkew;
   if (host.Latest.CpuLoad && *host.Latest.CpuLoad >= rules.CpuHighPercent) {

@@ -109,10 +109,17 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       out.Write(line.append("\n"));
     }
   }
-  Heading(out, "vitalcaster_host_state", "1, with the host's state as the label state.");
+  // Every state for every host (a state set): a change of state changes values, not series,
+  // so alert rules' `for:` and changes() see one series per host and state.
+  Heading(out, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  std::vector<std::string> states;
+  for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-    line.assign("vitalcaster_host_state{").append(labels[i]).append(",state=\"");
-    out.Write(line.append(StateLabel(fleet.Hosts[i].State)).append("\"} 1\n"));
+    for (size_t s = 0; s < states.size(); ++s) {
+      const bool current = fleet.Hosts[i].State == kStates[s];
+      line.assign("vitalcaster_host_state{").append(labels[i]).append(states[s]);
+      out.Write(line.append(current ? "1\n" : "0\n"));
+    }
   }
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(out, metric.Name, metric.Help);
