@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/BatchEvents.h"
 #include "core/AsciiText.h"
 #include "metrics/CpuUsage.h"
 #include "report/ReportCycle.h"
@@ -24,16 +25,23 @@ std::string PrintableLine(std::string text) {
   return text;
 }
 
+// A scheduled task has no console: what the run prints goes to the event log too.
+void Announce(const TPlatform& platform, TEventLog* event_log, const TBatchEvent& event,
+              const std::string& line) {
+  platform.System.WriteLine(line);
+  if (event_log != nullptr) event_log->Write(event.Id, event.Level, line);
+}
+
 }  // namespace
 
 bool IsBatchRun(const std::vector<std::string>& arguments) {
   return !arguments.empty() && UpperCaseAscii(arguments.front()) == "RUN";
 }
 
-int RunBatch(TSettings& settings, const TPlatform& platform) {
+int RunBatch(TSettings& settings, const TPlatform& platform, TEventLog* event_log) {
   const std::string path = SettingsPathFor(platform.System.ModulePath());
   if (!LoadSettings(settings, path, platform.Files, platform.CodePage)) {
-    platform.System.WriteLine("Could not load settings");
+    Announce(platform, event_log, kSettingsNotLoadedEvent, "Could not load settings");
     return 0;
   }
   if (settings.SendCpuPct) {
@@ -41,7 +49,8 @@ int RunBatch(TSettings& settings, const TPlatform& platform) {
     platform.System.Sleep(kMinimumCpuWindow);
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
-  const std::string line = SendStatusReport(settings, platform).BatchLine();
-  if (!line.empty()) platform.System.WriteLine(PrintableLine(line));
+  const TReportOutcome outcome = SendStatusReport(settings, platform);
+  const std::string line = outcome.BatchLine();
+  if (!line.empty()) Announce(platform, event_log, BatchEventFor(outcome), PrintableLine(line));
   return 0;
 }

@@ -12,8 +12,13 @@ inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device a
 // connection and never answers costs a report this much, no more.
 inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
 
+// Every watched service together: a service manager that does not answer by then leaves the
+// services "unknown", and the report goes out.
+inline constexpr std::chrono::milliseconds kServiceQueryLimit{2000};
+
 struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
   std::chrono::milliseconds Delivery = kDeliveryLimit;
+  std::chrono::milliseconds ServiceQueries = kServiceQueryLimit;
 };

@@ -11,10 +11,11 @@ struct TReportOutcome {
   std::string Datagram;  // the report as composed, UTF-8
   std::string Server;
   std::string Port;
-  std::string Error;      // empty when the report went out
-  std::string BoxError;   // Error as the Test box shows it (TReportDelivery::BoxError)
-  bool Named = false;     // TCP, TLS or a transport key in error: the batch line names Error
-  bool Insecure = false;  // TlsInsecure: every report says that the server is not checked
+  std::string Error;           // empty when the report went out
+  std::string BoxError;        // Error as the Test box shows it (TReportDelivery::BoxError)
+  bool Named = false;          // TCP, TLS or a transport key in error: the batch line names Error
+  bool Insecure = false;       // TlsInsecure: every report says that the server is not checked
+  bool SettingsError = false;  // a transport key in error: nothing was sent
 
   bool Sent() const { return Error.empty(); }
   // "Sent to SERVER:PORT" or "Error sending to SERVER:PORT": the Test box's caption, and the

@@ -14,7 +14,7 @@ TReportDelivery DeliverReport(const TSettings& settings, std::string_view datagr
     outcome.Failure = TDeliveryFailure::Settings;
     outcome.Detail = choice.Error;
     const std::string error = FailureText(outcome);
-    return {error, error, true, false};
+    return {error, error, true, false, true};
   }
   const TServerTarget server =
       ResolveServerTarget(settings.SyslogServerIp, settings.SyslogServerPort, choice.DefaultPort,

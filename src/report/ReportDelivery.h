@@ -14,6 +14,7 @@ struct TReportDelivery {
   std::string BoxError;   // Error for the Test box: a refused certificate's pin written compactly
   bool Named = false;     // TCP, TLS or a transport key in error: the batch line names Error
   bool Insecure = false;  // TlsInsecure: every report says that the server is not checked
+  bool SettingsError = false;  // a transport key in error: nothing was sent or looked up
 };
 
 // Sends `datagram` (its bytes exactly, already in the system's code page) the way the

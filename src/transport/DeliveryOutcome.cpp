@@ -28,6 +28,10 @@ const char* BaseText(TDeliveryFailure failure) {
       return "pin mismatch";
     case TDeliveryFailure::Expired:
       return "certificate expired";
+    case TDeliveryFailure::TooWeak:
+      return "certificate key or signature too weak";
+    case TDeliveryFailure::NotForServers:
+      return "certificate not for servers";
     case TDeliveryFailure::ClientCertRefused:
       return "client certificate refused";
     case TDeliveryFailure::VersionOrCipher:

@@ -1,15 +1,9 @@
 #include "transport/TransportChoice.h"
 
-#include "addressing/AddressLiterals.h"
 #include "addressing/ServerTarget.h"
 #include "core/AsciiText.h"
 
 namespace {
-
-// Every textual IPv6 address has a colon; a text without one is a host name.
-bool IsAddressLiteral(std::string_view text) {
-  return IsIPv4Literal(text) || (text.find(':') != std::string_view::npos && IsIPv6Literal(text));
-}
 
 std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view server_text,
                            TTlsPolicy& policy) {
@@ -24,10 +18,10 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
   const std::string_view server = Trim(server_text);
   if (!named.empty()) {
     policy.ServerName = named;
-  } else if (!server.empty() && !IsAddressLiteral(server)) {
-    policy.ServerName = server;
+  } else if (!server.empty()) {
+    policy.ServerName = server;  // an address is then matched against the address entries
   } else if (!policy.Pin && !policy.Insecure) {
-    return "TlsServerName is needed for a server given as an address";
+    return "TlsServerName is needed for a server without a name";
   }
   return std::string();
 }

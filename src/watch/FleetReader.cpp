@@ -277,7 +277,11 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    fleet.Hosts.push_back(std::move(host));
+    if (host.Retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
@@ -316,7 +320,11 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
   TListedHeap listed(&InOrderOfAttention);
   TReportParser parser(TReportFields::Trend);
   const auto take = [&](THostStatus&& host, const THostFiles& files) {
-    const bool wanted = listing.All || host.State != THostState::Ok;
+    if (host.Retired) {
+      ++fleet.Retired;
+      return;
+    }
+    const bool wanted = listing.All || NeedsAttention(host.State);
     const bool room = listing.All || listed.size() < listing.Limit;
     if (!wanted || (!room && !InOrderOfAttention(host, listed.top()))) {
       fleet.Unlisted.Add(host.State);

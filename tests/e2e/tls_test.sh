@@ -5,7 +5,7 @@
 # delivered:
 #   - the trust table: valid; untrusted CA; wrong name; expired; pin matches; pin differs;
 #     insecure; the system's store (which does not hold the test CA); an address without
-#     TlsServerName;
+#     TlsServerName for a certificate that does not carry it;
 #   - mutual TLS: accepted, refused for a certificate of another CA, refused for none;
 #   - syslog-ng files the client certificate's name as "tls_cn", and vitalcaster-watch marks a
 #     host UNVERIFIED when its newest report came with a certificate of another name (a fleet
@@ -124,6 +124,17 @@ trusted=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$
   "SendDiskStats=1" "SendDiskPct=1")
 client="TlsClientCert=$certs/client.p12"
 
+# A key written twice: the first counts, so a misspelt transport is not undone by a later
+# "udp", and nothing goes out, not even to the receiver's UDP input (confirm counts it).
+twice_stays_an_error() {
+  local dir=$work/case-twice out port=${udp_port[server]}
+  prepare "$dir" "SyslogServerPort=$port" "Transport=tsl" "Transport=udp"
+  out=$("$dir/vitalcaster" run 2>&1 | tr -d '\r') || fail "Transport twice: exit code $?"
+  [ "$out" = "Error sending to 127.0.0.1:$port: settings: Transport=tsl is not udp, tcp or tls" ] ||
+    fail "Transport twice: printed '$out'"
+  echo "| Transport=tsl, then Transport=udp | server (UDP) | $out |"
+}
+
 # The cases, one group per receiver; the groups run at once.
 group_server() {
   deliver "valid" server delivered "${trusted[@]}"
@@ -131,14 +142,15 @@ group_server() {
     "TlsPinSha256=$(cat "$certs/self.sha256")" "$client"
   deliver "system trust store" server "certificate not trusted ($(shown_pin server))" \
     "TlsServerName=logs.vc.test" "$client"
-  deliver "address without TlsServerName" server \
-    "settings: TlsServerName is needed for a server given as an address" "TlsCaFile=$certs/ca.pem"
+  deliver "address without TlsServerName, certificate without it" server \
+    "name mismatch: not for 127.0.0.1 ($(shown_pin server))" "TlsCaFile=$certs/ca.pem"
   deliver "mutual TLS, certificate of another CA" server \
     "client certificate refused: the server ended the connection" \
     "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/stranger.p12"
   deliver "mutual TLS, no certificate" server \
     "client certificate refused: the server ended the connection" \
     "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test"
+  twice_stays_an_error
   confirm server 1
   same_as_udp server
   echo "rsyslog filed: $(grep -h '"Host is alive"' "${log_dir[server]}/$host.log" | head -n 1)"
