@@ -98,5 +98,8 @@ if [ -n "$ng_tls" ]; then
   vc_wait_reports "$work/ng/log" 1 10 || fail "syslog-ng filed no report"
   grep -q "\"tls_cn\":\"$host\"" "$work/ng/log/$host.log" ||
     fail "syslog-ng filed no tls_cn $host: $(cat "$work/ng/log/$host.log" 2>/dev/null)"
+  # The TLS destination made that file: for the group adm, as the UDP one makes its files.
+  [ "$(stat -c '%U:%G %a' "$work/ng/log/$host.log")" = "root:adm 640" ] ||
+    fail "syslog-ng's TLS file is $(stat -c '%U:%G %a' "$work/ng/log/$host.log"), not root:adm 640"
 fi
 finish "vitalcaster-certs: CA, server (logs.vc.test, 127.0.0.1, ::1) and client certificates; reports over mutual TLS into rsyslog and syslog-ng with them; refusals replace nothing"

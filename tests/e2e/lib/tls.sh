@@ -179,6 +179,7 @@ vc_start_tls_receivers() {
 #               DNS name
 #   address     address entries 127.0.0.1 and ::1, common name logs.vc.test, no DNS name
 #   dnsaddress  the DNS name "127.0.0.1", no address entry
+#   cnonly      common name logs.vc.test, no alternative name at all
 #   clientonly  extended key usage clientAuth only
 #   rsa1024     an RSA key of 1024 bits
 #   sha1        signed with SHA-1
@@ -213,6 +214,7 @@ vc_make_hostile_certs() {
     make address ca $ec "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
       "$days"
     make dnsaddress ca $ec 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
+    make cnonly ca $ec "$name" tls_www_server "$days"
     make clientonly ca $ec "$name" "$dns" tls_www_client "$days"
     make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
     VC_CERT_HASH=SHA1 make sha1 ca $ec "$name" "$dns" tls_www_server "$days"
