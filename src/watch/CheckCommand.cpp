@@ -139,7 +139,7 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     const std::string trouble = Trouble(host);
     if (troubles < kNamedInSummary) summary += (troubles > 0 ? ", " : "") + trouble;
     ++troubles;
-    details += std::string(CodeName(code)) + ": " + trouble + "\n";
+    details.append(CodeName(code)).append(": ").append(trouble).append("\n");
   }
   const std::string hosts = std::to_string(counts.Total());
   const int64_t in_maintenance = counts[THostState::Maintenance];
