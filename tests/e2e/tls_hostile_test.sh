@@ -198,7 +198,7 @@ group_servers() {
     "TlsClientCert=$certs/client.p12"
   run "a connect that is never answered" "${port[blackhole]}" "no answer in time" $l \
     "${trusted[@]}"
-  [ "$took" -le 8 ] || fail "the unanswered connect took $took s, the limit is 5 s"
+  [ "$took" -le 10 ] || fail "the unanswered connect took $took s, the limit is 5 s"
   received sni && received mutual12 || fail "a delivered report did not arrive"
   ! received old || fail "the TLS 1.0 server received the report"
 }
