@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "core/AsciiText.h"
-#include "report/ReportCycle.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "system/System.h"
@@ -25,6 +24,21 @@ std::string PrintableLine(std::string text) {
 
 }  // namespace
 
+std::string BatchLine(const TReportOutcome& outcome) {
+  const std::vector<TServerAttempt>& attempts = outcome.Attempts;
+  const std::string note =
+      outcome.Insecure() ? std::string(" (") + kInsecureNote + ")" : std::string();
+  if (outcome.SentToFailover()) return FailoverLine(attempts, TPinNotation::Colons) + note;
+  if (outcome.Sent()) return note.empty() ? note : DeliveryCaption(attempts) + note;
+  if (attempts.size() > 1) {
+    return "Error sending to " + AttemptFailures(attempts, TPinNotation::Colons, "; ") + note;
+  }
+  // One server: over UDP the caption alone, as it always was.
+  const TDeliveryOutcome& failed = attempts.front().Outcome;
+  if (IsDatagramFailure(failed.Failure)) return DeliveryCaption(attempts);
+  return DeliveryCaption(attempts) + ": " + FailureText(failed);
+}
+
 bool IsBatchRun(const std::vector<std::string>& arguments) {
   return !arguments.empty() && UpperCaseAscii(arguments.front()) == "RUN";
 }
@@ -40,7 +54,7 @@ int RunBatch(TSettings& settings, const TPlatform& platform) {
     if (elapsed < kMinimumCpuWindow) platform.System.Sleep(kMinimumCpuWindow - elapsed);
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
-  const std::string line = SendStatusReport(settings, platform).BatchLine();
+  const std::string line = BatchLine(SendStatusReport(settings, platform));
   if (!line.empty()) platform.System.WriteLine(PrintableLine(line));
   return 0;
 }

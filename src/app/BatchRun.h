@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "report/ReportCycle.h"
 #include "system/Platform.h"
 
 // A batch run is asked for when the first argument is "run" in any letter case; everything
@@ -15,3 +16,9 @@ bool IsBatchRun(const std::vector<std::string>& arguments);
 // nothing else. A CPU load covers at least one second, so the run waits for the rest of it after
 // the start-up sample. The exit code is 0 whatever happened.
 int RunBatch(TSettings& settings, const TPlatform& platform);
+
+// The batch run's line for a report, empty when there is nothing to say. A report that the first
+// server took: nothing, or with TlsInsecure "Sent to SERVER:PORT (TlsInsecure=1: ...)". One that a
+// failover server took: FailoverLine. One that no server took: "Error sending to SERVER:PORT",
+// over TCP and TLS with ": FAILURE" after it; offered to several, each server's failure.
+std::string BatchLine(const TReportOutcome& outcome);

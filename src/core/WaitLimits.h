@@ -11,9 +11,14 @@ inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device a
 // A TCP or TLS delivery: connect, handshake and send together. A server that accepts the
 // connection and never answers costs a report this much, no more.
 inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
+// A report offered to failover servers: no server is tried once this much has passed since the
+// first was, so that the whole run ends inside the timer's start limit (50 s) and the task's
+// minute, whatever each server costs (a lookup and a delivery of 5 s each).
+inline constexpr std::chrono::milliseconds kAllServersLimit{30000};
 
 struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
   std::chrono::milliseconds Delivery = kDeliveryLimit;
+  std::chrono::milliseconds AllServers = kAllServersLimit;
 };

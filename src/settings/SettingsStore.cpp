@@ -17,6 +17,7 @@ constexpr std::string_view kTlsServerName = "TlsServerName";
 constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
+constexpr std::string_view kFailoverServers = "FailoverServers";
 
 // The first value of that name (ASCII case ignored), or null; unlike GetValue never adds one.
 TIniValue* ExistingValue(const TIniSection& section, std::string_view name) {
@@ -46,6 +47,7 @@ void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
   if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     delivery.TlsInsecure = value->AsBoolean();
   }
+  ReadText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery) {
@@ -58,6 +60,7 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     value->SetAsBoolean(delivery.TlsInsecure);
   }
+  WriteText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void ReadFields(TIniSection& section, TSettings& settings) {

@@ -6,19 +6,23 @@
 
 namespace {
 
-// Every textual IPv6 address has a colon; a text without one is a host name.
-bool IsAddressLiteral(std::string_view text) {
-  return IsIPv4Literal(text) || (text.find(':') != std::string_view::npos && IsIPv6Literal(text));
-}
-
 std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view server_text,
                            TTlsPolicy& policy) {
   policy.CaFile = delivery.TlsCaFile;
   policy.ClientCertFile = delivery.TlsClientCert;
   policy.Insecure = delivery.TlsInsecure;
   if (!delivery.TlsPinSha256.empty()) {
-    policy.Pin = ParsePinSha256(Trim(delivery.TlsPinSha256));
-    if (!policy.Pin) return "TlsPinSha256 is not sha256: and 64 hex digits";
+    // Several pins, separated by commas: a server's next certificate pinned before it changes.
+    size_t start = 0;
+    size_t comma = 0;
+    do {
+      comma = delivery.TlsPinSha256.find(',', start);
+      const std::optional<TSha256Digest> pin = ParsePinSha256(
+          Trim(std::string_view(delivery.TlsPinSha256).substr(start, comma - start)));
+      if (!pin) return "TlsPinSha256 is not sha256: and 64 hex digits";
+      policy.Pins.push_back(*pin);
+      start = comma + 1;
+    } while (comma != std::string::npos);
   }
   const std::string_view named = Trim(delivery.TlsServerName);
   const std::string_view server = Trim(server_text);
@@ -26,7 +30,7 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
     policy.ServerName = named;
   } else if (!server.empty() && !IsAddressLiteral(server)) {
     policy.ServerName = server;
-  } else if (!policy.Pin && !policy.Insecure) {
+  } else if (!policy.Pinned() && !policy.Insecure) {
     return "TlsServerName is needed for a server given as an address";
   }
   return std::string();

@@ -61,7 +61,7 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
 
 // "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
-  std::string text = PluginText(host.Host) + " " + std::string(StateName(host.State));
+  std::string text = PluginText(host.FileHost) + " " + std::string(StateName(host.State));
   switch (host.State) {
     case THostState::Silent:
       return text + (host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)");

@@ -46,7 +46,7 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
 
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.HasReport && host.Latest.TlsName &&
-      !CertificateNamesHost(*host.Latest.TlsName, host.Latest.Host)) {
+      !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
     return THostState::Unverified;
   }
   if (!host.Unreadable && (!host.HasReport || host.AgeMs >= rules.SilentAfterMs)) {
@@ -65,7 +65,7 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
                            const TStateRules& rules) {
   THostStatus status;
-  status.Host = std::move(host);
+  status.FileHost = std::move(host);
   status.HasReport = scan.HasReport;
   status.Unreadable = scan.Unreadable;
   if (scan.HasReport) {
@@ -79,7 +79,7 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
 
 bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
   if (a.State != b.State) return a.State < b.State;
-  return a.Host < b.Host;
+  return a.FileHost < b.FileHost;
 }
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {

@@ -36,7 +36,7 @@ struct THostScan {
 };
 
 struct THostStatus {
-  std::string Host;
+  std::string FileHost;  // the host as the receiver filed it: its files' name
   THostState State = THostState::Silent;
   bool HasReport = false;  // false: files but no report in them
   TReport Latest;

@@ -286,10 +286,10 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
     }
     if (!room) {
       fleet.Unlisted.Add(listed.top().State);
-      trends.erase(listed.top().Host);
+      trends.erase(listed.top().FileHost);
       listed.pop();
     }
-    trends[host.Host] = ReadTrend(dir, files, now_ms, listing, parser);
+    trends[host.FileHost] = ReadTrend(dir, files, now_ms, listing, parser);
     listed.push(std::move(host));
   };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;

@@ -11,8 +11,8 @@ namespace {
 THostStatus Host(const std::string& name, int64_t age_ms, std::optional<double> cpu,
                  bool alert = false) {
   THostStatus host;
-  host.Host = name;
-  host.Latest.Host = name;
+  host.FileHost = name;
+  host.Latest.SenderHost = name;
   host.HasReport = true;
   host.AgeMs = age_ms;
   host.Latest.CpuLoad = cpu;
@@ -69,7 +69,7 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Certified(Host("pc01", 600'000, 12.0, true), "evil"), THostState::Unverified},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Host.Host);
+    SCOPED_TRACE(c.Host.FileHost);
     EXPECT_EQ(Classify(c.Host, rules), c.State);
   }
   TStateRules strict;
@@ -119,13 +119,13 @@ TEST(Fleet, TroubleFirstThenByName) {
                                                        {"v-unread", THostState::Unreadable},
                                                        {"u-unverified", THostState::Unverified}}) {
     THostStatus host;
-    host.Host = name;
+    host.FileHost = name;
     host.State = state;
     hosts.push_back(host);
   }
   OrderForAttention(hosts);
   std::vector<std::string> names;
-  for (const THostStatus& host : hosts) names.push_back(host.Host);
+  for (const THostStatus& host : hosts) names.push_back(host.FileHost);
   EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
                                              "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
 }
@@ -167,7 +167,7 @@ TEST(Fleet, ReadsTheNewestReportOfEveryHost) {
   std::string error;
   ASSERT_TRUE(ReadFleet(folder.Path(), now, TStateRules{}, fleet, error));
   ASSERT_EQ(fleet.Hosts.size(), 2u);
-  EXPECT_EQ(fleet.Hosts[0].Host, "pc02");  // files, but no report: silent
+  EXPECT_EQ(fleet.Hosts[0].FileHost, "pc02");  // files, but no report: silent
   EXPECT_EQ(fleet.Hosts[0].State, THostState::Silent);
   EXPECT_FALSE(fleet.Hosts[0].HasReport);
   EXPECT_EQ(fleet.Skipped.NotJson, 1);
@@ -208,7 +208,7 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Host);
     const auto host = std::find_if(fleet.Hosts.begin(), fleet.Hosts.end(),
-                                   [&c](const THostStatus& h) { return h.Host == c.Host; });
+                                   [&c](const THostStatus& h) { return h.FileHost == c.Host; });
     ASSERT_NE(host, fleet.Hosts.end());
     EXPECT_EQ(host->State, c.State);
   }

@@ -130,9 +130,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
     page.Markup("<tr>");
   }
   page.Markup("<td class=\"host\" title=\"")
-      .Text(host.Host)
+      .Text(host.FileHost)
       .Markup("\">")
-      .Text(host.Host)
+      .Text(host.FileHost)
       .Markup("</td><td><span class=\"badge ")
       .Text(StateClass(host.State))
       .Markup("\">")
@@ -217,7 +217,7 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "</tr></thead>"
           "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
-    const auto trend = trends.find(host.Host);
+    const auto trend = trends.find(host.FileHost);
     HostRow(page, host, trend == trends.end() ? nullptr : &trend->second);
   }
   UnlistedRows(page, fleet);

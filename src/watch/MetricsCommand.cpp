@@ -98,7 +98,7 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
-    labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
+    labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
   for (const THostMetric& metric : kHostMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {

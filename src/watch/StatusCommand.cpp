@@ -42,7 +42,7 @@ TRow HostRow(const THostStatus& host) {
     volumes += VolumeText(volume);
   }
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  return {TerminalText(host.Host),
+  return {TerminalText(host.FileHost),
           std::string(StateName(host.State)),
           host.HasReport ? FormatAge(host.AgeMs) : "never",
           offset ? ClockOffsetText(*offset) : "-",

@@ -298,7 +298,7 @@ class TGnuTlsSession final : public TTlsSession {
                       "TlsClientCert " + policy_.ClientCertFile + ": " + gnutls_.StrError(loaded));
       }
     }
-    if (!policy_.Insecure && !policy_.Pin) {
+    if (!policy_.Insecure && !policy_.Pinned()) {
       std::string error;
       anchors_ = LoadTrustAnchors(gnutls_, policy_, error);
       if (anchors_ == nullptr) return Failed(TDeliveryFailure::Settings, error);
