@@ -45,7 +45,9 @@ test-fuzz:
 lint: deps
 	@./tools/lint
 
-# The Debian packages and the Windows .zip, into dist/ (tools/package).
+# The Debian packages, the Windows .zip and installer, into dist/ (tools/package); signed with
+# VC_SIGN_PFX (VC_SIGN_PASSWORD, VC_SIGN_TIMESTAMP) when it is given.
+export VC_SIGN_PFX VC_SIGN_PASSWORD VC_SIGN_TIMESTAMP
 package: deps build-linux build-win
 	@./tools/package
 

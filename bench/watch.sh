@@ -90,6 +90,53 @@ print(f"{statistics.median(float(s) for s, _ in runs):.2f} {statistics.median(in
 PY
 }
 
+# The floor table: each command's processor time (user + system) beside bench/watch_floor.c,
+# which does only the reads that no fleet view can skip, and beside jq doing status, on a day of
+# reports per host (the shape a receiver holds) and on fleets of one report per host. Rounds
+# are interleaved (bench/cpu_rounds.py); a ratio is the median of the rounds' own ratios to the
+# floor. With VC_BASELINE_DIR naming a folder with another build's vitalcaster-watch, its
+# commands run in the same rounds ("before").
+#   WATCH_FLOOR="10000x1440 100000x1" bench/watch.sh 0    (shapes HOSTSxREPORTS; empty skips)
+#   WATCH_FLOOR_ROUNDS=10 (rounds per shape; 3 at 1,000,000 hosts, where jq is left out)
+floor_shapes=${WATCH_FLOOR-10000x1440 100000x1 1000000x1}
+if [ -n "$floor_shapes" ]; then
+  cc -O2 -o "$work/watch_floor" bench/watch_floor.c
+  echo
+  echo "Processor time (user + system) in ms, medians over interleaved rounds; ratios to the floor:"
+  echo
+  echo "| fleet | command | CPU ms | / floor | peak MB | peak bytes per host |"
+  echo "|---|---|---:|---:|---:|---:|"
+  for shape in $floor_shapes; do
+    hosts=${shape%x*}
+    reports=${shape#*x}
+    build/bench/watch_fleet "$work/floor" "$hosts" "$reports" 60
+    rounds=${WATCH_FLOOR_ROUNDS:-10}
+    {
+      printf 'floor\t%s %s\n' "$work/watch_floor" "$work/floor"
+      for build in "$watch" ${VC_BASELINE_DIR:+"$VC_BASELINE_DIR/vitalcaster-watch"}; do
+        tag=""
+        [ "$build" = "$watch" ] || tag=" (before)"
+        printf 'status%s\t%s status --dir %s\n' "$tag" "$build" "$work/floor"
+        printf 'check%s\t%s check --dir %s\n' "$tag" "$build" "$work/floor"
+        printf 'metrics%s\t%s metrics --dir %s --out %s\n' "$tag" "$build" "$work/floor" "$work/floor.prom"
+        printf 'html%s\t%s html --dir %s --out %s\n' "$tag" "$build" "$work/floor" "$work/floor.html"
+      done
+      if [ "$hosts" -lt 1000000 ]; then
+        printf 'jq status\tfind %s -name "*.log" -exec tail -q -n 1 {} + | jq -R -r '"'"'%s'"'"'\n' \
+          "$work/floor" "$status_jq"
+      else
+        rounds=${WATCH_FLOOR_ROUNDS:-3}
+      fi
+    } >"$work/floor.commands"
+    python3 bench/cpu_rounds.py "$rounds" floor <"$work/floor.commands" |
+      while IFS=$'\t' read -r label ms ratio mb; do
+        printf '| %s x %s | %s | %s | %sx | %s | %s |\n' "$hosts" "$reports" "$label" "$ms" "$ratio" \
+          "$mb" "$(python3 -c "print(round($mb * 1048576 / $hosts))")"
+      done
+    rm -rf "$work/floor" "$work/floor.prom" "$work/floor.html"
+  done
+fi
+
 scale=${WATCH_SCALE-1000 100000 1000000}
 [ -n "$scale" ] || exit 0
 echo

@@ -3,6 +3,7 @@
 #   /usr/bin/vitalcaster-watch
 #   /usr/share/vitalcaster-watch/{rsyslog,syslog-ng}-vitalcaster.conf   the receiver
 #       configurations, not active until copied into place (installing changes no running server)
+#   /usr/share/vitalcaster-watch/vitalcaster.rules.yml                   Prometheus alert rules
 #   /etc/logrotate.d/vitalcaster-watch                                   rotation of the folder
 #   /usr/lib/systemd/system/vitalcaster-watch-metrics.{service,timer}    the metrics refresh
 #   /usr/share/man/man1/vitalcaster-watch.1.gz, /usr/share/doc/vitalcaster-watch/
@@ -15,6 +16,7 @@ set(VC_WATCH_SOURCE "${PROJECT_SOURCE_DIR}/packaging/watch")
 install(TARGETS vitalcaster-watch RUNTIME DESTINATION usr/bin COMPONENT watch)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/receivers/rsyslog-vitalcaster.conf"
               "${PROJECT_SOURCE_DIR}/packaging/receivers/syslog-ng-vitalcaster.conf"
+              "${VC_WATCH_SOURCE}/vitalcaster.rules.yml"
         DESTINATION usr/share/vitalcaster-watch COMPONENT watch)
 install(FILES "${VC_WATCH_SOURCE}/vitalcaster-watch.logrotate" DESTINATION etc/logrotate.d
         RENAME vitalcaster-watch COMPONENT watch)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -26,6 +27,12 @@ class TFakeStreamSockets final : public TStreamSockets {
   std::map<uint16_t, TStreamStatus> ConnectByPort;  // the answer to a connect to that port
   std::function<void()> OnConnect;                  // called first in every Connect, when set
   TStreamStatus SendStatus;  // the answer to every Send (Ok: every byte sent)
+  // The server's side after the report: ServerBytes bytes of its own, then its end as
+  // ServerEnd says (Ok: its close; ConnectionLost: a reset). Silent: nothing ever readable.
+  size_t ServerBytes = 0;
+  TStreamStatus ServerEnd;
+  bool ServerSilent = false;
+  std::chrono::milliseconds LongestReadableWait{0};  // the longest wait Readable was asked for
   std::vector<TRecord> Connections;
 
   TStreamConnect Connect(const TSendTarget& target, std::chrono::milliseconds limit) override {
@@ -49,11 +56,15 @@ class TFakeStreamSockets final : public TStreamSockets {
       if (owner_.SendStatus.Ok()) Record().Sent += data;
       return owner_.SendStatus;
     }
-    TStreamStatus Receive(std::span<char>, size_t& received) override {
-      received = 0;
-      return {};
+    TStreamStatus Receive(std::span<char> buffer, size_t& received) override {
+      received = std::min(buffer.size(), owner_.ServerBytes);
+      owner_.ServerBytes -= received;
+      return received > 0 ? TStreamStatus{} : owner_.ServerEnd;
     }
-    bool Readable(std::chrono::milliseconds) override { return true; }
+    bool Readable(std::chrono::milliseconds limit) override {
+      owner_.LongestReadableWait = std::max(owner_.LongestReadableWait, limit);
+      return !owner_.ServerSilent;
+    }
     void ShutdownSend() override { Record().ShutDown = true; }
 
    private:

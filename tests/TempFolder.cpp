@@ -36,8 +36,11 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() {
   if (path_.empty()) return;
   std::error_code error;
-  // Read-only entries (Windows attribute) would stop remove_all: make everything writable.
+  // Read-only entries (Windows attribute) would stop remove_all: make everything writable. A
+  // link is passed over: permissions would follow it and change its target (a test's link to
+  // /dev/null, run as root, would leave /dev/null mode 0766).
   for (const auto& entry : fs::recursive_directory_iterator(FromUtf8(path_), error)) {
+    if (entry.is_symlink(error) || error) continue;
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
   fs::remove_all(FromUtf8(path_), error);

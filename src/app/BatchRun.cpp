@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "app/BatchEvents.h"
 #include "core/AsciiText.h"
+#include "metrics/CpuUsage.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "system/System.h"
@@ -20,6 +22,13 @@ std::string PrintableLine(std::string text) {
     if (byte < 0x20 || byte == 0x7F) c = '?';
   }
   return text;
+}
+
+// A scheduled task has no console: what the run prints goes to the event log too.
+void Announce(const TPlatform& platform, TEventLog* event_log, const TBatchEvent& event,
+              const std::string& line) {
+  platform.System.WriteLine(line);
+  if (event_log != nullptr) event_log->Write(event.Id, event.Level, line);
 }
 
 }  // namespace
@@ -43,18 +52,19 @@ bool IsBatchRun(const std::vector<std::string>& arguments) {
   return !arguments.empty() && UpperCaseAscii(arguments.front()) == "RUN";
 }
 
-int RunBatch(TSettings& settings, const TPlatform& platform) {
+int RunBatch(TSettings& settings, const TPlatform& platform, TEventLog* event_log) {
   const std::string path = SettingsPathFor(platform.System.ModulePath());
   if (!LoadSettings(settings, path, platform.Files, platform.CodePage)) {
-    platform.System.WriteLine("Could not load settings");
+    Announce(platform, event_log, kSettingsNotLoadedEvent, "Could not load settings");
     return 0;
   }
   if (settings.SendCpuPct) {
-    const std::chrono::milliseconds elapsed = platform.System.SinceStartup();
-    if (elapsed < kMinimumCpuWindow) platform.System.Sleep(kMinimumCpuWindow - elapsed);
+    platform.CpuUsage.TakeStartupSample();
+    platform.System.Sleep(kMinimumCpuWindow);
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
-  const std::string line = BatchLine(SendStatusReport(settings, platform));
-  if (!line.empty()) platform.System.WriteLine(PrintableLine(line));
+  const TReportOutcome outcome = SendStatusReport(settings, platform);
+  const std::string line = BatchLine(outcome);
+  if (!line.empty()) Announce(platform, event_log, BatchEventFor(outcome), PrintableLine(line));
   return 0;
 }

@@ -23,7 +23,9 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   volumes_ = MakeVolumeService();
   process_times_ = MakeProcessTimes();
   cpu_usage_ = std::make_unique<TCpuUsageSampler>(*process_times_);
-  cpu_usage_->TakeStartupSample();
+  // The window's first caption needs it; a batch run takes it only for a report with the CPU
+  // load (RunBatch), since a sweep of every process is most of what a report without it costs.
+  if (!batch) cpu_usage_->TakeStartupSample();
   system_ = MakeSystem(std::chrono::steady_clock::now(), *code_page_);
   // The window's number format is read now, before its toolkit starts threads of its own (the
   // locale is not to be set while other threads run); a batch run reads it when it first

@@ -20,7 +20,8 @@ class TVolumeService;
 // The machine's own services, made once by the program's entry. Made, it has started them in
 // the program's order; destroyed, it stops them in the reverse order:
 //   first   for a batch run, the standard output (see PrepareStandardOutput);
-//   then 1. the CPU load sampler's table and its start-up sample, whose result is dropped;
+//   then 1. the CPU load sampler's table and, for the window, its start-up sample, whose
+//           result is dropped (a batch run takes it once the settings ask for the CPU load);
 //           then, for the window, the decimal separator from the user's locale (a batch run
 //           reads it when it first formats a number);
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);

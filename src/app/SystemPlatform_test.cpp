@@ -19,4 +19,10 @@ TEST(SystemPlatform, MadePlatformHasTakenTheStartUpSampleAndBoundTheResolver) {
   EXPECT_FALSE(platform.System.ModulePath().empty());
 }
 
+// A batch run's platform leaves the sample to the run, which takes it only for the CPU load.
+TEST(SystemPlatform, ABatchRunsPlatformTakesNoStartUpSample) {
+  const TSystemPlatform system_platform(true);
+  EXPECT_TRUE(system_platform.Services().CpuUsage.ProcessUsages().empty());
+}
+
 }  // namespace

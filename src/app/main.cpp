@@ -1,6 +1,7 @@
 #include "app/BatchRun.h"
 #include "app/CommandLine.h"
 #include "app/SystemPlatform.h"
+#include "system/EventLog.h"
 #include "ui/InteractiveRun.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   const TPlatform platform = system_platform.Services();
   if (!batch) return RunInteractive(platform);
   TSettings settings;  // the batch run's one settings record
-  return RunBatch(settings, platform);
+  const std::unique_ptr<TEventLog> event_log = MakeEventLog();  // Linux: none
+  return RunBatch(settings, platform, event_log.get());
 }

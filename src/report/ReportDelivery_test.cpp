@@ -194,9 +194,6 @@ TEST(Failover, AnEntryInErrorSendsNothing) {
       {"tcp", "logs2.example,", "settings: FailoverServers: \"" + form},
       {"tcp", "logs2.example:1:2", "settings: FailoverServers: \"logs2.example:1:2" + form},
       {"udp", "a, b, c, d, e", "settings: FailoverServers: more than 4 servers"},
-      {"tls", "192.0.2.7:6514",
-       "settings: FailoverServers: 192.0.2.7: TlsServerName is needed for a server given as an "
-       "address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failover);

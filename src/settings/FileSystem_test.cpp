@@ -69,7 +69,7 @@ TEST_F(RealFiles, ReadsWholeFilesByteForByte) {
   EXPECT_TRUE(files->Exists(path));
   EXPECT_EQ(files->ReadWholeFile(path, read, kMaxIniFileBytes), TReadOutcome::Read);
   EXPECT_EQ(read, bytes);
-  EXPECT_EQ(files->ReadWholeFile(path, read, bytes.size() - 1), TReadOutcome::Rejected);
+  EXPECT_EQ(files->ReadWholeFile(path, read, bytes.size() - 1), TReadOutcome::TooLarge);
   EXPECT_EQ(read, "");
   EXPECT_TRUE(files->Exists(folder.Path()));
   EXPECT_FALSE(files->Exists(folder.File("missing.ini")));

@@ -68,7 +68,10 @@ bool TIniFileEx::Load(std::string_view file_name) {
   if (!files_.Exists(file_name_)) return false;
   std::string bytes;
   const TReadOutcome outcome = files_.ReadWholeFile(file_name_, bytes, kMaxIniFileBytes);
-  if (outcome == TReadOutcome::Missing || outcome == TReadOutcome::Rejected) return false;
+  if (outcome == TReadOutcome::Missing || outcome == TReadOutcome::Rejected ||
+      outcome == TReadOutcome::TooLarge) {
+    return false;
+  }
   LoadFromText(bytes, outcome == TReadOutcome::Read);
   return outcome == TReadOutcome::Read;
 }

@@ -8,8 +8,9 @@ enum class TReadOutcome {
   Read,      // the whole file was read
   Missing,   // no such file, or it could not be opened (also: shared-mode refusal on Windows)
   Failed,    // opened, but a read failed; the bytes read before the failure are kept
-  Rejected,  // something is there, but no regular file (a FIFO, a device, a socket, a folder)
-             // or one larger than the limit: nothing was read
+  Rejected,  // something is there, but no regular file (a FIFO, a device, a socket, a folder):
+             // nothing was read
+  TooLarge,  // a regular file larger than the limit (or grown past it while read): nothing kept
 };
 
 inline constexpr size_t kNoReadLimit = SIZE_MAX;

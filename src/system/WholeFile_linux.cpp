@@ -27,7 +27,7 @@ TReadOutcome ReadToEnd(int fd, std::string& bytes, size_t max_bytes) {
     length += static_cast<size_t>(done);
     if (length > max_bytes) {
       bytes.clear();
-      return TReadOutcome::Rejected;
+      return TReadOutcome::TooLarge;
     }
   }
 }
@@ -41,7 +41,7 @@ TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes, size_t m
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return TReadOutcome::Missing;
   if (!S_ISREG(info.st_mode)) return TReadOutcome::Rejected;
-  if (static_cast<uintmax_t>(info.st_size) > max_bytes) return TReadOutcome::Rejected;
+  if (static_cast<uintmax_t>(info.st_size) > max_bytes) return TReadOutcome::TooLarge;
   // Non-blocking, in case the path was swapped for a FIFO since the stat.
   const TUniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.Valid()) return TReadOutcome::Missing;

@@ -10,7 +10,7 @@ TEST(WholeFileLinux, KernelFilesReadWholeAndTheLimitHoldsWhileReading) {
   std::string bytes;
   EXPECT_EQ(ReadWholeFile("/proc/self/status", bytes), TReadOutcome::Read);
   EXPECT_NE(bytes.find("\nPid:"), std::string::npos);
-  EXPECT_EQ(ReadWholeFile("/proc/self/status", bytes, 16), TReadOutcome::Rejected);
+  EXPECT_EQ(ReadWholeFile("/proc/self/status", bytes, 16), TReadOutcome::TooLarge);
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(ReadWholeFile("/proc/self/mountinfo", bytes), TReadOutcome::Read);
   EXPECT_NE(bytes.find(" / / "), std::string::npos);

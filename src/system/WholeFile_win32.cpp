@@ -12,7 +12,7 @@ TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes, size_t m
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return TReadOutcome::Rejected;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return TReadOutcome::Failed;
-  if (static_cast<uint64_t>(size.QuadPart) > max_bytes) return TReadOutcome::Rejected;
+  if (static_cast<uint64_t>(size.QuadPart) > max_bytes) return TReadOutcome::TooLarge;
   char buffer[65536];
   for (;;) {
     DWORD done = 0;
@@ -20,7 +20,7 @@ TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes, size_t m
     if (done == 0) return TReadOutcome::Read;
     if (done > max_bytes - bytes.size()) {  // grown since its size was read
       bytes.clear();
-      return TReadOutcome::Rejected;
+      return TReadOutcome::TooLarge;
     }
     bytes.append(buffer, done);
   }

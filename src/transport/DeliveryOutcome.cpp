@@ -34,6 +34,10 @@ const char* BaseText(TDeliveryFailure failure) {
       return "pin mismatch";
     case TDeliveryFailure::Expired:
       return "certificate expired";
+    case TDeliveryFailure::TooWeak:
+      return "certificate key or signature too weak";
+    case TDeliveryFailure::NotForServers:
+      return "certificate not for servers";
     case TDeliveryFailure::ClientCertRefused:
       return "client certificate refused";
     case TDeliveryFailure::VersionOrCipher:
@@ -49,7 +53,10 @@ const char* BaseText(TDeliveryFailure failure) {
 std::string FailureText(const TDeliveryOutcome& outcome, TPinNotation pins) {
   if (outcome.Delivered()) return std::string();
   std::string text = BaseText(outcome.Failure);
-  if (outcome.ErrorNumber != 0) text += " [" + std::to_string(outcome.ErrorNumber) + "]";
+  // UDP's texts always carry the number, 0 too, as they always have.
+  if (outcome.ErrorNumber != 0 || IsDatagramFailure(outcome.Failure)) {
+    text += " [" + std::to_string(outcome.ErrorNumber) + "]";
+  }
   if (!outcome.Detail.empty()) text += ": " + outcome.Detail;
   if (outcome.RefusedCertificate) text += " (" + PinText(*outcome.RefusedCertificate, pins) + ")";
   if (outcome.Insecure) text += std::string(" (") + kInsecureNote + ")";

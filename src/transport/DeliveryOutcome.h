@@ -27,8 +27,10 @@ enum class TDeliveryFailure {
   NameMismatch,       // the server's certificate is not for the expected name (Detail)
   PinMismatch,        // the server's certificate is not the pinned one
   Expired,            // the server's certificate (or its chain) is outside its validity
+  TooWeak,            // a key or signature of the server's chain is too weak (Detail)
+  NotForServers,      // the server's certificate has a key usage that excludes servers
   ClientCertRefused,  // the server refused our client certificate, or wanted one
-  VersionOrCipher,    // no TLS version (1.2 at least) or cipher in common
+  VersionOrCipher,    // no TLS version (1.2 at least) or cipher in common, or one below 1.2
   HandshakeFailed,    // any other TLS failure (Detail: the library's words)
 };
 

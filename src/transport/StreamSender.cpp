@@ -1,5 +1,7 @@
 #include "transport/StreamSender.h"
 
+#include <array>
+
 #include "transport/StreamFraming.h"
 
 namespace {
@@ -9,6 +11,27 @@ TDeliveryOutcome Outcome(const TStreamStatus& status) {
   outcome.Failure = status.Failure;
   outcome.ErrorNumber = status.ErrorNumber;
   return outcome;
+}
+
+// What the server did with our end of the stream: its close (or silence) is delivery, a reset
+// says that the report may not have been taken. What it sends meanwhile is passed over.
+TDeliveryOutcome AwaitServerClose(TStreamConnection& connection) {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point until = TClock::now() + kServerCloseWait;
+  std::array<char, 512> buffer{};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - TClock::now());
+    if (left.count() <= 0 || !connection.Readable(left)) return TDeliveryOutcome{};
+    size_t received = 0;
+    const TStreamStatus status = connection.Receive(buffer, received);
+    if (status.Failure == TDeliveryFailure::ConnectionLost) {
+      TDeliveryOutcome lost;
+      lost.Failure = TDeliveryFailure::ConnectionLost;
+      lost.Detail = "reset by the server";
+      return lost;
+    }
+    if (!status.Ok() || received == 0) return TDeliveryOutcome{};
+  }
 }
 
 }  // namespace
@@ -41,5 +64,5 @@ TDeliveryOutcome SendOverStream(const TTransportChoice& choice, const TServerTar
   const TStreamStatus sent = connect.Connection->Send(framed);
   if (!sent.Ok()) return Outcome(sent);
   connect.Connection->ShutdownSend();
-  return outcome;
+  return AwaitServerClose(*connect.Connection);
 }

@@ -113,6 +113,52 @@ TEST(StreamSender, FailuresComeBackNamedAndNothingIsSent) {
   }
 }
 
+// After a TCP report our sending side ends and the server's answer to that decides: its close
+// or its silence is delivery, a reset (also after bytes of its own) is not.
+TEST(StreamSender, TcpAwaitsTheServersCloseAndNamesAReset) {
+  using enum TDeliveryFailure;
+  struct Case {
+    const char* name;
+    size_t server_bytes;
+    TStreamStatus server_end;
+    bool silent;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"the server closes", 0, Status(), false, true},
+      {"the server answers, then closes", 2000, Status(), false, true},
+      {"the server resets", 0, Status(ConnectionLost, 104), false, false},
+      {"the server answers, then resets", 2000, Status(ConnectionLost, 104), false, false},
+      {"the server stays silent", 0, Status(), true, true},
+      {"the delivery limit ends the wait", 0, Status(NoAnswerInTime), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeStreamSockets sockets;
+    sockets.ServerBytes = c.server_bytes;
+    sockets.ServerEnd = c.server_end;
+    sockets.ServerSilent = c.silent;
+    TFakeTlsClient tls;
+    const TDeliveryOutcome outcome =
+        SendOverStream(Choose("tcp"), Loopback(514), kReport, sockets, tls);
+    EXPECT_EQ(outcome,
+              c.delivered ? Outcome(None)
+                          : Outcome(ConnectionLost, 0, false, std::nullopt, "reset by the server"));
+    EXPECT_EQ(FailureText(outcome), c.delivered ? "" : "connection lost: reset by the server");
+    ASSERT_EQ(sockets.Connections.size(), 1u);
+    EXPECT_TRUE(sockets.Connections[0].ShutDown);
+    EXPECT_EQ(sockets.ServerBytes, 0u);  // what the server sent was read, not left
+    EXPECT_GT(sockets.LongestReadableWait.count(), 0);
+    EXPECT_LE(sockets.LongestReadableWait, kServerCloseWait);
+  }
+  // TLS has its own close: the stream is not awaited here.
+  TFakeStreamSockets sockets;
+  sockets.ServerEnd = Status(ConnectionLost, 104);
+  TFakeTlsClient tls;
+  EXPECT_TRUE(
+      SendOverStream(Choose("tls", "", true), Loopback(514), kReport, sockets, tls).Delivered());
+}
+
 // What TLS reads on this machine (the library, the client certificate, the anchors) is read
 // before anything is connected; when it fails, nothing is.
 TEST(StreamSender, TlsThatCannotOpenConnectsNothing) {

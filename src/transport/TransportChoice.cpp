@@ -1,6 +1,5 @@
 #include "transport/TransportChoice.h"
 
-#include "addressing/AddressLiterals.h"
 #include "addressing/ServerTarget.h"
 #include "core/AsciiText.h"
 
@@ -28,10 +27,10 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
   const std::string_view server = Trim(server_text);
   if (!named.empty()) {
     policy.ServerName = named;
-  } else if (!server.empty() && !IsAddressLiteral(server)) {
-    policy.ServerName = server;
+  } else if (!server.empty()) {
+    policy.ServerName = server;  // an address is then matched against the address entries
   } else if (!policy.Pinned() && !policy.Insecure) {
-    return "TlsServerName is needed for a server given as an address";
+    return "TlsServerName is needed for a server without a name";
   }
   return std::string();
 }

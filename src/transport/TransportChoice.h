@@ -29,6 +29,5 @@ struct TTransportChoice {
 
 // Reads the transport keys for a report to `server_text` (the SyslogServerIp text): the kind
 // and framing (ASCII case ignored), and for TLS the policy: the pin parsed, the expected name
-// taken from TlsServerName or else from the server text when that is a host name. TLS to an
-// address literal needs TlsServerName, a pin or insecure mode.
+// taken from TlsServerName or else from the server text, host name or address.
 TTransportChoice ChooseTransport(const TDeliverySettings& delivery, std::string_view server_text);

@@ -1,11 +1,12 @@
 #include "watch/BackwardLines.h"
 
 #include <algorithm>
+#include <cstring>
 
-TBackwardLines::TBackwardLines(TReadAt& file, uint64_t size, size_t block_bytes)
+TBackwardLines::TBackwardLines(TReadAt& file, uint64_t size, size_t first_read)
     : file_(file),
       size_(size),
-      block_bytes_(std::max<size_t>(block_bytes, 1)),
+      next_read_(std::clamp<size_t>(first_read, 1, kLargestRead)),
       buffer_start_(size) {}
 
 std::optional<std::string_view> TBackwardLines::Previous() {
@@ -36,7 +37,9 @@ std::optional<std::string_view> TBackwardLines::Previous() {
       ++too_long_;
       continue;
     }
-    return std::string_view(buffer_).substr(start - buffer_start_, end - start);
+    std::string_view line(Data() + data_at_ + (start - buffer_start_), end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
   }
   done_ = true;
   return std::nullopt;
@@ -46,9 +49,9 @@ std::optional<std::string_view> TBackwardLines::Previous() {
 std::optional<uint64_t> TBackwardLines::FindNewlineBefore(uint64_t end) {
   uint64_t search_end = end;
   for (;;) {
-    const std::string_view loaded(buffer_.data(), search_end - buffer_start_);
-    const size_t at = loaded.rfind('\n');
-    if (at != std::string_view::npos) return buffer_start_ + at;
+    const char* data = Data() + data_at_;
+    const void* at = memrchr(data, '\n', static_cast<size_t>(search_end - buffer_start_));
+    if (at != nullptr) return buffer_start_ + (static_cast<const char*>(at) - data);
     if (buffer_start_ == 0) return std::nullopt;
     search_end = buffer_start_;
     if (!LoadBlockBefore(end)) {
@@ -58,25 +61,43 @@ std::optional<uint64_t> TBackwardLines::FindNewlineBefore(uint64_t end) {
   }
 }
 
-// Puts the block before buffer_start_ in front of the buffer and drops what lies at or after
-// `keep_end` (lines already returned). A line that outgrows kMaxLineBytes is dropped whole.
+// Reads the bytes before buffer_start_ into the room in front of the buffer's data. What lies
+// at or after `keep_end` (lines already returned) may go to make room. A line that outgrows
+// kMaxLineBytes is dropped whole.
 bool TBackwardLines::LoadBlockBefore(uint64_t keep_end) {
-  const size_t count = static_cast<size_t>(std::min<uint64_t>(block_bytes_, buffer_start_));
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(next_read_, buffer_start_));
+  const uint64_t buffer_end = buffer_start_ + (capacity_ - data_at_);
+  size_t kept = static_cast<size_t>(std::min(keep_end, buffer_end) - buffer_start_);
+  if (dropping_ || kept > kMaxLineBytes) {
+    dropping_ = true;
+    kept = 0;
+  }
+  if (data_at_ < count) MakeRoom(count, kept);
   const uint64_t start = buffer_start_ - count;
-  std::string block(count, '\0');
+  char* into = Data() + data_at_ - count;
   for (size_t done = 0; done < count;) {
-    const int64_t got = file_.ReadAt(start + done, block.data() + done, count - done);
+    const int64_t got = file_.ReadAt(start + done, into + done, count - done);
     if (got <= 0) return false;  // an error, or the file shrank under us (truncated)
     done += static_cast<size_t>(got);
   }
-  const uint64_t kept = std::min(keep_end, buffer_start_ + buffer_.size()) - buffer_start_;
-  if (dropping_ || kept > kMaxLineBytes) {
-    dropping_ = true;
-    buffer_.clear();
-  } else {
-    buffer_.resize(static_cast<size_t>(kept));
-  }
-  buffer_.insert(0, block);
+  data_at_ -= count;
   buffer_start_ = start;
+  next_read_ = std::min(next_read_ * 2, kLargestRead);
   return true;
+}
+
+// Keeps the first `kept` bytes of the data at the buffer's end, with `count` bytes of room in
+// front of them: in place when the buffer is large enough, else in one twice as large.
+void TBackwardLines::MakeRoom(size_t count, size_t kept) {
+  const size_t need = count + kept;
+  if (need > capacity_) {
+    const size_t capacity = std::max(need, capacity_ * 2);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(larger.get() + capacity - kept, Data() + data_at_, kept);
+    heap_ = std::move(larger);
+    capacity_ = capacity;
+  } else {
+    std::memmove(Data() + capacity_ - kept, Data() + data_at_, kept);
+  }
+  data_at_ = capacity_ - kept;
 }

@@ -2,26 +2,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "watch/ReadAt.h"
 
-// The complete lines of a file, last first, read backward from its end in blocks: a command
-// that needs only the newest report reads a block or two, whatever the file's length.
+// The complete lines of a file, last first, read backward from its end: a command that needs
+// only the newest report reads the last 4 KB once, whatever the file's length. Reads grow
+// (doubling, up to 64 KB) only while more lines are asked for or a line is longer than what
+// was read, and land in front of what is kept, so nothing already read is copied again (but
+// the piece of one line that straddles two reads, when the buffer has to make room).
 class TBackwardLines {
  public:
   // A line longer than this is skipped (counted in TooLong), so memory stays bounded whatever
   // the file holds; the receivers' own limits are far lower (rsyslog's maxMessageSize is 8 KiB).
   static constexpr size_t kMaxLineBytes = 1 << 20;
+  static constexpr size_t kFirstRead = 4096;  // a report line is a few hundred bytes
+  static constexpr size_t kLargestRead = 65536;
 
   // Reads the first `size` bytes of `file`, the size seen when it was opened: lines appended
-  // while it is read wait for the next run.
-  TBackwardLines(TReadAt& file, uint64_t size, size_t block_bytes = 65536);
+  // while it is read wait for the next run. `first_read` is the first read's size.
+  TBackwardLines(TReadAt& file, uint64_t size, size_t first_read = kFirstRead);
+  TBackwardLines(const TBackwardLines&) = delete;
+  TBackwardLines& operator=(const TBackwardLines&) = delete;
 
   // The line before the one returned last (the last complete line at first), without its line
-  // break; nothing at the file's start or after a read error. Valid until the next call.
+  // break (LF, or CR LF); nothing at the file's start or after a read error. Valid until the
+  // next call.
   std::optional<std::string_view> Previous();
 
   // The file ends in a line without its line break: one that the receiver is still writing.
@@ -32,11 +40,19 @@ class TBackwardLines {
  private:
   std::optional<uint64_t> FindNewlineBefore(uint64_t end);
   bool LoadBlockBefore(uint64_t keep_end);
+  void MakeRoom(size_t count, size_t kept);
+  char* Data() { return heap_ ? heap_.get() : inline_; }
 
   TReadAt& file_;
   uint64_t size_;
-  size_t block_bytes_;
-  std::string buffer_;  // the file's bytes from buffer_start_ on
+  size_t next_read_;
+  // The buffer holds the file's bytes from buffer_start_ on at [data_at_, capacity_). The first
+  // read lands in inline_ (uninitialised: every byte used is read first); a longer line or a
+  // longer walk moves to heap_.
+  char inline_[kFirstRead];
+  std::unique_ptr<char[]> heap_;
+  size_t capacity_ = kFirstRead;
+  size_t data_at_ = kFirstRead;
   uint64_t buffer_start_;
   uint64_t cursor_ = 0;  // the line break that ends the next line to return
   bool started_ = false;

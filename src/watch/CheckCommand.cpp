@@ -42,8 +42,14 @@ int Severity(int code) {
 int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
     case THostState::Unverified:
-    case THostState::LowDisk:
       return kPluginCritical;
+    case THostState::LowDisk: {
+      // The agent's alert is CRITICAL; the watch's own threshold, WARNING until --free-critical.
+      const TVolumeReading* lowest = LowestVolume(host.Latest);
+      const bool above_critical =
+          lowest != nullptr && lowest->FreePercent >= rules.FreeCriticalPercent;
+      return !host.Latest.Alert && above_critical ? kPluginWarning : kPluginCritical;
+    }
     case THostState::Silent:
       return !host.HasReport || host.AgeMs >= rules.SilentCriticalMs ? kPluginCritical
                                                                      : kPluginWarning;
@@ -59,7 +65,8 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
   return kPluginOk;
 }
 
-// "pc42 SILENT 12m05s", "pc07 LOW DISK", "pc03 CPU HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
+// "pc42 SILENT 12m05s", "pc07 LOW DISK" (the agent's alert), "pc08 LOW DISK C 4.00%", "pc03 CPU
+// HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
   std::string text = PluginText(host.FileHost) + " " + std::string(StateName(host.State));
   switch (host.State) {
@@ -73,6 +80,9 @@ std::string Trouble(const THostStatus& host) {
       return text + " " + CpuText(host.Latest.CpuLoad);
     case THostState::Unverified:
       return text + " (" + PluginText(HostNote(host)) + ")";
+    case THostState::LowDisk:
+      if (host.Latest.Alert || LowestVolume(host.Latest) == nullptr) break;
+      return text + " " + VolumeText(*LowestVolume(host.Latest));
     default:
       break;
   }
@@ -130,15 +140,26 @@ TCheckResult UnknownCheck(const std::string& reason) {
   return {kPluginUnknown, "VITALCASTER UNKNOWN - " + VisibleText(reason, "|") + "\n"};
 }
 
-int RunCheck(const TWatchOptions& options, TRunContext& context) {
+int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead read) {
+  if (context.Limit != nullptr) {
+    context.Limit->Start(
+        options.TimeoutMs,
+        UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
+                     " (reading " + options.Dir + ")")
+            .Output,
+        kPluginUnknown);
+  }
   TFleet fleet;
   std::string error;
-  const TCheckResult result =
-      ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)
-          ? EvaluateCheck(fleet, options.Rules)
-          : UnknownCheck(error);
+  const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
+                                  ? EvaluateCheck(fleet, options.Rules)
+                                  : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
+}
+
+int RunCheck(const TWatchOptions& options, TRunContext& context) {
+  return RunCheckWith(options, context, ReadFleet);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

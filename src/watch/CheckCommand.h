@@ -25,5 +25,11 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules);
 // The UNKNOWN answer for an error that stopped the check (bad option, unreadable folder).
 TCheckResult UnknownCheck(const std::string& reason);
 
+// How check reads the fleet (ReadFleet; a test gives one that blocks).
+using TFleetRead = bool (*)(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                            TFleet& fleet, std::string& error);
+
+// Within --timeout, or UNKNOWN at it (through context.Limit).
+int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead read);
 int RunCheck(const TWatchOptions& options, TRunContext& context);
 int CheckUsageError(const std::string& reason, TRunContext& context);

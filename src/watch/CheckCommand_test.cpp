@@ -58,6 +58,34 @@ TEST(CheckCommand, TheWorstHostDecides) {
   }
 }
 
+// The watch's own free-space threshold: WARNING below --free-low (the state), CRITICAL below
+// --free-critical; the agent's alert stays CRITICAL whatever the share.
+TEST(CheckCommand, FreeSpaceWarningThenCritical) {
+  const auto low = [](const std::string& name, double c_free, bool alert = false) {
+    THostStatus host = Host(name, THostState::LowDisk);
+    host.Latest.Volumes = {{'C', false, c_free, true, 0, 0}, {'D', true, 40, true, 40, 100}};
+    if (alert) host.Latest.Alert = "Low disk space";
+    return host;
+  };
+  const TCheckRules rules;  // 10 % warning (the state), 5 % critical
+  const struct {
+    THostStatus Host;
+    int Code;
+    const char* Detail;
+  } cases[] = {
+      {low("a", 9.5), kPluginWarning, "WARNING: a LOW DISK C 9.50%\n"},
+      {low("b", 5), kPluginWarning, "WARNING: b LOW DISK C 5.00%\n"},
+      {low("c", 4.99), kPluginCritical, "CRITICAL: c LOW DISK C 4.99%\n"},
+      {low("d", 40, true), kPluginCritical, "CRITICAL: d LOW DISK\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Detail);
+    const TCheckResult result = EvaluateCheck(Fleet({c.Host}), rules);
+    EXPECT_EQ(result.ExitCode, c.Code);
+    EXPECT_NE(result.Output.find("\n" + std::string(c.Detail)), std::string::npos) << result.Output;
+  }
+}
+
 TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
   const TCheckResult result =
       EvaluateCheck(Fleet({Host("pc42", THostState::Silent, 200'000),

@@ -7,15 +7,18 @@
 
 namespace {
 
-constexpr std::string_view kStates = "--dir --silent-after --cpu-high --max-skew";
+constexpr std::string_view kStates = "--dir --silent-after --cpu-high --max-skew --free-low";
 
 // The options of each command: those that set the states, and its own.
-constexpr std::string_view kStatusOptions = "--dir --silent-after --cpu-high --max-skew --color";
+constexpr std::string_view kStatusOptions =
+    "--dir --silent-after --cpu-high --max-skew --free-low --color";
 constexpr std::string_view kCheckOptions =
-    "--dir --silent-after --cpu-high --max-skew --silent-critical --cpu-critical";
-constexpr std::string_view kMetricsOptions = "--dir --silent-after --cpu-high --max-skew --out";
+    "--dir --silent-after --cpu-high --max-skew --free-low --silent-critical --cpu-critical "
+    "--free-critical --timeout";
+constexpr std::string_view kMetricsOptions =
+    "--dir --silent-after --cpu-high --max-skew --free-low --out";
 constexpr std::string_view kHtmlOptions =
-    "--dir --silent-after --cpu-high --max-skew --out --hours --all";
+    "--dir --silent-after --cpu-high --max-skew --free-low --out --hours --all";
 static_assert(kStatusOptions.starts_with(kStates) && kCheckOptions.starts_with(kStates) &&
               kMetricsOptions.starts_with(kStates) && kHtmlOptions.starts_with(kStates));
 

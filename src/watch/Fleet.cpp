@@ -1,7 +1,9 @@
 #include "watch/Fleet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -44,6 +46,16 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
   return host.Latest.TimeMs - *host.Latest.ReceivedMs;
 }
 
+const TVolumeReading* LowestVolume(const TReport& report) {
+  const TVolumeReading* lowest = nullptr;
+  for (const TVolumeReading& volume : report.Volumes) {
+    if (volume.HasFreePercent && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
+      lowest = &volume;
+    }
+  }
+  return lowest;
+}
+
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.HasReport && host.Latest.TlsName &&
       !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
@@ -54,6 +66,8 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
   }
   if (host.Unreadable) return THostState::Unreadable;
   if (host.Latest.Alert) return THostState::LowDisk;
+  const TVolumeReading* lowest = LowestVolume(host.Latest);
+  if (lowest != nullptr && lowest->FreePercent < rules.FreeLowPercent) return THostState::LowDisk;
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (offset && std::llabs(*offset) > rules.MaxSkewMs) return THostState::ClockSkew;
   if (host.Latest.CpuLoad && *host.Latest.CpuLoad >= rules.CpuHighPercent) {
@@ -83,7 +97,34 @@ bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
 }
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {
-  std::sort(hosts.begin(), hosts.end(), InOrderOfAttention);
+  // A host is a few hundred bytes: the order is found on indices, and then each host is moved
+  // once. Hosts read from a folder come in name order already; then the state alone decides.
+  std::vector<uint32_t> order(hosts.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto by_name = [](const THostStatus& a, const THostStatus& b) {
+    return a.FileHost < b.FileHost;
+  };
+  if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&hosts](uint32_t a, uint32_t b) { return hosts[a].State < hosts[b].State; });
+  } else {
+    std::sort(order.begin(), order.end(),
+              [&hosts](uint32_t a, uint32_t b) { return InOrderOfAttention(hosts[a], hosts[b]); });
+  }
+  // Position i takes hosts[order[i]]: each cycle of the permutation is walked once.
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    THostStatus held = std::move(hosts[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      const uint32_t from = order[at];
+      hosts[at] = std::move(hosts[from]);
+      order[at] = at;
+      at = from;
+    }
+    hosts[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 int64_t TStateCounts::Total() const {

@@ -25,6 +25,7 @@ struct TStateRules {
   int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
   int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
+  double FreeLowPercent = 10;       // a volume with a smaller free share: LOW DISK (0: never)
 };
 
 // What a host's files gave: its newest report and when that arrived (receiver's clock).
@@ -53,11 +54,15 @@ bool CertificateNamesHost(std::string_view common_name, std::string_view host);
 // 5424 report (a BSD one carries local time without a zone) filed with its arrival time.
 std::optional<int64_t> ClockOffsetMs(const THostStatus& host);
 
+// The volume of `report` with the smallest free share (given, or computed from free and total
+// GB), when any volume has one.
+const TVolumeReading* LowestVolume(const TReport& report);
+
 // A host's state: UNVERIFIED when its newest report came with a client certificate that names
 // another host; else SILENT when that report is older than the rules allow (or there is none);
 // else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
-// carries the agent's alert; else CLOCK SKEW when the sender's clock is off by more than the
-// rules allow; else CPU HIGH; else OK.
+// carries the agent's alert or a volume's free share is below the rules'; else CLOCK SKEW when the
+// sender's clock is off by more than the rules allow; else CPU HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,

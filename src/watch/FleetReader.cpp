@@ -26,8 +26,10 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // file's place after the listing, opening it returns at once (open(2)), and fstat refuses it.
 class THostFile final : public TReadAt {
  public:
-  explicit THostFile(const std::string& path, bool listed)
-      : fd_(listed ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1) {
+  // `path` is relative to `folder_fd` when that is open (AT_FDCWD otherwise).
+  THostFile(int folder_fd, const std::string& path, bool listed)
+      : fd_(listed ? openat(folder_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
+                   : -1) {
     if (!listed) {
       missing_ = true;
     } else if (fd_ < 0) {
@@ -157,10 +159,31 @@ class TFolder {
   DIR* dir_;
 };
 
+// The folder, opened for opening its files by name (openat), closed when it goes; -1 when it
+// cannot be opened (then the files are opened by their whole path).
+class TFolderFd {
+ public:
+  explicit TFolderFd(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~TFolderFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TFolderFd(const TFolderFd&) = delete;
+  TFolderFd& operator=(const TFolderFd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Merges the sorted (host, is current) entries into one THostFiles per host.
 void MergeEntries(std::vector<std::pair<std::string, bool>>& entries,
                   std::vector<THostFiles>& hosts) {
-  std::sort(entries.begin(), entries.end());
+  // By name, then HOST.log.1 before HOST.log: one comparison of the names for each pair.
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const int names = a.first.compare(b.first);
+    return names != 0 ? names < 0 : a.second < b.second;
+  });
   for (auto& [name, current] : entries) {
     if (hosts.empty() || hosts.back().Host != name) {
       hosts.push_back({std::move(name), false, false});
@@ -198,9 +221,16 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit) {
-  const std::string base = dir + "/" + files.Host;
-  THostFile current(base + std::string(kCurrent), files.Current);
-  THostFile rotated(base + std::string(kRotated), files.Rotated);
+  // One path buffer for every host: a fleet is read one host after the other. Opened in the
+  // folder that ForEachHost keeps open, the kernel looks up one name instead of the whole path.
+  thread_local std::string path;
+  const int folder_fd = files.FolderFd >= 0 ? files.FolderFd : AT_FDCWD;
+  path.clear();
+  if (files.FolderFd < 0) path.append(dir).append("/");
+  path.append(files.Host).append(kCurrent);
+  THostFile current(folder_fd, path, files.Current);
+  if (files.Rotated) path.append(kRotated.substr(kCurrent.size()));
+  THostFile rotated(folder_fd, path, files.Rotated);
   THostScan scan;
   for (const THostFile* file : {&current, &rotated}) {
     if (!file->IsOpen() && !file->Missing()) {
@@ -225,11 +255,15 @@ THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportPar
 bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                  const THostReader& read_host,
                  const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
-                 TSkipCounts& skipped, std::string& error) {
+                 TSkipCounts& skipped, std::string& error,
+                 const std::function<void(size_t)>& listed) {
   std::vector<THostFiles> hosts;
   if (!ListHosts(dir, hosts, skipped, error)) return false;
+  if (listed) listed(hosts.size());
+  const TFolderFd folder(dir);
   TReportParser parser;
   for (THostFiles& files : hosts) {
+    files.FolderFd = folder.Get();
     take(MakeHostStatus(files.Host, read_host(dir, files, parser, skipped), now_ms, rules), files);
     std::string().swap(files.Host);  // the listing's copy is no longer needed
   }
@@ -244,7 +278,10 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
     fleet.Hosts.push_back(std::move(host));
   };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
+  const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
+  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
+    return false;
+  }
   OrderForAttention(fleet.Hosts);
   return true;
 }
@@ -276,7 +313,7 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
   fleet.NowMs = now_ms;
   trends.clear();
   TListedHeap listed(&InOrderOfAttention);
-  TReportParser parser;
+  TReportParser parser(TReportFields::Trend);
   const auto take = [&](THostStatus&& host, const THostFiles& files) {
     const bool wanted = listing.All || host.State != THostState::Ok;
     const bool room = listing.All || listed.size() < listing.Limit;

@@ -19,6 +19,7 @@ struct THostFiles {
   std::string Host;
   bool Current = true;
   bool Rotated = true;
+  int FolderFd = -1;  // the folder held open while it is read (ForEachHost), or -1
 };
 
 // The hosts in `dir`, sorted by name: every HOST.log, and HOST.log.1 whose HOST.log is missing
@@ -56,11 +57,13 @@ THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportPar
 
 // Reads every host of `dir` with `read_host`, one at a time in name order, and hands each to
 // `take` with its state by `rules` at `now_ms`; what was passed over goes to `skipped`. Only
-// what `take` keeps stays in memory. False with `error` when `dir` cannot be read.
+// what `take` keeps stays in memory. `listed`, when given, learns the number of hosts first.
+// False with `error` when `dir` cannot be read.
 bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                  const THostReader& read_host,
                  const std::function<void(THostStatus&& host, const THostFiles& files)>& take,
-                 TSkipCounts& skipped, std::string& error);
+                 TSkipCounts& skipped, std::string& error,
+                 const std::function<void(size_t hosts)>& listed = {});
 
 // Reads the newest report of every host in `dir` into `fleet`, in the order of attention.
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TempFolder.h"
 #include "WatchLines.h"
 #include "watch/FleetReader.h"
@@ -24,6 +29,14 @@ THostStatus Sent(THostStatus host, int64_t offset_ms, bool rfc5424 = true) {
   host.Latest.ReceivedMs = 1797233326000;
   host.Latest.TimeMs = 1797233326000 + offset_ms;
   host.Latest.Rfc5424 = rfc5424;
+  return host;
+}
+
+// Volumes as reported: "C" at `c` % free, and "D" as free/total GB.
+THostStatus Volumes(THostStatus host, double c, int64_t d_free_gb = 50, int64_t d_total_gb = 100) {
+  host.Latest.Volumes = {{'C', false, c, true, 0, 0},
+                         {'D', true, d_total_gb > 0 ? 100.0 * d_free_gb / d_total_gb : 0,
+                          d_total_gb > 0, d_free_gb, d_total_gb}};
   return host;
 }
 
@@ -61,6 +74,12 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Sent(Host("skew allowed", 0, 12.0), -300'000), THostState::Ok},
       {Sent(Host("skew of a BSD clock", 0, 12.0), 7'200'000, false), THostState::Ok},
       {Sent(Host("skew but low disk", 0, 12.0, true), 7'200'000), THostState::LowDisk},
+      {Volumes(Host("roomy", 0, 12.0), 10.0), THostState::Ok},
+      {Volumes(Host("C low", 0, 12.0), 9.99), THostState::LowDisk},
+      {Volumes(Host("D low in GB", 0, 12.0), 50, 9, 100), THostState::LowDisk},
+      {Volumes(Host("D of no size", 0, 12.0), 50, 0, 0), THostState::Ok},
+      {Volumes(Host("low and busy", 0, 99.0), 1), THostState::LowDisk},
+      {Volumes(Host("low but silent", 180'000, 12.0), 1), THostState::Silent},
       {Certified(Host("pc01", 0, 12.0), "pc01"), THostState::Ok},
       {Certified(Host("PC01", 0, 12.0), "pc01.example.org"), THostState::Ok},
       {Certified(Host("pc01", 0, 12.0), "PC02"), THostState::Unverified},
@@ -79,6 +98,11 @@ TEST(Fleet, StateFromTheNewestReport) {
   EXPECT_EQ(Classify(Host("h", 5'000, 1.0), strict), THostState::Silent);
   EXPECT_EQ(Classify(Host("h", 4'000, 10.0), strict), THostState::CpuHigh);
   EXPECT_EQ(Classify(Sent(Host("h", 0, 1.0), 1'001), strict), THostState::ClockSkew);
+  TStateRules free_off;
+  free_off.FreeLowPercent = 0;
+  EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 0), free_off), THostState::Ok);
+  strict.FreeLowPercent = 60;
+  EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 70), strict), THostState::LowDisk);  // D 50 %
 }
 
 TEST(Fleet, CertificateNames) {
@@ -106,28 +130,39 @@ TEST(Fleet, CertificateNames) {
   }
 }
 
+// In any order, and in name order as a folder gives them (where the state alone decides); the
+// hosts keep their own fields through the reordering.
 TEST(Fleet, TroubleFirstThenByName) {
-  std::vector<THostStatus> hosts;
-  for (const auto& [name, state] :
-       std::vector<std::pair<std::string, THostState>>{{"b-ok", THostState::Ok},
-                                                       {"a-ok", THostState::Ok},
-                                                       {"z-cpu", THostState::CpuHigh},
-                                                       {"y-low", THostState::LowDisk},
-                                                       {"x-silent", THostState::Silent},
-                                                       {"c-low", THostState::LowDisk},
-                                                       {"w-skew", THostState::ClockSkew},
-                                                       {"v-unread", THostState::Unreadable},
-                                                       {"u-unverified", THostState::Unverified}}) {
-    THostStatus host;
-    host.FileHost = name;
-    host.State = state;
-    hosts.push_back(host);
+  const std::vector<std::pair<std::string, THostState>> given = {
+      {"b-ok", THostState::Ok},
+      {"a-ok", THostState::Ok},
+      {"z-cpu", THostState::CpuHigh},
+      {"y-low", THostState::LowDisk},
+      {"x-silent", THostState::Silent},
+      {"c-low", THostState::LowDisk},
+      {"w-skew", THostState::ClockSkew},
+      {"v-unread", THostState::Unreadable},
+      {"u-unverified", THostState::Unverified}};
+  std::vector<std::pair<std::string, THostState>> by_name = given;
+  std::sort(by_name.begin(), by_name.end());
+  for (const auto& order : {given, by_name}) {
+    std::vector<THostStatus> hosts;
+    for (const auto& [name, state] : order) {
+      THostStatus host;
+      host.FileHost = name;
+      host.State = state;
+      host.Latest.SenderHost = name + ".example.org";
+      hosts.push_back(host);
+    }
+    OrderForAttention(hosts);
+    std::vector<std::string> names;
+    for (const THostStatus& host : hosts) {
+      names.push_back(host.FileHost);
+      EXPECT_EQ(host.Latest.SenderHost, host.FileHost + ".example.org");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
+                                               "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
   }
-  OrderForAttention(hosts);
-  std::vector<std::string> names;
-  for (const THostStatus& host : hosts) names.push_back(host.FileHost);
-  EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
-                                             "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
 }
 
 TEST(Fleet, Summaries) {

@@ -45,10 +45,6 @@ vertical-align:middle;overflow:hidden}
 footer{color:#5a6172;margin-top:10px;font-size:12px}
 )";
 
-// A free share below this shows its bar in red (the agent's own threshold is not in the
-// report; 10 % is the usual MinFreeSpacePct).
-constexpr double kLowBarPercent = 10;
-
 std::string StateClass(THostState state) {
   std::string name(StateName(state));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
@@ -109,12 +105,13 @@ void VolumeChange(THtmlWriter& page, const TVolumeReading& volume, const THostTr
   page.Text(amount).Markup("</span>");
 }
 
-void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend) {
+void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend,
+                double low_percent) {
   page.Markup("<span class=\"vol\">");
   if (volume.HasFreePercent) {
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
     page.Markup("<span class=\"bar\"><span");
-    if (share < kLowBarPercent) page.Markup(" class=\"low\"");
+    if (share < low_percent) page.Markup(" class=\"low\"");
     page.Markup(" style=\"width:").Text(FormatFixed(share, 1)).Markup("%\"></span></span> ");
   }
   page.Text(VolumeText(volume));
@@ -122,7 +119,8 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
   page.Markup("</span>");
 }
 
-void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend) {
+void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend,
+             double low_percent) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (host.State != THostState::Ok) {
     page.Markup("<tr class=\"trouble\">");
@@ -146,7 +144,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
   page.Markup(" <span class=\"now\">")
       .Text(CpuText(host.Latest.CpuLoad))
       .Markup("</span></td><td>");
-  for (const TVolumeReading& volume : host.Latest.Volumes) VolumeCell(page, volume, trend);
+  for (const TVolumeReading& volume : host.Latest.Volumes) {
+    VolumeCell(page, volume, trend, low_percent);
+  }
   const std::string note = HostNote(host);
   page.Markup("</td><td class=\"alert\" title=\"")
       .Text(note)
@@ -218,7 +218,7 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.FileHost);
-    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent);
   }
   UnlistedRows(page, fleet);
   page.Markup("</tbody></table>\n<footer>")
@@ -238,6 +238,7 @@ int RunHtml(const TWatchOptions& options, TRunContext& context) {
   THtmlOptions html;
   html.Hours = options.Hours;
   html.All = options.All;
+  html.FreeLowPercent = options.Rules.States.FreeLowPercent;
   const TListing listing{context.NowMs - options.Hours * kHourMs, html.Slots, html.Limit, html.All};
   TFleet fleet;
   std::map<std::string, THostTrend> trends;

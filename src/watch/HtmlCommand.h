@@ -18,9 +18,10 @@
 
 struct THtmlOptions {
   int Hours = 24;
-  int Slots = 96;       // sparkline points: 15 minutes each over 24 hours
-  size_t Limit = 5000;  // rows of hosts needing attention
-  bool All = false;     // every host, without a limit
+  int Slots = 96;              // sparkline points: 15 minutes each over 24 hours
+  size_t Limit = 5000;         // rows of hosts needing attention
+  bool All = false;            // every host, without a limit
+  double FreeLowPercent = 10;  // a free share below shows its bar in red (--free-low)
 };
 
 // The page for the hosts of `fleet` (fleet.Unlisted counts those not listed), with each host's

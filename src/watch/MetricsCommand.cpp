@@ -99,17 +99,27 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
+  std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       const TValue value = metric.Value(fleet.Hosts[i]);
-      if (value) out.Write(std::string(metric.Name) + "{" + labels[i] + "} " + *value + "\n");
+      if (!value) continue;
+      line.assign(metric.Name).append("{").append(labels[i]).append("} ").append(*value);
+      out.Write(line.append("\n"));
     }
   }
-  Heading(out, "vitalcaster_host_state", "1, with the host's state as the label state.");
+  // Every state for every host (a state set): a change of state changes values, not series,
+  // so alert rules' `for:` and changes() see one series per host and state.
+  Heading(out, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  std::vector<std::string> states;
+  for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-    out.Write("vitalcaster_host_state{" + labels[i] + ",state=\"" +
-              StateLabel(fleet.Hosts[i].State) + "\"} 1\n");
+    for (size_t s = 0; s < states.size(); ++s) {
+      const bool current = fleet.Hosts[i].State == kStates[s];
+      line.assign("vitalcaster_host_state{").append(labels[i]).append(states[s]);
+      out.Write(line.append(current ? "1\n" : "0\n"));
+    }
   }
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(out, metric.Name, metric.Help);
@@ -117,8 +127,9 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
         const TValue value = metric.Value(volume);
         if (!value) continue;
-        out.Write(std::string(metric.Name) + "{" + labels[i] + ",volume=\"" + volume.Letter +
-                  "\"} " + *value + "\n");
+        line.assign(metric.Name).append("{").append(labels[i]).append(",volume=\"");
+        line.append(1, volume.Letter).append("\"} ").append(*value);
+        out.Write(line.append("\n"));
       }
     }
   }

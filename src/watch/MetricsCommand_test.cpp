@@ -4,6 +4,17 @@
 
 namespace {
 
+// The state set of one host: every state, 1 for `current` only.
+std::string StateSet(const std::string& label, const std::string& current) {
+  std::string lines;
+  for (const char* state :
+       {"unverified", "silent", "unreadable", "low_disk", "clock_skew", "cpu_high", "ok"}) {
+    lines += "vitalcaster_host_state{host=\"" + label + "\",state=\"" + state + "\"} " +
+             (state == current ? "1" : "0") + "\n";
+  }
+  return lines;
+}
+
 TEST(MetricsCommand, TheNewestValuesAsGauges) {
   TFleet fleet;
   THostStatus pc01;
@@ -64,40 +75,39 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
       "vitalcaster_host_unverified{host=\"pc03\"} 1\n"
       "vitalcaster_host_unverified{host=\"we\\\"ird\\\\\\\\\"} 0\n"
       "vitalcaster_host_unverified{host=\"PC01\"} 0\n"
-      "# HELP vitalcaster_host_state 1, with the host's state as the label state.\n"
-      "# TYPE vitalcaster_host_state gauge\n"
-      "vitalcaster_host_state{host=\"pc03\",state=\"unverified\"} 1\n"
-      "vitalcaster_host_state{host=\"we\\\"ird\\\\\\\\\",state=\"silent\"} 1\n"
-      "vitalcaster_host_state{host=\"PC01\",state=\"ok\"} 1\n"
-      "# HELP vitalcaster_volume_free_percent Free share of a volume in the newest report, "
-      "percent.\n"
-      "# TYPE vitalcaster_volume_free_percent gauge\n"
-      "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"C\"} 45.00\n"
-      "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"D\"} 12.89\n"
-      "# HELP vitalcaster_volume_free_bytes Free space of a volume as whole GiB reported "
-      "(reports in GB form), bytes.\n"
-      "# TYPE vitalcaster_volume_free_bytes gauge\n"
-      "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"D\"} 128849018880\n"
-      "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"E\"} 0\n"
-      "# HELP vitalcaster_volume_size_bytes Size of a volume as whole GiB reported (reports in "
-      "GB form), bytes.\n"
-      "# TYPE vitalcaster_volume_size_bytes gauge\n"
-      "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"D\"} 999653638144\n"
-      "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"E\"} 0\n"
-      "# HELP vitalcaster_watch_hosts Hosts with a file in the receiver folder.\n"
-      "# TYPE vitalcaster_watch_hosts gauge\n"
-      "vitalcaster_watch_hosts 4\n"
-      "# HELP vitalcaster_watch_skipped_lines Lines passed over while reading, by reason.\n"
-      "# TYPE vitalcaster_watch_skipped_lines gauge\n"
-      "vitalcaster_watch_skipped_lines{reason=\"not_json\"} 2\n"
-      "vitalcaster_watch_skipped_lines{reason=\"not_a_report\"} 0\n"
-      "vitalcaster_watch_skipped_lines{reason=\"bad_time\"} 0\n"
-      "vitalcaster_watch_skipped_lines{reason=\"too_long\"} 0\n"
-      "# HELP vitalcaster_watch_skipped_files Folder entries passed over: unreadable host "
-      "files, FIFOs, devices and sockets.\n"
-      "# TYPE vitalcaster_watch_skipped_files gauge\n"
-      "vitalcaster_watch_skipped_files{reason=\"unreadable\"} 0\n"
-      "vitalcaster_watch_skipped_files{reason=\"not_a_file\"} 1\n");
+      "# HELP vitalcaster_host_state 1 for the state the host is in, 0 for the others.\n"
+      "# TYPE vitalcaster_host_state gauge\n" +
+          StateSet("pc03", "unverified") + StateSet("we\\\"ird\\\\\\\\", "silent") +
+          StateSet("PC01", "ok") +
+          "# HELP vitalcaster_volume_free_percent Free share of a volume in the newest report, "
+          "percent.\n"
+          "# TYPE vitalcaster_volume_free_percent gauge\n"
+          "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"C\"} 45.00\n"
+          "vitalcaster_volume_free_percent{host=\"PC01\",volume=\"D\"} 12.89\n"
+          "# HELP vitalcaster_volume_free_bytes Free space of a volume as whole GiB reported "
+          "(reports in GB form), bytes.\n"
+          "# TYPE vitalcaster_volume_free_bytes gauge\n"
+          "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"D\"} 128849018880\n"
+          "vitalcaster_volume_free_bytes{host=\"PC01\",volume=\"E\"} 0\n"
+          "# HELP vitalcaster_volume_size_bytes Size of a volume as whole GiB reported (reports in "
+          "GB form), bytes.\n"
+          "# TYPE vitalcaster_volume_size_bytes gauge\n"
+          "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"D\"} 999653638144\n"
+          "vitalcaster_volume_size_bytes{host=\"PC01\",volume=\"E\"} 0\n"
+          "# HELP vitalcaster_watch_hosts Hosts with a file in the receiver folder.\n"
+          "# TYPE vitalcaster_watch_hosts gauge\n"
+          "vitalcaster_watch_hosts 4\n"
+          "# HELP vitalcaster_watch_skipped_lines Lines passed over while reading, by reason.\n"
+          "# TYPE vitalcaster_watch_skipped_lines gauge\n"
+          "vitalcaster_watch_skipped_lines{reason=\"not_json\"} 2\n"
+          "vitalcaster_watch_skipped_lines{reason=\"not_a_report\"} 0\n"
+          "vitalcaster_watch_skipped_lines{reason=\"bad_time\"} 0\n"
+          "vitalcaster_watch_skipped_lines{reason=\"too_long\"} 0\n"
+          "# HELP vitalcaster_watch_skipped_files Folder entries passed over: unreadable host "
+          "files, FIFOs, devices and sockets.\n"
+          "# TYPE vitalcaster_watch_skipped_files gauge\n"
+          "vitalcaster_watch_skipped_files{reason=\"unreadable\"} 0\n"
+          "vitalcaster_watch_skipped_files{reason=\"not_a_file\"} 1\n");
 }
 
 // Host names that differ only in bytes that are not UTF-8 stay two series: node_exporter

@@ -53,13 +53,14 @@ std::optional<std::string_view> StringValue(od::value value) {
   return text;
 }
 
-void ReadReportMember(std::string_view key, od::value value, TReport& report) {
+void ReadReportMember(std::string_view key, od::value value, TReportFields fields,
+                      TReport& report) {
   if (key == "cpuLoad") {
     const auto text = StringValue(value);
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
     if (report.CpuLoad && !InPercentRange(*report.CpuLoad)) report.CpuLoad.reset();
     if (!report.CpuLoad) ++report.BadValues;
-  } else if (key == "alert") {
+  } else if (key == "alert" && fields == TReportFields::All) {
     const auto text = StringValue(value);
     if (text) {
       report.Alert = std::string(*text);
@@ -79,7 +80,7 @@ void ReadReportMember(std::string_view key, od::value value, TReport& report) {
 }
 
 // Fills `report` from the "report" object; false when the JSON breaks off inside it.
-bool ReadReportObject(od::value value, TReport& report) {
+bool ReadReportObject(od::value value, TReportFields fields, TReport& report) {
   od::object object;
   if (value.get_object().get(object)) return false;
   for (auto field : object) {
@@ -87,7 +88,7 @@ bool ReadReportObject(od::value value, TReport& report) {
     if (field.unescaped_key().get(key)) return false;
     od::value member;
     if (field.value().get(member)) return false;
-    ReadReportMember(key, member, report);
+    ReadReportMember(key, member, fields, report);
   }
   return true;
 }
@@ -99,7 +100,8 @@ struct TReportParser::TImpl {
   std::string Buffer;  // the line, followed by the padding that simdjson reads past its end
 };
 
-TReportParser::TReportParser() : impl_(std::make_unique<TImpl>()) {}
+TReportParser::TReportParser(TReportFields fields)
+    : impl_(std::make_unique<TImpl>()), fields_(fields) {}
 TReportParser::~TReportParser() = default;
 
 namespace {
@@ -112,7 +114,9 @@ struct TLineMembers {
 };
 
 // Reads one top-level member into `report` and `seen`; false when the JSON breaks off.
-bool ReadLineMember(std::string_view key, od::value value, TReport& report, TLineMembers& seen) {
+bool ReadLineMember(std::string_view key, od::value value, TReportFields fields, TReport& report,
+                    TLineMembers& seen) {
+  const bool all = fields == TReportFields::All;
   if (key == "time") {
     seen.Time = StringValue(value);
   } else if (key == "received") {
@@ -120,9 +124,13 @@ bool ReadLineMember(std::string_view key, od::value value, TReport& report, TLin
     report.ReceivedMs = text ? ParseRfc3339Ms(*text) : std::nullopt;
   } else if (key == "form") {
     report.Rfc5424 = StringValue(value) == std::optional<std::string_view>("rfc5424");
-  } else if (key == "tls_cn") {
+  } else if (key == "tls_cn" && all) {
     // Present but no string: a certificate that names nobody.
     report.TlsName = std::string(StringValue(value).value_or(""));
+  } else if (key == "host" && !all) {
+    od::json_type type;
+    if (value.type().get(type)) return false;
+    seen.HasHost = type == od::json_type::string;
   } else if (key == "host") {
     const auto host = StringValue(value);
     seen.HasHost = host.has_value();
@@ -131,7 +139,7 @@ bool ReadLineMember(std::string_view key, od::value value, TReport& report, TLin
     od::json_type type;
     if (value.type().get(type)) return false;
     if (type != od::json_type::object) return true;
-    if (!ReadReportObject(value, report)) return false;
+    if (!ReadReportObject(value, fields, report)) return false;
     seen.HasReport = true;
   }
   return true;
@@ -140,7 +148,10 @@ bool ReadLineMember(std::string_view key, od::value value, TReport& report, TLin
 }  // namespace
 
 TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
+  std::vector<TVolumeReading> volumes = std::move(report.Volumes);  // keeps its room
   report = TReport{};
+  volumes.clear();
+  report.Volumes = std::move(volumes);
   // One object and nothing after it (on-demand parsing stops reading at the object's end).
   const size_t last = line.find_last_not_of(" \t\r");
   if (last == std::string_view::npos || line[last] != '}') return TLineVerdict::NotJson;
@@ -158,7 +169,7 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
     std::string_view key;
     od::value value;
     if (field.unescaped_key().get(key) || field.value().get(value) ||
-        !ReadLineMember(key, value, report, seen)) {
+        !ReadLineMember(key, value, fields_, report, seen)) {
       return TLineVerdict::NotJson;
     }
   }

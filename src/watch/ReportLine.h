@@ -46,11 +46,16 @@ enum class TLineVerdict {
   BadTime,  // ours, but "time" is not an RFC 3339 timestamp
 };
 
+// What a parser fills in: every member, or only what a trend draws (the times, the CPU load and
+// the volumes; "host" is checked to be a string but not kept, "tls_cn" and "alert" are left
+// out). Either way a line gets the same verdict.
+enum class TReportFields { All, Trend };
+
 // Parses lines with simdjson's on-demand parser; one parser is reused for every line (it keeps
 // its buffers), so make one per thread and keep it.
 class TReportParser {
  public:
-  TReportParser();
+  explicit TReportParser(TReportFields fields = TReportFields::All);
   ~TReportParser();
   TReportParser(const TReportParser&) = delete;
   TReportParser& operator=(const TReportParser&) = delete;
@@ -61,6 +66,7 @@ class TReportParser {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
+  TReportFields fields_;
 };
 
 // RFC 3339 date-time (section 5.6): "2026-12-14T07:28:46.123Z", "2026-12-14T08:28:46+01:00",

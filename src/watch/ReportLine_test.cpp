@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Lines as the shipped receiver configurations file them (tests/e2e/receivers_test.sh).
@@ -133,15 +135,53 @@ TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
       {R"({"time":"2026-12-14T07:28:46Z","report":{}})", TLineVerdict::NotOurs},
       {R"({"time":1,"host":"PC01","report":{}})", TLineVerdict::NotOurs},
       {R"({"time":"Dec 14 08:28:46","host":"PC01","report":{}})", TLineVerdict::BadTime},
+      {R"({"time":"2026-12-14T07:28:46Z","host":1,"report":{}})", TLineVerdict::NotOurs},
+      {R"({"time":"2026-12-14T07:28:46Z","host":null,"report":{}})", TLineVerdict::NotOurs},
   };
-  TReportParser parser;
-  TReport report;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Line);
-    EXPECT_EQ(parser.Parse(c.Line, report), c.Verdict);
+  // A trend's parser reads fewer members, but judges every line the same.
+  for (const TReportFields fields : {TReportFields::All, TReportFields::Trend}) {
+    TReportParser parser(fields);
+    TReport report;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Line);
+      EXPECT_EQ(parser.Parse(c.Line, report), c.Verdict);
+    }
+    // The parser is still good for the next line.
+    EXPECT_EQ(parser.Parse(kRfc5424Line, report), TLineVerdict::Report);
   }
-  // The parser is still good for the next line.
-  EXPECT_EQ(parser.Parse(kRfc5424Line, report), TLineVerdict::Report);
+}
+
+// What a trend draws, the same from both parsers; what it does not, left out. One report
+// reused line after line carries nothing over from the line before.
+TEST(ReportLine, TrendFieldsOnly) {
+  const std::string tls_line =
+      R"({"time":"2026-12-14T07:28:46Z","received":"2026-12-14T07:28:47Z","form":"rfc5424",)"
+      R"("tls_cn":"pc01","host":"PC01","report":{"cpuLoad":"3,50%","drv_C":"40/80",)"
+      R"("alert":"Low disk space"}})";
+  TReportParser all;
+  TReportParser trend(TReportFields::Trend);
+  TReport whole;
+  TReport drawn;
+  for (const std::string& line : {std::string(kRfc5424Line), tls_line}) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(all.Parse(line, whole), TLineVerdict::Report);
+    ASSERT_EQ(trend.Parse(line, drawn), TLineVerdict::Report);
+    EXPECT_EQ(drawn.TimeMs, whole.TimeMs);
+    EXPECT_EQ(drawn.ReceivedMs, whole.ReceivedMs);
+    EXPECT_EQ(drawn.Rfc5424, whole.Rfc5424);
+    EXPECT_EQ(drawn.CpuLoad, whole.CpuLoad);
+    EXPECT_EQ(drawn.Volumes, whole.Volumes);
+    EXPECT_EQ(drawn.SenderHost, "");
+    EXPECT_FALSE(drawn.Alert);
+    EXPECT_FALSE(drawn.TlsName);
+  }
+  EXPECT_EQ(whole.Volumes.size(), 1u);  // not the first line's two as well
+  EXPECT_EQ(whole.Alert, "Low disk space");
+  ASSERT_EQ(all.Parse(R"({"time":"2026-12-14T07:28:46Z","host":"PC01","report":{}})", whole),
+            TLineVerdict::Report);
+  EXPECT_TRUE(whole.Volumes.empty());
+  EXPECT_FALSE(whole.CpuLoad);
+  EXPECT_FALSE(whole.Alert);
 }
 
 TEST(ReportLine, Rfc3339Times) {

@@ -53,18 +53,20 @@ TRow HostRow(const THostStatus& host) {
 
 void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
               std::string_view colour) {
-  std::string line;
+  thread_local std::string line;  // one buffer for every row
+  line.clear();
   for (size_t i = 0; i < row.size(); ++i) {
     const size_t width = CharacterCount(row[i]);
     if (i == kStateColumn && !colour.empty()) {
-      line += std::string(colour) + row[i] + "\033[0m";
+      line.append(colour).append(row[i]).append("\033[0m");
     } else {
       line += row[i];
     }
     if (i + 1 < row.size()) line.append(std::max(width, widths[i]) - width + 2, ' ');
   }
   line.erase(line.find_last_not_of(' ') + 1);
-  out.Write(line + "\n");
+  line += '\n';
+  out.Write(line);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "watch/Commands.h"
 
 int RunWatch(const std::vector<std::string>& args, int64_t now_ms, bool terminal, TTextOut& out,
-             std::string& err) {
-  TRunContext context{now_ms, terminal, out, err};
+             std::string& err, TRunLimit* limit) {
+  TRunContext context{now_ms, terminal, out, err, limit};
   TWatchOptions options;
   std::string error;
   if (!ParseWatchOptions(args, WatchCommands(), options, error)) {
@@ -17,7 +17,8 @@ int RunWatch(const std::vector<std::string>& args, int64_t now_ms, bool terminal
     return kExitUsage;
   }
   if (options.Help) {
-    out.Write(UsageText(WatchCommands()));
+    out.Write(options.Command != nullptr ? CommandUsageText(*options.Command)
+                                         : UsageText(WatchCommands()));
     return 0;
   }
   if (options.Version) {

@@ -35,6 +35,7 @@ bool SetPercent(std::string_view text, double& percent) {
 // value looks like (for the error), and how it sets its value.
 struct TOptionEntry {
   std::string_view Name;
+  std::string_view Short;  // "-t", or empty
   std::string_view Value;
   std::string_view Help;
   std::string_view Expected;
@@ -45,38 +46,52 @@ constexpr std::string_view kDuration = " (a duration: 90s, 3m, 2h, 1d)";
 constexpr std::string_view kPercentage = " (a percentage, 0 to 100)";
 
 const TOptionEntry kOptions[] = {
-    {"--dir", "DIR", "the receiver folder (default /var/log/vitalcaster)", "",
+    {"--dir", "", "DIR", "the receiver folder (default /var/log/vitalcaster)", "",
      [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Dir = v, true); }},
-    {"--silent-after", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
+    {"--silent-after", "", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
      kDuration,
      [](std::string_view v, TWatchOptions& o) {
        return SetDuration(v, o.Rules.States.SilentAfterMs);
      }},
-    {"--cpu-high", "PCT", "CPU load at or above: CPU HIGH (default 90; check: WARNING)",
+    {"--cpu-high", "", "PCT", "CPU load at or above: CPU HIGH (default 90; check: WARNING)",
      kPercentage,
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.States.CpuHighPercent);
      }},
-    {"--max-skew", "DUR",
+    {"--max-skew", "", "DUR",
      "a sender's RFC 5424 clock off by more: CLOCK SKEW (default 5m; check: WARNING)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.States.MaxSkewMs); }},
-    {"--silent-critical", "DUR", "silent this long: CRITICAL (default 10m)", kDuration,
+    {"--free-low", "", "PCT",
+     "a volume's free share below: LOW DISK (default 10, 0: never; check: WARNING)", kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.States.FreeLowPercent);
+     }},
+    {"--silent-critical", "", "DUR",
+     "silent this long: CRITICAL (default 10m, or twice --silent-after from 10m on)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.SilentCriticalMs); }},
-    {"--cpu-critical", "PCT", "CPU load at or above: CRITICAL (default 98)", kPercentage,
+    {"--cpu-critical", "", "PCT", "CPU load at or above: CRITICAL (default 98)", kPercentage,
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.CpuCriticalPercent);
      }},
-    {"--color", "WHEN", "auto (default: on a terminal), always or never",
+    {"--free-critical", "", "PCT",
+     "a volume's free share below: CRITICAL (default 5, or half --free-low below 10)", kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.FreeCriticalPercent);
+     }},
+    {"--timeout", "-t", "DUR",
+     "answer UNKNOWN when the run takes longer (default 30s, inside Nagios's 60s)", kDuration,
+     [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.TimeoutMs); }},
+    {"--color", "", "WHEN", "auto (default: on a terminal), always or never",
      " (auto, always or never)",
      [](std::string_view v, TWatchOptions& o) {
        if (v != "auto" && v != "always" && v != "never") return false;
        o.Colour = v == "auto" ? TColour::Auto : v == "always" ? TColour::Always : TColour::Never;
        return true;
      }},
-    {"--out", "FILE",
+    {"--out", "", "FILE",
      "write FILE atomically, a regular file or a new one (default: standard output)", "",
      [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Out = v, true); }},
-    {"--hours", "N", "the window of the CPU sparkline and volume trends (default 24)",
+    {"--hours", "", "N", "the window of the CPU sparkline and volume trends (default 24)",
      " (whole hours, 1 to 744)",
      [](std::string_view v, TWatchOptions& o) {
        int hours = 0;
@@ -87,13 +102,13 @@ const TOptionEntry kOptions[] = {
        o.Hours = hours;
        return true;
      }},
-    {"--all", "", "list every host, not only those needing attention", "",
+    {"--all", "", "", "list every host, not only those needing attention", "",
      [](std::string_view, TWatchOptions& o) { return o.All = true; }},
 };
 
 const TOptionEntry* OptionNamed(std::string_view name) {
   for (const TOptionEntry& option : kOptions) {
-    if (option.Name == name) return &option;
+    if (option.Name == name || (!option.Short.empty() && option.Short == name)) return &option;
   }
   return nullptr;
 }
@@ -115,7 +130,82 @@ const TCommandEntry* CommandNamed(std::span<const TCommandEntry> commands, std::
   return nullptr;
 }
 
-// "10m", "90s": the largest unit that divides the duration.
+std::string PercentText(double percent) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, percent);
+  return std::string(text, result.ptr);
+}
+
+// Critical thresholds left at their defaults follow a warning given past them, so that
+// "--silent-after 15m" alone means something: silent 30m is CRITICAL, a free share below half
+// of --free-low is. CPU has no room above its default (98 %): the error says what to pass.
+void FollowWarnings(TWatchOptions& o, const std::vector<std::string_view>& given) {
+  const auto was_given = [&given](std::string_view name) {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  };
+  if (!was_given("--silent-critical") && o.Rules.States.SilentAfterMs >= o.Rules.SilentCriticalMs) {
+    o.Rules.SilentCriticalMs = 2 * o.Rules.States.SilentAfterMs;
+  }
+  if (!was_given("--free-critical")) {
+    o.Rules.FreeCriticalPercent =
+        std::min(o.Rules.FreeCriticalPercent, o.Rules.States.FreeLowPercent / 2);
+  }
+}
+
+// A warning threshold at or past its critical one: the warning would never come first.
+bool ThresholdsAgree(const TWatchOptions& o, const std::vector<std::string_view>& given,
+                     std::string& error) {
+  const auto contradiction = [&](std::string_view warning, const std::string& warning_value,
+                                 std::string_view critical, const std::string& critical_value,
+                                 std::string_view side) {
+    const bool defaulted = std::find(given.begin(), given.end(), critical) == given.end();
+    return Fail(error, std::string(warning) + " " + warning_value + " is at or past " +
+                           std::string(critical) + " " + critical_value +
+                           (defaulted ? " (its default)" : "") +
+                           ": a warning must come before its critical state; pass " +
+                           std::string(critical) + " " + std::string(side) + " it");
+  };
+  if (Takes(*o.Command, "--silent-critical") &&
+      o.Rules.States.SilentAfterMs >= o.Rules.SilentCriticalMs) {
+    return contradiction("--silent-after", DurationText(o.Rules.States.SilentAfterMs),
+                         "--silent-critical", DurationText(o.Rules.SilentCriticalMs), "above");
+  }
+  if (Takes(*o.Command, "--cpu-critical") &&
+      o.Rules.States.CpuHighPercent >= o.Rules.CpuCriticalPercent) {
+    return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent), "--cpu-critical",
+                         PercentText(o.Rules.CpuCriticalPercent), "above");
+  }
+  // Off (0) is off for both.
+  if (Takes(*o.Command, "--free-critical") && o.Rules.States.FreeLowPercent > 0 &&
+      o.Rules.States.FreeLowPercent <= o.Rules.FreeCriticalPercent) {
+    return contradiction("--free-low", PercentText(o.Rules.States.FreeLowPercent),
+                         "--free-critical", PercentText(o.Rules.FreeCriticalPercent), "below");
+  }
+  return true;
+}
+
+const TCommandEntry* CommandAmong(std::span<const TCommandEntry> commands,
+                                  const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (const TCommandEntry* command = CommandNamed(commands, arg)) return command;
+  }
+  return nullptr;
+}
+
+std::string Column(std::string text) {
+  text.resize(std::max<size_t>(text.size() + 1, 24), ' ');
+  return text;
+}
+
+std::string OptionColumn(const TOptionEntry& option) {
+  const std::string value = option.Value.empty() ? "" : " " + std::string(option.Value);
+  const std::string short_form =
+      option.Short.empty() ? "" : std::string(option.Short) + value + ", ";
+  return Column("  " + short_form + std::string(option.Name) + value);
+}
+
+}  // namespace
+
 std::string DurationText(int64_t ms) {
   for (const auto& [unit, scale] :
        {std::pair{"d", 86'400'000LL}, {"h", 3'600'000LL}, {"m", 60'000LL}, {"s", 1'000LL}}) {
@@ -123,36 +213,6 @@ std::string DurationText(int64_t ms) {
   }
   return std::to_string(ms) + "ms";
 }
-
-std::string PercentText(double percent) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, percent);
-  return std::string(text, result.ptr);
-}
-
-// A warning threshold at or past its critical one: the warning would never come first.
-bool ThresholdsAgree(const TWatchOptions& o, std::string& error) {
-  const auto contradiction = [&error](std::string_view warning, const std::string& warning_value,
-                                      std::string_view critical,
-                                      const std::string& critical_value) {
-    return Fail(error, std::string(warning) + " " + warning_value + " is at or past " +
-                           std::string(critical) + " " + critical_value +
-                           ": a warning must come before its critical state");
-  };
-  if (Takes(*o.Command, "--silent-critical") &&
-      o.Rules.States.SilentAfterMs >= o.Rules.SilentCriticalMs) {
-    return contradiction("--silent-after", DurationText(o.Rules.States.SilentAfterMs),
-                         "--silent-critical", DurationText(o.Rules.SilentCriticalMs));
-  }
-  if (Takes(*o.Command, "--cpu-critical") &&
-      o.Rules.States.CpuHighPercent >= o.Rules.CpuCriticalPercent) {
-    return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent), "--cpu-critical",
-                         PercentText(o.Rules.CpuCriticalPercent));
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<int64_t> ParseDurationMs(std::string_view text) {
   int64_t scale = 1000;
@@ -186,11 +246,16 @@ bool ParseWatchOptions(const std::vector<std::string>& args,
                        std::string& error) {
   options = TWatchOptions{};
   std::vector<std::pair<const TOptionEntry*, std::string>> given;  // set once the command is known
+  for (const std::string& arg : args) {
+    if (arg == "help" || arg == "--help" || arg == "-h") {
+      options.Command = CommandAmong(commands, args);  // "check --help": check's options
+      return options.Help = true;
+    }
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "help" || arg == "--help" || arg == "-h") return options.Help = true;
-    if (arg == "--version") return options.Version = true;
-    if (arg.rfind("--", 0) == 0) {
+    if (arg == "--version" || arg == "-V") return options.Version = true;
+    if (arg.rfind("--", 0) == 0 || (arg.size() == 2 && arg[0] == '-')) {
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
       const TOptionEntry* option = OptionNamed(name);
@@ -211,7 +276,9 @@ bool ParseWatchOptions(const std::vector<std::string>& args,
     options.Command = named;
   }
   if (options.Command == nullptr) return Fail(error, "no command given");
+  std::vector<std::string_view> given_names;
   for (const auto& [entry, value] : given) {
+    given_names.push_back(entry->Name);
     const TOptionEntry& option = *entry;
     const std::string name(option.Name);
     if (!Takes(*options.Command, option.Name)) {
@@ -225,21 +292,18 @@ bool ParseWatchOptions(const std::vector<std::string>& args,
                   "bad value for " + name + ": '" + value + "'" + std::string(option.Expected));
     }
   }
-  return ThresholdsAgree(options, error);
+  FollowWarnings(options, given_names);
+  return ThresholdsAgree(options, given_names, error);
 }
 
 std::string UsageText(std::span<const TCommandEntry> commands) {
-  const auto column = [](std::string text) {
-    text.resize(std::max<size_t>(text.size() + 1, 24), ' ');
-    return text;
-  };
   std::string text =
       "Usage: vitalcaster-watch COMMAND [OPTIONS]\n\n"
       "Reads the reports that the vitalcaster receiver configurations file, one JSON line per "
       "report\nin DIR/HOST.log (and its rotated predecessor HOST.log.1), and tells which hosts "
-      "need attention.\n\nCommands:\n";
+      "need attention.\n\nCommands (COMMAND --help lists a command's options):\n";
   for (const TCommandEntry& command : commands) {
-    text += column("  " + std::string(command.Name)) + std::string(command.Help) + "\n";
+    text += Column("  " + std::string(command.Name)) + std::string(command.Help) + "\n";
   }
   text += "\nOptions:\n";
   for (const TOptionEntry& option : kOptions) {
@@ -250,15 +314,26 @@ std::string UsageText(std::span<const TCommandEntry> commands) {
       takers += (takers.empty() ? "" : ", ") + std::string(command.Name);
       ++count;
     }
-    const std::string value = option.Value.empty() ? "" : " " + std::string(option.Value);
-    text += column("  " + std::string(option.Name) + value) +
-            (count == commands.size() ? "" : takers + ": ") + std::string(option.Help) + "\n";
+    text += OptionColumn(option) + (count == commands.size() ? "" : takers + ": ") +
+            std::string(option.Help) + "\n";
   }
-  return text +
+  return text + Column("  -h, --help") + "this text\n" + Column("  -V, --version") +
+         "the version\n"
          "\nStates, in the order of attention: UNVERIFIED (a client certificate that names "
          "another host;\ncheck: CRITICAL), SILENT, UNREADABLE (a host file that cannot be read; "
-         "check: UNKNOWN),\nLOW DISK (the agent's \"Low disk space\" alert; check: CRITICAL), "
-         "CLOCK SKEW, CPU HIGH, OK.\nAges are the receiver's clock: when each report arrived.\n\n"
+         "check: UNKNOWN),\nLOW DISK (the agent's \"Low disk space\" alert, check: CRITICAL; or a "
+         "free share below\n--free-low), CLOCK SKEW, CPU HIGH, OK.\n"
+         "Ages are the receiver's clock: when each report arrived.\n\n"
          "Durations: 90 or 90s, 3m, 2h, 1d. Exit status: 0, 1 on an error, 2 for a usage error;\n"
          "check exits with its plugin code, 3 (UNKNOWN) on any error.\n";
+}
+
+std::string CommandUsageText(const TCommandEntry& command) {
+  std::string text = "Usage: vitalcaster-watch " + std::string(command.Name) + " [OPTIONS]\n\n" +
+                     std::string(command.Help) + "\n\nOptions:\n";
+  for (const TOptionEntry& option : kOptions) {
+    if (Takes(command, option.Name)) text += OptionColumn(option) + std::string(option.Help) + "\n";
+  }
+  return text + Column("  -h, --help") + "this text\n" +
+         "\nvitalcaster-watch --help tells the states, durations and exit status.\n";
 }

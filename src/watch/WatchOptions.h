@@ -9,6 +9,7 @@
 
 #include "watch/Fleet.h"
 #include "watch/OutputFile.h"
+#include "watch/RunLimit.h"
 
 // The command line: the options, and the shape of a command (Commands.cpp holds the table).
 
@@ -18,13 +19,14 @@ struct TCheckRules {
   TStateRules States;                  // SILENT, CPU HIGH and CLOCK SKEW start at WARNING
   int64_t SilentCriticalMs = 600'000;  // silent this long (or never reported): CRITICAL
   double CpuCriticalPercent = 98;      // a load at or above: CRITICAL
-  // LOW DISK, the agent's own alert, and UNVERIFIED are always CRITICAL; UNREADABLE UNKNOWN.
+  double FreeCriticalPercent = 5;      // a volume's free share below: CRITICAL
+  // LOW DISK by the agent's own alert and UNVERIFIED are always CRITICAL; UNREADABLE UNKNOWN.
 };
 
 struct TCommandEntry;
 
 struct TWatchOptions {
-  const TCommandEntry* Command = nullptr;  // null for --help and --version
+  const TCommandEntry* Command = nullptr;  // null for --version and --help without a command
   bool Help = false;
   bool Version = false;
   std::string Dir = "/var/log/vitalcaster";
@@ -33,14 +35,16 @@ struct TWatchOptions {
   int Hours = 24;                  // html: the window
   bool All = false;                // html: every host, not only those needing attention
   TColour Colour = TColour::Auto;  // status
+  int64_t TimeoutMs = 30'000;      // check: the whole run's bound
 };
 
 // What a command runs with besides its options.
 struct TRunContext {
-  int64_t NowMs = 0;      // the clock, Unix time in ms
-  bool Terminal = false;  // standard output is a terminal
-  TTextOut& Out;          // standard output
-  std::string& Err;       // standard error
+  int64_t NowMs = 0;           // the clock, Unix time in ms
+  bool Terminal = false;       // standard output is a terminal
+  TTextOut& Out;               // standard output
+  std::string& Err;            // standard error
+  TRunLimit* Limit = nullptr;  // check --timeout; none in tests that do not test it
 };
 
 // One command: its name, one line of help, the options it takes (names separated by spaces),
@@ -55,7 +59,9 @@ struct TCommandEntry {
 };
 
 // Parses the arguments after the program name: a command of `commands` and its options,
-// "--name VALUE" or "--name=VALUE" ("--all" takes none), in any order. False with `error` set
+// "--name VALUE" or "--name=VALUE" ("--all" takes none), a short form "-t VALUE", in any
+// order. A critical threshold left at its default follows a warning given past it (see
+// FollowWarnings). False with `error` set
 // (one line, no program name) on an unknown command or option, an option the command does not
 // take, a missing or bad value, or thresholds that contradict each other (a warning at or past
 // its critical one). `options.Command` is set as soon as the command is known, so that a
@@ -68,5 +74,11 @@ bool ParseWatchOptions(const std::vector<std::string>& args,
 // "90", "90s", "3m", "2h", "1d". At least one second, at most 366 days.
 std::optional<int64_t> ParseDurationMs(std::string_view text);
 
+// A duration as an option takes it: "10m", "90s" (the largest unit that divides it).
+std::string DurationText(int64_t ms);
+
 // The text of --help, made from `commands` and the options.
 std::string UsageText(std::span<const TCommandEntry> commands);
+
+// The text of "COMMAND --help": the options `command` takes.
+std::string CommandUsageText(const TCommandEntry& command);

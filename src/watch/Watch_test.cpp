@@ -49,18 +49,29 @@ TEST(Watch, ThresholdsThatContradictEachOther) {
     const char* Reason;
   } cases[] = {
       {{"check", "--cpu-high", "95", "--cpu-critical", "90"},
-       "--cpu-high 95 is at or past --cpu-critical 90"},
-      {{"check", "--cpu-high", "98"}, "--cpu-high 98 is at or past --cpu-critical 98"},
+       "--cpu-high 95 is at or past --cpu-critical 90: a warning must come before its critical "
+       "state; pass --cpu-critical above it"},
+      {{"check", "--cpu-high", "98"},
+       "--cpu-high 98 is at or past --cpu-critical 98 (its default): a warning must come before "
+       "its critical state; pass --cpu-critical above it"},
       {{"check", "--silent-after", "10m", "--silent-critical", "5m"},
-       "--silent-after 10m is at or past --silent-critical 5m"},
-      {{"check", "--silent-after", "1h"}, "--silent-after 1h is at or past --silent-critical 10m"},
+       "--silent-after 10m is at or past --silent-critical 5m: a warning must come before its "
+       "critical state; pass --silent-critical above it"},
+      {{"check", "--silent-after", "15m", "--silent-critical", "15m"},
+       "--silent-after 15m is at or past --silent-critical 15m: a warning must come before its "
+       "critical state; pass --silent-critical above it"},
+      {{"check", "--free-low", "5", "--free-critical", "5"},
+       "--free-low 5 is at or past --free-critical 5: a warning must come before its critical "
+       "state; pass --free-critical below it"},
+      {{"check", "--free-critical", "20"},
+       "--free-low 10 is at or past --free-critical 20: a warning must come before its critical "
+       "state; pass --free-critical below it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Reason);
     const TRun check = Watch(c.Args);
     EXPECT_EQ(check.Code, 3);
-    EXPECT_EQ(check.Out, "VITALCASTER UNKNOWN - " + std::string(c.Reason) +
-                             ": a warning must come before its critical state\n");
+    EXPECT_EQ(check.Out, "VITALCASTER UNKNOWN - " + std::string(c.Reason) + "\n");
   }
   // status has no critical thresholds: any warning threshold is fine.
   EXPECT_NE(Watch({"status", "--cpu-high", "99", "--dir", "/nonexistent"}).Code, 2);

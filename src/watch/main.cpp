@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
                              .count();
   TStandardOut out;
   std::string err;
-  const int code = RunWatch(args, now_ms, isatty(STDOUT_FILENO) == 1, out, err);
+  TChildRunLimit limit;
+  const int code = RunWatch(args, now_ms, isatty(STDOUT_FILENO) == 1, out, err, &limit);
   if (!err.empty()) fwrite(err.data(), 1, err.size(), stderr);
   return fflush(stdout) == 0 && ferror(stdout) == 0 ? code : 1;
 }

@@ -138,6 +138,7 @@ done
 
 source "$here/lib/rsyslog.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/netns.sh"
 work=$(mktemp -d)
 ns="vc-bounds-$$"
 ns_made=""
@@ -150,7 +151,8 @@ cleanup() {
   wait 2>/dev/null
   [ -d "$work/wineprefix" ] && WINEPREFIX="$work/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null
   [ -z "$ns_made" ] || ip netns del "$ns" 2>/dev/null
-  rm -rf "/etc/netns/$ns" "$work"
+  vc_netns_etc_remove "$ns"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -167,7 +169,7 @@ unshare --mount --propagation private --pid --fork --mount-proc bash "$0" --shar
 ip netns add "$ns"
 ns_made=1
 ip -n "$ns" link set lo up
-mkdir -p "/etc/netns/$ns"
+vc_netns_etc "$ns"
 cat >"/etc/netns/$ns/resolv.conf" <<'CONF'
 nameserver 127.0.0.1
 nameserver 127.0.0.2

@@ -3,13 +3,15 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/rsyslog.sh"
+source "$here/lib/netns.sh"
 
 work=$(mktemp -d)
 netns=""
 cleanup() {
   rsyslog_stop
   [ -z "$netns" ] || ip netns del "$netns" 2>/dev/null || true
-  rm -rf "$work" "/etc/netns/${netns:-none}"
+  vc_netns_etc_remove "$netns"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 rsyslog_start "$work/rsyslog"
@@ -134,7 +136,7 @@ fi
 if [ "$(id -u)" = 0 ] && ip netns add "vc-edges-$$" 2>/dev/null; then
   netns="vc-edges-$$"
   ip netns exec "$netns" ip link set lo up
-  mkdir -p "/etc/netns/$netns"
+  vc_netns_etc "$netns"
   echo "nameserver 127.0.0.1" >"/etc/netns/$netns/resolv.conf"
   printf '[Config]\r\nSyslogServerIp=no-such-host.invalid\r\nSyslogServerPort=1514\r\n' \
     >"$dir/vitalcaster.ini"

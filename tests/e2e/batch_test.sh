@@ -4,8 +4,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/rsyslog.sh"
 
+source "$here/lib/wine.sh"
+
 work=$(mktemp -d)
-cleanup() { rsyslog_stop; rm -rf "$work"; }
+vc_wine_prefix "$work"
+cleanup() { rsyslog_stop; vc_wine_stop; rm -rf "$work"; }
 trap cleanup EXIT
 rsyslog_start "$work/rsyslog"
 

@@ -12,6 +12,7 @@ for tool in ip dnsmasq python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
 done
 build="${VC_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
+source "$(dirname "$0")/lib/netns.sh"
 probe="$build/tests/net_probe"
 [ -x "$probe" ] || { echo "net_probe not built at $probe" >&2; exit 1; }
 
@@ -25,7 +26,8 @@ cleanup() {
   [ -d "$work/wineprefix" ] && WINEPREFIX="$work/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null
   wait 2>/dev/null
   ip netns del "$ns" 2>/dev/null
-  rm -rf "/etc/netns/$ns" "$work"
+  vc_netns_etc_remove "$ns"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -41,7 +43,7 @@ ip -n "$ns" addr add cafe::/128 dev lo
 # ip netns exec bind-mounts these over /etc/resolv.conf and /etc/hosts. "cafe" (no colon) is a
 # host name: the hosts files give it an address (the namespace's for getaddrinfo, dnsmasq's for
 # DnsQuery_W under Wine, which asks the DNS server only).
-mkdir -p "/etc/netns/$ns"
+vc_netns_etc "$ns"
 echo "nameserver 127.0.0.1" >"/etc/netns/$ns/resolv.conf"
 printf '127.0.0.1 localhost\n::1 localhost\n127.0.0.41 cafe\n' >"/etc/netns/$ns/hosts"
 in_ns() { ip netns exec "$ns" "$@"; }

@@ -3,8 +3,10 @@
 # the command line writes them (the rest from the sample, and none of the transport's keys),
 # registers the task and makes a working program that reports to a private rsyslog on
 # loopback; a major upgrade keeps the administrator's edits and applies what its own command
-# line gives (among it TRANSPORT and TCPFRAMING: the next reports go over TCP); the uninstall
-# removes the program, its settings and the task.
+# line gives (among it TRANSPORT and TCPFRAMING: the next reports go over TCP) and takes out the
+# keys that its REMOVEKEYS names; the install registers the event log's source, and the program's
+# File row carries its version; the uninstall removes the program, its settings, the task and the
+# event source.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -72,21 +74,41 @@ products() {
   "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     tr -d '\r' | awk '/DisplayName/ && $3 == "Vitalcaster" { named = 1 } /DisplayVersion/ && named { print $3; named = 0 }'
 }
+# The event log source's values, "NAME TYPE DATA" lines; none when the key is missing.
+event_source() {
+  "$wine_run" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Vitalcaster' \
+    2>/dev/null | tr -d '\r' | awk 'NF >= 3 && $2 ~ /^REG_/ { $1 = $1; print }' | sort
+}
 last_report() {
   "$PYTHON" -c 'import json, sys; print(json.dumps(json.loads(open(sys.argv[1]).read().splitlines()[-1])))' \
     "$(find "$logs" -name '*.log' ! -name vc-probe.log | head -n 1)"
 }
 
-# One line: the server, the port and the form from the command line.
-msiexec /i "$msi" /qn SYSLOGSERVERIP=127.0.0.1 SYSLOGSERVERPORT="$port" BSDFORMAT=1 || exit 1
+# The program's row carries the version of its version resource.
+exe_version=$(msiinfo export "$work/vitalcaster.msi" File | tr -d '\r' |
+  awk -F '\t' '$1 == "vitalcaster.exe" { print $5 }')
+[ "$exe_version" = "$(sed 's/^\([0-9]*\.[0-9]*\).*/\1/' <<<"$version").0.0" ] ||
+  fail "the File row of vitalcaster.exe has version '$exe_version', not $version.0.0"
+
+# One line: the server, the port and the form from the command line, and a pin that the upgrade
+# takes out again.
+pin=SHA256:$(printf '%064d' 7)
+msiexec /i "$msi" /qn SYSLOGSERVERIP=127.0.0.1 SYSLOGSERVERPORT="$port" BSDFORMAT=1 \
+  TLSPINSHA256="$pin" || exit 1
 for file in vitalcaster.exe README.md LICENSE.txt vitalcaster.ini; do
   [ -f "$folder/$file" ] || fail "the install put no $file in Program Files\\Vitalcaster"
 done
 cmp -s "$exe" "$folder/vitalcaster.exe" || fail "the installed vitalcaster.exe is not the built one"
 [ "$(head -n 1 "$settings" | tr -d '\r')" = "[Config]" ] || fail "the settings do not start with [Config]"
-[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1)" ] ||
+[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1 TLSPINSHA256="$pin")" ] ||
   fail "the installed settings are not the given ones over the sample's: $(cat "$settings")"
 [ "$(products)" = "$version" ] || fail "installed products: $(products)"
+expected_source=$(printf '%s\n' \
+  'EventMessageFile REG_EXPAND_SZ C:\Program Files\Vitalcaster\vitalcaster.exe' \
+  'TypesSupported REG_DWORD 0x7')
+[ "$(event_source)" = "$expected_source" ] ||
+  fail "the event source is registered as: $(event_source)"
+echo "event source: $(event_source | tr '\n' ';')"
 # Wine's Task Scheduler keeps the task's settings but neither its trigger, its account nor its
 # command, and runs nothing: that the task is registered with its time limit is what shows.
 grep -q '<ExecutionTimeLimit>PT1M</ExecutionTimeLimit>' "$task" 2>/dev/null ||
@@ -97,16 +119,18 @@ echo "installed $version, received: $report"
 grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
   fail "the report is not the BSD form with the CPU load"
 
-# The administrator edits the file; the upgrade gives one key on its command line.
+# The administrator edits the file; the upgrade gives keys on its command line and removes
+# two (in any letter case; SendDisk is no key, and names none of the keys it is part of).
 sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
   "$settings"
-msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" ||
-  exit 1
+msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" \
+  REMOVEKEYS=TlsPinSha256,SendDisk,MINFREESPACEPCT || exit 1
 [ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$tcp_port" BSDFORMAT=1 \
-  MINFREESPACEPCT=33 SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf)" ] ||
-  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP: $(cat "$settings")"
+  SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf)" ] ||
+  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP, without the pin and with the sample's MINFREESPACEPCT: $(cat "$settings")"
 [ "$(products)" = 1.0.99 ] || fail "after the upgrade the installed products are: $(products)"
 [ -f "$task" ] || fail "the upgrade left no task"
+[ "$(event_source)" = "$expected_source" ] || fail "after the upgrade the event source is: $(event_source)"
 run_installed 2
 report=$(last_report)
 echo "upgraded to 1.0.99, received over TCP: $report"
@@ -117,4 +141,5 @@ msiexec /x "$next_msi" /qn || exit 1
 [ ! -e "$folder" ] || fail "the uninstall left: $(ls -A "$folder")"
 [ ! -e "$task" ] || fail "the uninstall left the task"
 [ -z "$(products)" ] || fail "the uninstall left the product registered"
+[ -z "$(event_source)" ] || fail "the uninstall left the event source: $(event_source)"
 finish "msi: installed with settings from the command line, reported, upgraded keeping edits, removed"

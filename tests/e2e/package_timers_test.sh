@@ -25,11 +25,20 @@ readonly timers=(vitalcaster.timer vitalcaster-watch-metrics.timer)
 work=$(mktemp -d)
 unshare_pid=""
 systemd_pid=""
+installed() {
+  dpkg-query -W -f='${Status}' vitalcaster vitalcaster-watch 2>/dev/null |
+    grep -q 'ok \(installed\|unpacked\|config-files\|half\)'
+}
 cleanup() {
   set +e
+  # Purged inside the namespaces first, where the maintainer scripts' masks and links are the
+  # test's own; outside only when systemd is gone already.
+  if [ -n "$systemd_pid" ] && installed; then
+    in_ns dpkg --purge vitalcaster-watch vitalcaster >/dev/null 2>&1 </dev/null
+  fi
   [ -z "$systemd_pid" ] || kill -9 "$systemd_pid" 2>/dev/null  # ends its whole PID namespace
   [ -z "$unshare_pid" ] || wait "$unshare_pid" 2>/dev/null
-  if dpkg-query -W -f='${Status}' vitalcaster vitalcaster-watch 2>/dev/null | grep -q 'ok \(installed\|unpacked\|config-files\|half\)'; then
+  if installed; then
     dpkg --purge vitalcaster-watch vitalcaster >/dev/null 2>&1 </dev/null
   fi
   rm -rf "$work"
@@ -49,7 +58,9 @@ mapfile -t debs < <(find "$work/dist" -maxdepth 1 \( -name 'vitalcaster_*.deb' -
 cat >"$work/boot.sh" <<'BOOT'
 set -e
 mount --bind "$WORK" /mnt
-for dir in /run /tmp /var/tmp /etc/systemd/system; do mount -t tmpfs tmpfs "$dir"; done
+for dir in /run /tmp /var/tmp /etc/systemd/system /var/lib/systemd; do
+  mount -t tmpfs tmpfs "$dir"
+done
 mkdir -p "$WORK" /run/lock
 mount --move /mnt "$WORK"
 mount -t tmpfs tmpfs /sys/fs/cgroup
@@ -101,11 +112,12 @@ timer_states() {
       "$(in_ns systemctl is-active "$timer" 2>/dev/null || true)"
   done
 }
-# Everything of the timers that systemd or deb-systemd-helper keeps on disk.
+# Everything of the timers that systemd or deb-systemd-helper keeps on disk. Each folder exists
+# only once something was kept there (a fresh machine has no /var/lib/systemd/timers).
 timer_traces() {
-  in_ns find /etc/systemd/system /var/lib/systemd/deb-systemd-helper-enabled \
-    /var/lib/systemd/deb-systemd-helper-masked /var/lib/systemd/timers \
-    -name 'vitalcaster*' 2>/dev/null | sort
+  in_ns sh -c 'for dir in "$@"; do [ ! -d "$dir" ] || find "$dir" -name "vitalcaster*"; done' \
+    sh /etc/systemd/system /var/lib/systemd/deb-systemd-helper-enabled \
+    /var/lib/systemd/deb-systemd-helper-masked /var/lib/systemd/timers | sort
 }
 
 in_ns dpkg -i "${debs[@]}" >"$work/dpkg.out" 2>&1 </dev/null ||

@@ -6,12 +6,14 @@ set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/wine.sh"
 if [ ! -f "$VC_WIN_BUILD_DIR/CPackConfig.cmake" ] || [ ! -f "$VC_WIN_BUILD_DIR/vitalcaster.exe" ]; then
   echo "no Windows build in $VC_WIN_BUILD_DIR (make build-win)" >&2
   exit 77
 fi
 work=$(mktemp -d)
-trap 'vc_stop_receivers; rm -rf "$work"' EXIT
+vc_wine_prefix "$work"
+trap 'vc_stop_receivers; vc_wine_stop; rm -rf "$work"' EXIT
 
 (cd "$work" && cpack --config "$VC_WIN_BUILD_DIR/CPackConfig.cmake" -B "$work/dist") \
   >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out" >&2; exit 1; }

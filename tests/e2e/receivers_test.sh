@@ -4,7 +4,8 @@
 # must file every report with a "report" object holding every volume (in the agent's order),
 # the CPU load and the alert under the sending host, the structured data kept as it came, the
 # form, and the receiver's own time of arrival; a host name that is not UTF-8 still makes a
-# JSON line; and the line that limits the senders to the fleet's networks works.
+# JSON line; the folder and the files it makes are root's and readable by the group adm (0750,
+# 0640); and the line that limits the senders to the fleet's networks works.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -110,6 +111,19 @@ PY
   echo "$name: every report filed with every volume, in order, and its time of arrival"
 }
 
+# check_access NAME LOGDIR: the folder and every file that the receiver made, owner, group, mode.
+check_access() {
+  local name=$1 logdir=$2 path found=0
+  [ "$(stat -c '%U:%G %a' "$logdir")" = "root:adm 750" ] ||
+    { echo "$name: the folder is $(stat -c '%U:%G %a' "$logdir"), not root:adm 750" >&2; return 1; }
+  for path in "$logdir"/*.log; do
+    found=$((found + 1))
+    [ "$(stat -c '%U:%G %a' "$path")" = "root:adm 640" ] ||
+      { echo "$name: $path is $(stat -c '%U:%G %a' "$path"), not root:adm 640" >&2; return 1; }
+  done
+  echo "$name: the folder (root:adm 0750) and its $found files (root:adm 0640) for the group adm"
+}
+
 # check_senders NAME LOGDIR PORT: with the senders limited to 127.0.0.1 and 127.0.0.2, a report
 # from 127.0.0.3 is dropped and one from 127.0.0.2 filed.
 check_senders() {
@@ -124,8 +138,9 @@ check_senders() {
 }
 
 port=$(rsyslog_free_port)
-vc_start_rsyslog "$work/rsyslog" "$port"
+VC_RECEIVER_MAKES_LOG=1 vc_start_rsyslog "$work/rsyslog" "$port"
 check_receiver rsyslog "$port" "$work/rsyslog/log"
+check_access rsyslog "$work/rsyslog/log"
 vc_stop_receivers
 
 port=$(rsyslog_free_port)
@@ -141,8 +156,9 @@ if [ ${#syslog_ng[@]} -eq 0 ]; then
   exit 77
 fi
 port=$(rsyslog_free_port)
-vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
+VC_RECEIVER_MAKES_LOG=1 vc_start_syslog_ng "$work/syslog-ng" "$port" "${syslog_ng[@]}"
 check_receiver syslog-ng "$port" "$work/syslog-ng/log"
+check_access syslog-ng "$work/syslog-ng/log"
 vc_stop_receivers
 
 port=$(rsyslog_free_port)

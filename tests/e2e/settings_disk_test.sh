@@ -7,6 +7,7 @@
 # its build exists.
 set -euo pipefail
 source "$(dirname "$0")/lib/failures.sh"
+source "$(dirname "$0")/lib/wine.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting a tmpfs needs root" >&2
@@ -19,7 +20,9 @@ win_tests="${VC_WIN_BUILD_DIR:-}/tests/vitalcaster_tests.exe"
 wine_run="${VC_SOURCE_DIR:?}/tools/wine-run"
 
 base=$(mktemp -d /tmp/vc-settings-disk.XXXXXX)
+vc_wine_prefix "$base"
 cleanup() {
+  vc_wine_stop
   for m in "$base/full" "$base/noinodes" "$base/ro"; do
     mountpoint -q "$m" 2>/dev/null && umount -l "$m"
   done

@@ -10,9 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/wine.sh"
 
 work=$(mktemp -d)
-trap 'vc_stop_receivers; rm -rf "$work"' EXIT
+vc_wine_prefix "$work"
+trap 'vc_stop_receivers; vc_wine_stop; rm -rf "$work"' EXIT
 
 # rsyslog: the UDP configuration's ruleset, fed by a plain imtcp input as well.
 rs_udp=$(rsyslog_free_port)
@@ -90,8 +92,10 @@ deliver() {
     rows+=("| $name | nothing filed |")
     return
   fi
+  # Every report is this machine's, in one file: the newest line is this run's (a file's time
+  # cannot tell, since it may not tick between the settings file and the report).
   local line
-  line=$(find "$logdir" -name '*.log' ! -name vc-probe.log -newer "$dir/vitalcaster.ini" \
+  line=$(find "$logdir" -name '*.log' ! -name vc-probe.log \
     -exec grep -h '"Low disk space"' {} + | tail -n 1)
   local key="$logdir/$form"
   [ "$(shape "$line")" = "${reference[$key]}" ] ||

@@ -5,7 +5,7 @@
 # delivered:
 #   - the trust table: valid; untrusted CA; wrong name; expired; pin matches; pin differs;
 #     insecure; the system's store (which does not hold the test CA); an address without
-#     TlsServerName;
+#     TlsServerName for a certificate that does not carry it;
 #   - mutual TLS: accepted, refused for a certificate of another CA, refused for none;
 #   - syslog-ng files the client certificate's name as "tls_cn", and vitalcaster-watch marks a
 #     host UNVERIFIED when its newest report came with a certificate of another name (a fleet
@@ -131,8 +131,8 @@ group_server() {
     "TlsPinSha256=$(cat "$certs/self.sha256")" "$client"
   deliver "system trust store" server "certificate not trusted ($(shown_pin server))" \
     "TlsServerName=logs.vc.test" "$client"
-  deliver "address without TlsServerName" server \
-    "settings: TlsServerName is needed for a server given as an address" "TlsCaFile=$certs/ca.pem"
+  deliver "address without TlsServerName, certificate without it" server \
+    "name mismatch: not for 127.0.0.1 ($(shown_pin server))" "TlsCaFile=$certs/ca.pem"
   deliver "mutual TLS, certificate of another CA" server \
     "client certificate refused: the server ended the connection" \
     "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$certs/stranger.p12"

@@ -119,9 +119,9 @@ check_exporter() {
   "$PYTHON" - "$work/$1/scrape.txt" "$count" <<'PY' || fail "$1: node_exporter did not serve every host"
 import sys
 text, hosts = open(sys.argv[1]).read(), int(sys.argv[2])
-states = [l for l in text.splitlines() if l.startswith("vitalcaster_host_state{")]
+states = [l for l in text.splitlines() if l.startswith("vitalcaster_host_state{") and l.endswith("} 1")]
 errors = [l for l in text.splitlines() if l.startswith("node_textfile_scrape_error")]
-print(f"node_exporter: {len(states)} host_state series for {hosts} hosts; {errors}")
+print(f"node_exporter: {len(states)} current host_state series for {hosts} hosts; {errors}")
 sys.exit(0 if len(states) == hosts and errors == ["node_textfile_scrape_error 0"] else 1)
 PY
 }

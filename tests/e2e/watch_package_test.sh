@@ -47,6 +47,10 @@ for conf in rsyslog-vitalcaster.conf syslog-ng-vitalcaster.conf; do
   cmp -s "/usr/share/vitalcaster-watch/$conf" "$VC_SOURCE_DIR/packaging/receivers/$conf" ||
     fail "/usr/share/vitalcaster-watch/$conf is not the shipped receiver configuration"
 done
+rules=/usr/share/vitalcaster-watch/vitalcaster.rules.yml
+cmp -s "$rules" "$VC_SOURCE_DIR/packaging/watch/vitalcaster.rules.yml" ||
+  fail "$rules is not the shipped alert rules"
+promtool check rules "$rules" >"$work/rules.out" 2>&1 || fail "promtool check rules: $(cat "$work/rules.out")"
 dpkg-query -W -f='${Conffiles}\n' vitalcaster-watch | grep -q '/etc/logrotate.d/vitalcaster-watch' ||
   fail "the logrotate configuration is not a conffile"
 /usr/bin/vitalcaster-watch --version | grep -q '^vitalcaster-watch ' || fail "the installed program does not run"

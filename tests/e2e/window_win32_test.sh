@@ -6,6 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/rsyslog.sh"
 source "$here/lib/window.sh"
 source "$here/lib/window_scenario.sh"
+source "$here/lib/wine.sh"
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
@@ -15,7 +16,8 @@ exe="$VC_WIN_BUILD_DIR/vitalcaster.exe"
 wine_run="$VC_SOURCE_DIR/tools/wine-run"
 
 work=$(mktemp -d)
-cleanup() { rsyslog_stop; xvfb_stop; rm -rf "$work"; }
+vc_wine_prefix "$work"
+cleanup() { rsyslog_stop; xvfb_stop; vc_wine_stop; rm -rf "$work"; }
 trap cleanup EXIT
 
 source "$here/lib/failures.sh"

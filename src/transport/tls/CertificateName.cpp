@@ -1,7 +1,12 @@
 #include "transport/tls/CertificateName.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "addressing/AddressLiterals.h"
 #include "core/AsciiText.h"
 
 namespace {
@@ -13,7 +18,7 @@ std::string_view WithoutFinalDot(std::string_view name) {
 
 bool PatternMatches(std::string_view pattern, std::string_view name) {
   pattern = WithoutFinalDot(pattern);
-  if (pattern.empty()) return false;
+  if (pattern.empty() || pattern.find('\0') != std::string_view::npos) return false;
   if (!pattern.starts_with("*.")) {
     return pattern.find('*') == std::string_view::npos && SameTextAscii(pattern, name);
   }
@@ -30,11 +35,32 @@ bool AnyMatches(const std::vector<std::string>& patterns, std::string_view name)
                      [&](const std::string& pattern) { return PatternMatches(pattern, name); });
 }
 
+// The address bytes of an address literal; nothing for a host name. Every textual IPv6 address
+// has a colon, so a text without one is a host name.
+std::optional<std::vector<uint8_t>> AddressBytes(std::string_view text) {
+  if (IsIPv4Literal(text)) {
+    const std::array<uint8_t, 4> bytes = IPv4LiteralToAddress(text);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  if (text.find(':') != std::string_view::npos && IsIPv6Literal(text)) {
+    const std::array<uint8_t, 16> bytes = IPv6LiteralToBytes(text);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool CertificateNameMatches(std::string_view expected, const std::vector<std::string>& dns_names,
-                            const std::vector<std::string>& common_names) {
+bool CertificateNameMatches(std::string_view expected, const TServerCertificate& certificate) {
+  if (expected.find('\0') != std::string_view::npos) return false;
+  if (const std::optional<std::vector<uint8_t>> address = AddressBytes(expected)) {
+    return std::find(certificate.IpAddresses.begin(), certificate.IpAddresses.end(), *address) !=
+           certificate.IpAddresses.end();
+  }
   const std::string_view name = WithoutFinalDot(expected);
   if (name.empty() || name.find('*') != std::string_view::npos) return false;
-  return dns_names.empty() ? AnyMatches(common_names, name) : AnyMatches(dns_names, name);
+  const bool has_alt_name = certificate.HasSubjectAltName || !certificate.DnsNames.empty() ||
+                            !certificate.IpAddresses.empty();
+  return has_alt_name ? AnyMatches(certificate.DnsNames, name)
+                      : AnyMatches(certificate.CommonNames, name);
 }

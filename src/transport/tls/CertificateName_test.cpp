@@ -4,8 +4,18 @@
 
 namespace {
 
+using TNames = std::vector<std::string>;
+using TAddresses = std::vector<std::vector<uint8_t>>;
+
+TServerCertificate WithNames(TNames dns, TNames common) {
+  TServerCertificate certificate;
+  certificate.HasSubjectAltName = !dns.empty();
+  certificate.DnsNames = std::move(dns);
+  certificate.CommonNames = std::move(common);
+  return certificate;
+}
+
 TEST(CertificateName, DnsNamesWildcardsAndCommonNames) {
-  using TNames = std::vector<std::string>;
   struct Case {
     const char* name;
     const char* expected;
@@ -49,7 +59,100 @@ TEST(CertificateName, DnsNamesWildcardsAndCommonNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CertificateNameMatches(c.expected, c.dns, c.common), c.matches);
+    EXPECT_EQ(CertificateNameMatches(c.expected, WithNames(c.dns, c.common)), c.matches);
+  }
+}
+
+// Addresses against iPAddress entries, which alternative names silence the common name, and
+// names with an embedded NUL.
+TEST(CertificateName, AddressesAltNameKindsAndNulBytes) {
+  using namespace std::string_literals;
+  const std::vector<uint8_t> v4 = {10, 0, 0, 5};
+  const std::vector<uint8_t> v6 = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5};
+  struct Case {
+    const char* name;
+    std::string expected;
+    TNames dns;
+    TAddresses addresses;
+    bool has_alt_name;
+    TNames common;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"IPv4 address entry", "10.0.0.5", {}, {v4}, true, {}, true},
+      {"IPv4 as a literal of another form", "10.0.0.005", {}, {v4}, true, {}, true},
+      {"another IPv4 address", "10.0.0.6", {}, {v4}, true, {}, false},
+      {"IPv6 address entry", "2001:db8::5", {}, {v6}, true, {}, true},
+      {"IPv6 compared as an address, not as text",
+       "2001:0DB8:0:0::0005",
+       {},
+       {v4, v6},
+       true,
+       {},
+       true},
+      {"IPv6 bracketed", "[2001:db8::5]", {}, {v6}, true, {}, true},
+      {"an IPv4 entry is not the IPv6 address", "::ffff:10.0.0.5", {}, {v4}, true, {}, false},
+      {"an address is no DNS name", "10.0.0.5", {"10.0.0.5"}, {}, true, {}, false},
+      {"an address is no common name", "10.0.0.5", {}, {}, false, {"10.0.0.5"}, false},
+      {"a host name is no address entry", "logs.example.com", {}, {v4}, true, {}, false},
+      {"common name beside only address entries",
+       "logs.example.com",
+       {},
+       {v4},
+       true,
+       {"logs.example.com"},
+       false},
+      {"common name beside other kinds of alternative name (e-mail, URI)",
+       "logs.example.com",
+       {},
+       {},
+       true,
+       {"logs.example.com"},
+       false},
+      {"common name without any alternative name",
+       "logs.example.com",
+       {},
+       {},
+       false,
+       {"logs.example.com"},
+       true},
+      {"NUL in a DNS name",
+       "logs.example.com",
+       {"logs.example.com\0.evil.test"s},
+       {},
+       true,
+       {},
+       false},
+      {"NUL in a common name",
+       "logs.example.com",
+       {},
+       {},
+       false,
+       {"logs.example.com\0.evil.test"s},
+       false},
+      {"NUL in a wildcard name",
+       "logs.example.com",
+       {"*.example.com\0.evil.test"s},
+       {},
+       true,
+       {},
+       false},
+      {"NUL in the expected name",
+       "logs.example.com\0.evil.test"s,
+       {"logs.example.com\0.evil.test"s},
+       {},
+       true,
+       {},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TServerCertificate certificate;
+    certificate.DnsNames = c.dns;
+    certificate.IpAddresses = c.addresses;
+    certificate.HasSubjectAltName = c.has_alt_name;
+    certificate.CommonNames = c.common;
+    EXPECT_EQ(CertificateNameMatches(c.expected, certificate), c.matches);
   }
 }
 

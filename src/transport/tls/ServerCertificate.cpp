@@ -6,6 +6,33 @@
 
 namespace {
 
+const char* VersionName(TTlsVersion version) {
+  switch (version) {
+    case TTlsVersion::Ssl3:
+      return "SSL 3.0";
+    case TTlsVersion::Tls10:
+      return "TLS 1.0";
+    case TTlsVersion::Tls11:
+      return "TLS 1.1";
+    case TTlsVersion::Tls12:
+      return "TLS 1.2";
+    case TTlsVersion::Tls13:
+      return "TLS 1.3";
+    case TTlsVersion::Unknown:
+      break;
+  }
+  return "an unknown version";
+}
+
+// What is too weak about the chain below its anchor; empty when nothing is.
+std::string Weakness(const TServerCertificate& certificate) {
+  if (certificate.WeakestKeyBits != 0 && certificate.WeakestKeyBits < kMinimumKeyBits) {
+    return "a key of " + std::to_string(certificate.WeakestKeyBits) + " bits";
+  }
+  if (certificate.WeakSignatureBelowAnchor) return "a SHA-1 signature";
+  return std::string();
+}
+
 TDeliveryFailure Verdict(const TServerCertificate& certificate, const TTlsPolicy& policy) {
   if (policy.Insecure) return TDeliveryFailure::None;
   if (policy.Pinned()) {
@@ -19,7 +46,11 @@ TDeliveryFailure Verdict(const TServerCertificate& certificate, const TTlsPolicy
   if (certificate.Chain == TChainVerdict::Expired || certificate.OutsideValidity) {
     return TDeliveryFailure::Expired;
   }
-  if (!CertificateNameMatches(policy.ServerName, certificate.DnsNames, certificate.CommonNames)) {
+  if (!Weakness(certificate).empty()) return TDeliveryFailure::TooWeak;
+  if (certificate.HasExtendedKeyUsage && !certificate.AllowsServerAuth) {
+    return TDeliveryFailure::NotForServers;
+  }
+  if (!CertificateNameMatches(policy.ServerName, certificate)) {
     return TDeliveryFailure::NameMismatch;
   }
   return TDeliveryFailure::None;
@@ -31,11 +62,18 @@ TDeliveryOutcome JudgeServerCertificate(const TServerCertificate& certificate,
                                         const TTlsPolicy& policy) {
   TDeliveryOutcome outcome;
   outcome.Insecure = policy.Insecure;
+  if (certificate.Version < TTlsVersion::Tls12) {
+    outcome.Failure = TDeliveryFailure::VersionOrCipher;
+    outcome.Detail = std::string("the server chose ") + VersionName(certificate.Version);
+    return outcome;
+  }
   outcome.Failure = Verdict(certificate, policy);
   if (outcome.Delivered()) return outcome;
   outcome.RefusedCertificate = certificate.Sha256;
   if (outcome.Failure == TDeliveryFailure::NameMismatch) {
     outcome.Detail = "not for " + policy.ServerName;
+  } else if (outcome.Failure == TDeliveryFailure::TooWeak) {
+    outcome.Detail = Weakness(certificate);
   }
   return outcome;
 }

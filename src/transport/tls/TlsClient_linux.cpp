@@ -4,6 +4,7 @@
 
 #include "transport/StreamFraming.h"
 #include "transport/tls/GnuTlsCertificate_linux.h"
+#include "transport/tls/GnuTlsClientCertificate_linux.h"
 #include "transport/tls/GnuTls_linux.h"
 #include "transport/tls/ServerCertificate.h"
 #include "transport/tls/ServerNameIndication.h"
@@ -96,16 +97,6 @@ class TCredentials {
   TCredentials& operator=(const TCredentials&) = delete;
 
   gnutls_certificate_credentials_t Get() const { return handle_; }
-
-  // A PKCS#12 file without password: made with no password at all, or with the empty one.
-  int LoadClientCertificate(const std::string& path) {
-    int result =
-        gnutls_.CertificateSetPkcs12File(handle_, path.c_str(), GNUTLS_X509_FMT_DER, nullptr);
-    if (result < 0 && result != GNUTLS_E_FILE_ERROR) {
-      result = gnutls_.CertificateSetPkcs12File(handle_, path.c_str(), GNUTLS_X509_FMT_DER, "");
-    }
-    return result;
-  }
 
  private:
   const TGnuTls& gnutls_;
@@ -292,11 +283,9 @@ class TGnuTlsSession final : public TTlsSession {
       return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not make credentials");
     }
     if (!policy_.ClientCertFile.empty()) {
-      const int loaded = credentials_.LoadClientCertificate(policy_.ClientCertFile);
-      if (loaded < 0) {
-        return Failed(TDeliveryFailure::Settings,
-                      "TlsClientCert " + policy_.ClientCertFile + ": " + gnutls_.StrError(loaded));
-      }
+      std::string error =
+          LoadClientCertificate(gnutls_, credentials_.Get(), policy_.ClientCertFile);
+      if (!error.empty()) return Failed(TDeliveryFailure::Settings, std::move(error));
     }
     if (!policy_.Insecure && !policy_.Pinned()) {
       std::string error;

@@ -6,6 +6,9 @@ fuse.sshfs, served straight through /dev/fuse (the kernel's FUSE protocol, <linu
                                                     server stopped answering
     fuse_share.py MOUNTPOINT SOURCE failing         answers it with EIO: a share whose server
                                                     answers that it cannot tell
+    fuse_share.py MOUNTPOINT SOURCE hung            answers nothing but the mount and the
+                                                    root's attributes: listing or opening
+                                                    anything in it waits for ever
     fuse_share.py MOUNTPOINT SOURCE TOTAL_GIB FREE_GIB  answers it with these sizes
 
 Prints "mounted" once mounted, then "statfs" for each FUSE_STATFS request. Needs root; run it in
@@ -49,7 +52,7 @@ def root_attr_reply():
 
 def main():
     mountpoint, source, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
-    silent, failing = sizes == ["silent"], sizes == ["failing"]
+    silent, failing, hung = sizes == ["silent"], sizes == ["failing"], sizes == ["hung"]
     fd = os.open("/dev/fuse", os.O_RDWR)
     libc = ctypes.CDLL(None, use_errno=True)
     options = f"fd={fd},rootmode=40000,user_id=0,group_id=0".encode()
@@ -66,6 +69,8 @@ def main():
         arg = request[40:]  # after fuse_in_header
         if opcode == FUSE_INIT:
             reply(fd, unique, init_reply(arg))
+        elif hung and opcode != FUSE_GETATTR:
+            print("held", opcode, flush=True)
         elif opcode == FUSE_STATFS:
             print("statfs", flush=True)
             if failing:

@@ -41,10 +41,12 @@ vc_probe_filed() {
 
 # vc_start_rsyslog DIR PORT: rsyslogd in the foreground with only the vitalcaster configuration
 # (no system inputs or outputs), filing into DIR/log; with VC_RSYSLOG_EXTRA naming a file, that
-# file is included after it (more inputs for its ruleset).
+# file is included after it (more inputs for its ruleset). With VC_RECEIVER_MAKES_LOG=1 the
+# receiver makes DIR/log itself, with the configuration's owner and mode.
 vc_start_rsyslog() {
   local dir=$1 port=$2
-  mkdir -p "$dir/work" "$dir/log"
+  mkdir -p "$dir/work"
+  [ -n "${VC_RECEIVER_MAKES_LOG:-}" ] || mkdir -p "$dir/log"
   sed -e "s/port=\"514\"/port=\"$port\"/" -e "s#/var/log/vitalcaster#$dir/log#" \
     -e "${VC_RECEIVER_SED:-}" \
     "$VC_SOURCE_DIR/packaging/receivers/rsyslog-vitalcaster.conf" >"$dir/vitalcaster.conf"
@@ -72,11 +74,12 @@ vc_syslog_ng_command() {
 }
 
 # vc_start_syslog_ng DIR PORT COMMAND...: syslog-ng in the foreground, filing into DIR/log; with
-# VC_SYSLOG_NG_EXTRA naming a file, that file is included too.
+# VC_SYSLOG_NG_EXTRA naming a file, that file is included too. VC_RECEIVER_MAKES_LOG: as above.
 vc_start_syslog_ng() {
   local dir=$1 port=$2
   shift 2
-  mkdir -p "$dir/log"
+  mkdir -p "$dir"
+  [ -n "${VC_RECEIVER_MAKES_LOG:-}" ] || mkdir -p "$dir/log"
   sed -e "s/port(514)/port($port)/" -e "s#/var/log/vitalcaster#$dir/log#" \
     -e "${VC_RECEIVER_SED:-}" \
     "$VC_SOURCE_DIR/packaging/receivers/syslog-ng-vitalcaster.conf" >"$dir/vitalcaster.conf"

@@ -163,3 +163,51 @@ vc_start_tls_receivers() {
   vc_start_syslog_ng_tls "$work/ng" "${udp_port[ng]}" "${tls_port[ng]}" "$certs" server \
     "${syslog_ng[@]}"
 }
+
+# vc_make_hostile_certs DIR: beside the certificates that vc_make_certs made in DIR, server
+# certificates that a client must refuse, or must take only on its own terms (each for
+# logs.vc.test by ca unless said; NAME.pem, NAME.key, NAME.sha256 as above):
+#   future      not valid before tomorrow
+#   othernames  the URI alternative name "logs.vc.test", common name logs.vc.test, no
+#               DNS name
+#   address     address entries 127.0.0.1 and ::1, common name logs.vc.test, no DNS name
+#   dnsaddress  the DNS name "127.0.0.1", no address entry
+#   clientonly  extended key usage clientAuth only
+#   rsa1024     an RSA key of 1024 bits
+#   sha1        signed with SHA-1
+#   chained     by an intermediate CA (intermediate.pem, by ca); chained-send.pem holds the
+#               leaf and the intermediate, as a server sends them
+vc_make_hostile_certs() {
+  local dir=$1 days='expiration_days = 3' tomorrow later
+  tomorrow=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S')
+  later=$(date -u -d '+3 days' '+%Y-%m-%d %H:%M:%S')
+  (
+    cd "$dir"
+    make() {
+      local name=$1 ca=$2 keytype=$3
+      shift 3
+      certtool --generate-privkey $keytype --outfile "$name.key" 2>/dev/null
+      printf '%s\n' "$@" >"$name.txt"
+      certtool --generate-certificate ${VC_CERT_HASH:+--hash "$VC_CERT_HASH"} \
+        --load-privkey "$name.key" --load-ca-privkey "$ca.key" --load-ca-certificate "$ca.pem" \
+        --template "$name.txt" --outfile "$name.pem" 2>/dev/null
+      rm -f "$name.txt"
+      echo "sha256:$(certtool --fingerprint --hash sha256 --infile "$name.pem" 2>/dev/null)" \
+        >"$name.sha256"
+    }
+    local ec=--key-type=ecdsa name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
+    make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
+      "expiration_date = \"$later\""
+    make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
+      tls_www_server "$days"
+    make address ca $ec "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
+      "$days"
+    make dnsaddress ca $ec 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
+    make clientonly ca $ec "$name" "$dns" tls_www_client "$days"
+    make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
+    VC_CERT_HASH=SHA1 make sha1 ca $ec "$name" "$dns" tls_www_server "$days"
+    make intermediate ca $ec 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
+    make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
+    cat chained.pem intermediate.pem >chained-send.pem
+  )
+}
