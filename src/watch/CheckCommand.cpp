@@ -145,15 +145,22 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
     context.Limit->Start(
         options.TimeoutMs,
         UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
-                     " (reading " + options.Dir + ")")
+                     " (reading " + options.Dirs.front() + ")")
             .Output,
         kPluginUnknown);
   }
   TFleet fleet;
+  fleet.NowMs = context.NowMs;
   std::string error;
-  const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
-                                  ? EvaluateCheck(fleet, options.Rules)
-                                  : UnknownCheck(error);
+  bool read_all = true;
+  for (const std::string& dir : options.Dirs) {
+    TFleet part;
+    read_all = read(dir, context.NowMs, options.Rules.States, part, error);
+    if (!read_all) break;
+    MergeFleet(fleet, std::move(part), options.Rules.States);
+  }
+  OrderForAttention(fleet.Hosts);
+  const TCheckResult result = read_all ? EvaluateCheck(fleet, options.Rules) : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
 }

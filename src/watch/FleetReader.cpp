@@ -286,6 +286,19 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   return true;
 }
 
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               TFleet& fleet, std::string& error) {
+  fleet = TFleet{};
+  fleet.NowMs = now_ms;
+  for (const std::string& dir : dirs) {
+    TFleet part;
+    if (!ReadFleet(dir, now_ms, rules, part, error)) return false;
+    MergeFleet(fleet, std::move(part), rules);
+  }
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
 namespace {
 
 // The listed hosts so far, the last in the order of attention on top.

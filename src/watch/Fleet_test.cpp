@@ -255,4 +255,59 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
   EXPECT_EQ(CountStates(fleet)[THostState::Unverified], 2);
 }
 
+// Two receivers (a primary and its failover): each host is judged by its newest report in
+// either folder, wherever it is; a host of one folder alone is as that folder has it.
+TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
+  TTempFolder primary;
+  TTempFolder failover;
+  const int64_t now = 1797233326000;
+  const int64_t old = now - 600'000;  // SILENT by the default rules
+  const auto file = [](TTempFolder& folder, const char* host, int64_t received, const char* cpu) {
+    return WriteBytes(
+        folder.File(std::string(host) + ".log"),
+        ReceivedLine(host, received, received, std::string(R"("cpuLoad":")") + cpu + R"(%")"));
+  };
+  // pc01 moved to the failover receiver, pc02 came back to the primary, pc03 and pc04 are in one
+  // folder each, pc05 stopped reporting to both, pc06 has a file but no report in the failover.
+  ASSERT_TRUE(file(primary, "pc01", old, "1.00"));
+  ASSERT_TRUE(file(failover, "pc01", now - 1'000, "95.00"));
+  ASSERT_TRUE(file(primary, "pc02", now - 2'000, "2.00"));
+  ASSERT_TRUE(file(failover, "pc02", old, "99.00"));
+  ASSERT_TRUE(file(primary, "pc03", now - 1'000, "3.00"));
+  ASSERT_TRUE(file(failover, "pc04", old, "4.00"));
+  ASSERT_TRUE(file(primary, "pc05", old, "5.00"));
+  ASSERT_TRUE(file(failover, "pc05", old - 1'000, "5.00"));
+  ASSERT_TRUE(file(primary, "pc06", now - 1'000, "6.00"));
+  ASSERT_TRUE(WriteBytes(failover.File("pc06.log"), "not json\n"));
+  TFleet fleet;
+  std::string error;
+  ASSERT_TRUE(ReadFleet({primary.Path(), failover.Path()}, now, TStateRules{}, fleet, error))
+      << error;
+  EXPECT_EQ(fleet.Dir, primary.Path() + ", " + failover.Path());
+  EXPECT_EQ(fleet.Skipped.NotJson, 1);
+  struct TCase {
+    const char* Host;
+    THostState State;
+    double Cpu;  // from the report that counted
+  };
+  const TCase cases[] = {
+      {"pc01", THostState::CpuHigh, 95}, {"pc02", THostState::Ok, 2},
+      {"pc03", THostState::Ok, 3},       {"pc04", THostState::Silent, 4},
+      {"pc05", THostState::Silent, 5},   {"pc06", THostState::Ok, 6},
+  };
+  ASSERT_EQ(fleet.Hosts.size(), std::size(cases));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Host);
+    const auto host = std::find_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                   [&c](const THostStatus& h) { return h.FileHost == c.Host; });
+    ASSERT_NE(host, fleet.Hosts.end());
+    EXPECT_EQ(host->State, c.State);
+    EXPECT_EQ(host->Latest.CpuLoad, c.Cpu);
+  }
+  EXPECT_TRUE(std::is_sorted(fleet.Hosts.begin(), fleet.Hosts.end(), InOrderOfAttention));
+  // A folder that cannot be read fails the whole reading.
+  EXPECT_FALSE(
+      ReadFleet({primary.Path(), primary.Path() + "/none"}, now, TStateRules{}, fleet, error));
+}
+
 }  // namespace

@@ -168,7 +168,7 @@ std::string FormatMetrics(const TFleet& fleet) {
 int RunMetrics(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::string error;
-  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+  if (!ReadFleet(options.Dirs, context.NowMs, options.Rules.States, fleet, error)) {
     return Failure(context, error);
   }
   return WriteOutput(options, context, [&fleet](TTextOut& out) { WriteMetrics(fleet, out); });

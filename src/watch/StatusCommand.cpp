@@ -102,7 +102,7 @@ std::string FormatStatus(const TFleet& fleet, bool colour) {
 int RunStatus(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::string error;
-  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+  if (!ReadFleet(options.Dirs, context.NowMs, options.Rules.States, fleet, error)) {
     return Failure(context, error);
   }
   const bool colour =
