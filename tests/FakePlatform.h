@@ -6,6 +6,7 @@
 #include "FakeDnsQuery.h"
 #include "FakeFileSystem.h"
 #include "FakeProcessTimes.h"
+#include "FakeServiceManager.h"
 #include "FakeStreamSockets.h"
 #include "FakeSystem.h"
 #include "FakeUdpSockets.h"
@@ -29,6 +30,7 @@ class TFakePlatform {
   ~TFakePlatform() {
     Volumes.Gate.Open();
     Dns.Gate.Open();
+    Services.Gate.Open();
   }
   TFakePlatform(const TFakePlatform&) = delete;
   TFakePlatform& operator=(const TFakePlatform&) = delete;
@@ -38,7 +40,7 @@ class TFakePlatform {
   TPlatform Platform(TFileSystem* files = nullptr) {
     return {CpuUsage, Volumes,    Dns,    Sockets, files != nullptr ? *files : Files,
             CodePage, MessageBox, System, Streams, Tls,
-            Limits};
+            Memory,   Services,   Limits};
   }
 
   // Makes the settings file beside the program `path` (the program is `path` without ".ini").
@@ -58,5 +60,7 @@ class TFakePlatform {
   TFakeSystem System;
   TFakeStreamSockets Streams;
   TFakeTlsClient Tls;
+  TFakeMemoryStatus Memory;
+  TFakeServiceManager Services;
   TWaitLimits Limits;  // the program's own; tests of services that never answer shorten them
 };

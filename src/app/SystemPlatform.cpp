@@ -5,6 +5,8 @@
 #include "addressing/DNS.h"
 #include "core/Deadline.h"
 #include "metrics/CpuUsage.h"
+#include "metrics/MemoryUsage.h"
+#include "metrics/ServiceState.h"
 #include "metrics/VolumeService.h"
 #include "settings/FileSystem.h"
 #include "system/CodePage.h"
@@ -36,6 +38,8 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   sockets_ = MakeUdpSockets(*socket_library_);
   streams_ = MakeStreamSockets(*socket_library_);
   tls_ = MakeTlsClient();
+  memory_ = MakeMemoryStatus();
+  service_manager_ = MakeServiceManager();
 }
 
 TSystemPlatform::~TSystemPlatform() {
@@ -44,9 +48,10 @@ TSystemPlatform::~TSystemPlatform() {
   // on Windows DNSAPI.DLL's code, still there. The program's end does not wait for it.
   KeepWhileAbandonedCallsRun(dns_);
   KeepWhileAbandonedCallsRun(volumes_);
+  KeepWhileAbandonedCallsRun(service_manager_);
 }
 
 TPlatform TSystemPlatform::Services() const {
-  return {*cpu_usage_, *volumes_,     *dns_,    *sockets_, *files_,
-          *code_page_, *message_box_, *system_, *streams_, *tls_};
+  return {*cpu_usage_,   *volumes_, *dns_,     *sockets_, *files_,  *code_page_,
+          *message_box_, *system_,  *streams_, *tls_,     *memory_, *service_manager_};
 }

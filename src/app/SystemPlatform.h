@@ -16,6 +16,8 @@ class TUdpSockets;
 class TStreamSockets;
 class TTlsClient;
 class TVolumeService;
+class TMemoryStatus;
+class TServiceManager;
 
 // The machine's own services, made once by the program's entry. Made, it has started them in
 // the program's order; destroyed, it stops them in the reverse order:
@@ -27,7 +29,8 @@ class TVolumeService;
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
 //        3. the socket library (Windows Sockets 2.2, never shut down), the UDP sockets and
 //           the TCP client that take it, then the TLS client, which loads nothing until a
-//           report goes over TLS.
+//           report goes over TLS;
+//        4. the memory figures and the service manager, which loads nothing until asked.
 // The volume and lookup services are kept, not destroyed, while a query that a report abandoned
 // at its deadline may still be inside them.
 class TSystemPlatform {
@@ -53,4 +56,6 @@ class TSystemPlatform {
   std::unique_ptr<TUdpSockets> sockets_;
   std::unique_ptr<TStreamSockets> streams_;
   std::unique_ptr<TTlsClient> tls_;
+  std::unique_ptr<TMemoryStatus> memory_;
+  std::unique_ptr<TServiceManager> service_manager_;
 };

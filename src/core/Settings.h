@@ -33,6 +33,10 @@ struct TSettings {
   bool SendSpaceAlert = false;   // raise "Low disk space" below the threshold
   int32_t MinFreeSpacePct = 0;   // the alert threshold in percent
   TDeliverySettings Delivery;    // the transport and its keys
+  // Opt-in content, edited in the settings file like the transport keys: clear and empty,
+  // the report is exactly what a file without the keys sends.
+  bool SendMemPct = false;    // carry physical memory and swap (page file) in use
+  std::string WatchServices;  // up to 16 service names, separated by commas
 
   bool operator==(const TSettings&) const = default;
 };

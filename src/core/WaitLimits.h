@@ -16,9 +16,14 @@ inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
 // minute, whatever each server costs (a lookup and a delivery of 5 s each).
 inline constexpr std::chrono::milliseconds kAllServersLimit{30000};
 
+// Every watched service together: a service manager that does not answer by then leaves the
+// services "unknown", and the report goes out.
+inline constexpr std::chrono::milliseconds kServiceQueryLimit{2000};
+
 struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
   std::chrono::milliseconds Delivery = kDeliveryLimit;
   std::chrono::milliseconds AllServers = kAllServersLimit;
+  std::chrono::milliseconds ServiceQueries = kServiceQueryLimit;
 };

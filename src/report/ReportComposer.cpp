@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/DecimalText.h"
+#include "report/ReportEscaping.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ std::string Rfc5424Timestamp(const TDateTime& local, int64_t utc_offset_seconds)
 struct TReportContent {
   std::string Cpu;
   std::string Volumes;
+  std::string Memory;
+  std::string Services;
   std::string Alert;
 };
 
@@ -58,6 +61,39 @@ std::string CpuPiece(const TReportInput& input) {
   const std::string load = FormatTwoDecimals(input.CpuLoad, input.DecimalSeparator) + "%";
   if (input.ReportSettings.BsdFormat) return "\"cpuLoad\":\"" + load + "\"";
   return "[cpustats$123456 cpuLoad=\"" + load + "\"]";
+}
+
+std::string MemoryPiece(const TReportInput& input, const TMemoryUsage& memory) {
+  const bool bsd = input.ReportSettings.BsdFormat;
+  const auto entry = [&](const char* name, long double share) {
+    const std::string value = FormatTwoDecimals(share, input.DecimalSeparator) + "%";
+    return bsd ? "\"" + std::string(name) + "\":\"" + value + "\""
+               : " " + std::string(name) + "=\"" + value + "\"";
+  };
+  std::string piece = bsd ? "" : "[memstats$123456";
+  piece += entry("memUsed", memory.PhysicalPct);
+  if (memory.SwapPct) piece += (bsd ? "," : "") + entry("swapUsed", *memory.SwapPct);
+  return bsd ? piece : piece + "]";
+}
+
+// svc="NAME:STATE" each, or "svc_NAME":"STATE" members; the name is the settings' text.
+std::string ServicesPiece(const TReportInput& input) {
+  const bool bsd = input.ReportSettings.BsdFormat;
+  std::string piece = bsd ? "" : "[svcstats$123456";
+  for (const TServiceState& service : input.Services) {
+    const auto escaped = [bsd](std::string_view text, size_t limit) {
+      return ShortenedEscaped(bsd ? JsonEscaped(text) : SdParamEscaped(text), limit);
+    };
+    const std::string name = escaped(service.Name, kServiceNameOctets);
+    const std::string state = escaped(service.State, kServiceStateOctets);
+    if (bsd) {
+      if (!piece.empty()) piece += ",";
+      piece += "\"svc_" + name + "\":\"" + state + "\"";
+    } else {
+      piece += " svc=\"" + name + ":" + state + "\"";
+    }
+  }
+  return bsd ? piece : piece + "]";
 }
 
 // The entry's value: "45.00%" or "120/931"; none when a percent entry has no share.
@@ -91,6 +127,8 @@ TReportContent GatherContent(const TReportInput& input) {
   const TSettings& settings = input.ReportSettings;
   TReportContent content;
   if (settings.SendCpuPct) content.Cpu = CpuPiece(input);
+  if (settings.SendMemPct && input.Memory) content.Memory = MemoryPiece(input, *input.Memory);
+  if (!input.Services.empty()) content.Services = ServicesPiece(input);
   if (settings.SendDiskStats || settings.SendSpaceAlert) {
     for (const TVolumeUsage& volume : input.Volumes) {
       if (!volume.Valid) continue;
@@ -110,7 +148,7 @@ std::string BsdReport(const TReportInput& input, const TReportContent& content,
       priority + BsdTimestamp(input.LocalTime) + " " + input.HostName + " " + kAppName + ":";
   std::string body;
   for (const std::string& member :
-       {content.Cpu, content.Volumes,
+       {content.Cpu, content.Volumes, content.Memory, content.Services,
         content.Alert.empty() ? std::string() : "\"alert\":\"" + content.Alert + "\""}) {
     if (member.empty()) continue;
     if (!body.empty()) body += ",";
@@ -121,7 +159,7 @@ std::string BsdReport(const TReportInput& input, const TReportContent& content,
 
 std::string Rfc5424Report(const TReportInput& input, const TReportContent& content,
                           const std::string& priority) {
-  std::string structured_data = content.Volumes + content.Cpu;
+  std::string structured_data = content.Volumes + content.Cpu + content.Memory + content.Services;
   if (structured_data.empty()) structured_data = "-";
   return priority + "1 " + Rfc5424Timestamp(input.LocalTime, input.UtcOffsetSeconds) + " " +
          input.HostName + " " + kAppName + " - - " + structured_data +

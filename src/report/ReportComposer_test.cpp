@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -264,6 +265,174 @@ TEST(ReportComposer, ComposesEveryFormAndContentMix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ComposeReport(InputFor(c)), c.expected);
+  }
+}
+
+// The memory and service elements with every mix of the old content: the old datagram stays
+// byte for byte, the new elements come after the CPU load (RFC 5424) or before the alert (BSD).
+TEST(ReportComposer, MemoryAndServicesJoinEveryOldMixInTheirPlace) {
+  const TMemoryUsage memory{41.2L, 3.0L};
+  const std::vector<TServiceState> services = {{"Spooler", "running"}, {"W32Time", "stopped"}};
+  const std::string sd_memory = "[memstats$123456 memUsed=\"41.20%\" swapUsed=\"3.00%\"]";
+  const std::string sd_services =
+      "[svcstats$123456 svc=\"Spooler:running\" svc=\"W32Time:stopped\"]";
+  const std::string json_memory = "\"memUsed\":\"41.20%\",\"swapUsed\":\"3.00%\"";
+  const std::string json_services = "\"svc_Spooler\":\"running\",\"svc_W32Time\":\"stopped\"";
+  for (int old = 0; old < 16; ++old) {
+    Case base{.name = "",
+              .bsd = (old & 1) != 0,
+              .cpu = (old & 2) != 0,
+              .disk = (old & 4) != 0,
+              .pct = true,
+              .alert = (old & 8) != 0,
+              .threshold = 50};
+    const std::string before = ComposeReport(InputFor(base));
+    for (int added = 0; added < 4; ++added) {
+      const bool mem = (added & 1) != 0;
+      const bool svc = (added & 2) != 0;
+      SCOPED_TRACE("old mix " + std::to_string(old) + ", memory " + std::to_string(mem) +
+                   ", services " + std::to_string(svc));
+      TReportInput input = InputFor(base);
+      input.Memory = memory;  // given but not asked for: left out
+      input.ReportSettings.SendMemPct = mem;
+      if (svc) input.Services = services;
+      std::string expected = before;
+      if (base.bsd) {
+        std::string members = mem ? json_memory : "";
+        if (svc) members += (members.empty() ? "" : ",") + json_services;
+        const size_t alert = expected.find("\"alert\"");
+        const size_t brace = expected.rfind('}');
+        if (members.empty()) {
+        } else if (alert != std::string::npos) {
+          expected.insert(alert, members + ",");
+        } else if (brace != std::string::npos) {
+          expected.insert(brace, "," + members);
+        } else {
+          expected.replace(expected.find(" Host is alive"), std::string::npos, "{" + members + "}");
+        }
+      } else {
+        const std::string elements = (mem ? sd_memory : "") + (svc ? sd_services : "");
+        const size_t text = expected.find(base.alert ? " Low disk space" : " Host is alive");
+        if (!elements.empty() && expected[text - 1] == '-') {
+          expected.replace(text - 1, 1, elements);
+        } else {
+          expected.insert(text, elements);
+        }
+      }
+      EXPECT_EQ(ComposeReport(input), expected);
+    }
+  }
+}
+
+TEST(ReportComposer, MemoryAndServiceEntries) {
+  struct TCase {
+    const char* name;
+    bool bsd;
+    std::optional<TMemoryUsage> memory;
+    std::vector<TServiceState> services;
+    const char* separator;
+    const char* expected_content;  // the structured data, or the BSD message
+  };
+  const TCase cases[] = {
+      {"no swap: no swap entry",
+       false,
+       TMemoryUsage{99.999L, std::nullopt},
+       {},
+       ".",
+       "[memstats$123456 memUsed=\"100.00%\"]"},
+      {"bsd no swap", true, TMemoryUsage{0.004L, std::nullopt}, {}, ".", "{\"memUsed\":\"0.00%\"}"},
+      {"the locale's separator",
+       true,
+       TMemoryUsage{12.345L, 67.0L},
+       {},
+       ",",
+       "{\"memUsed\":\"12,35%\",\"swapUsed\":\"67,00%\"}"},
+      {"memory unreadable: no element", false, std::nullopt, {}, ".", "-"},
+      {"every state word",
+       false,
+       std::nullopt,
+       {{"a", "running"}, {"b", "stopped"}, {"c", "missing"}, {"d", "unknown"}, {"e", "failed"}},
+       ".",
+       "[svcstats$123456 svc=\"a:running\" svc=\"b:stopped\" svc=\"c:missing\" "
+       "svc=\"d:unknown\" svc=\"e:failed\"]"},
+      {"param value escaping",
+       false,
+       std::nullopt,
+       {{"a\"b\\c]d", "running"}},
+       ".",
+       "[svcstats$123456 svc=\"a\\\"b\\\\c\\]d:running\"]"},
+      {"json escaping",
+       true,
+       std::nullopt,
+       {{"a\"b\\c]\x01", "stopped"}},
+       ".",
+       "{\"svc_a\\\"b\\\\c]\\u0001\":\"stopped\"}"},
+      {"a long name keeps its beginning",
+       false,
+       std::nullopt,
+       {{"AVeryLongServiceNameThatGoesOnAndOnForever", "running"}},
+       ".",
+       "[svcstats$123456 svc=\"AVeryLongServiceNameThatGoesOnAndOn~:running\"]"},
+      {"a cut never splits an escape",
+       false,
+       std::nullopt,
+       {{"0123456789012345678901234567890123\"x", "running"}},
+       ".",
+       "[svcstats$123456 svc=\"0123456789012345678901234567890123~:running\"]"},
+      {"a cut never splits a character",
+       true,
+       std::nullopt,
+       {{"0123456789012345678901234567890123\xC3\xA9xyz", "running"}},
+       ".",
+       "{\"svc_0123456789012345678901234567890123~\":\"running\"}"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportInput input = InputFor({.name = "", .bsd = c.bsd});
+    input.ReportSettings.SendMemPct = true;
+    input.Memory = c.memory;
+    input.Services = c.services;
+    input.DecimalSeparator = c.separator;
+    const std::string report = ComposeReport(input);
+    const std::string head = c.bsd ? "<166>Dec 14 08:28:46 PC01 vitalcaster:"
+                                   : "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - ";
+    EXPECT_EQ(report, head + c.expected_content + (c.bsd ? "" : " Host is alive"));
+  }
+}
+
+// Sixteen long names, hostile ones among them, with every other element at its largest: one
+// report still fits one datagram, and every service is in it.
+TEST(ReportComposer, SixteenLongServicesFitOneDatagram) {
+  for (const bool bsd : {false, true}) {
+    SCOPED_TRACE(bsd ? "bsd" : "rfc5424");
+    Case largest{.name = "",
+                 .bsd = bsd,
+                 .cpu = true,
+                 .disk = true,
+                 .alert = true,
+                 .threshold = 101,
+                 .volumes = {},
+                 .cpu_load = -100};
+    TReportInput input = InputFor(largest);
+    for (TVolumeUsage& volume : input.Volumes) {
+      volume.Valid = true;
+      volume.TotalGB = volume.Letter == 'Z' ? 1 : INT32_MIN;  // Z raises the alert
+      volume.FreeGB = volume.Letter == 'Z' ? 0 : INT32_MIN;
+    }
+    input.HostName = std::string(64, 'H');
+    input.ReportSettings.SendMemPct = true;
+    input.Memory = TMemoryUsage{100, 100};
+    for (int i = 0; i < 16; ++i) {
+      const std::string hostile = i % 2 == 0 ? std::string(255, '"') : std::string(255, '\x01');
+      input.Services.push_back({std::to_string(i) + hostile, "continue-pending-forever"});
+    }
+    const std::string report = ComposeReport(input);
+    EXPECT_LE(report.size(), kMaxReportOctets);
+    for (int i = 0; i < 16; ++i) {
+      const std::string hostile = i % 2 == 0 ? "\\\"" : (bsd ? "\\u0001" : "\x01");
+      const std::string name = std::to_string(i) + hostile;
+      EXPECT_NE(report.find((bsd ? "\"svc_" : "svc=\"") + name), std::string::npos) << name;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "report/ReportCycle.h"
 
 #include "metrics/CpuUsage.h"
+#include "metrics/MemoryUsage.h"
+#include "metrics/ServiceState.h"
 #include "metrics/VolumeSurvey.h"
 #include "report/ReportComposer.h"
 #include "report/ReportDelivery.h"
@@ -15,6 +17,15 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
     input.Volumes = SurveyVolumes(platform.Volumes,
                                   platform.System.SteadyNow() + platform.Limits.VolumeQueries);
   }
+  if (settings.SendMemPct) {
+    if (const std::optional<TMemoryCounts> counts = platform.Memory.ReadMemoryCounts()) {
+      input.Memory = MemoryUsageOf(*counts);
+    }
+  }
+  if (!settings.WatchServices.empty()) {
+    input.Services = SurveyServices(platform.ServiceManager, settings.WatchServices,
+                                    platform.System.SteadyNow() + platform.Limits.ServiceQueries);
+  }
   // The RFC 5424 form carries UTC only: no time zone rules to read for it.
   const TClockReading clock =
       settings.BsdFormat ? platform.System.ReadLocalClock() : platform.System.ReadUtcClock();
@@ -22,7 +33,8 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
   input.UtcOffsetSeconds = clock.UtcOffsetSeconds;
   input.HostName = HostNameField(platform.System.ComputerName());
   // Only a report that carries a two-decimal number reads the locale for its separator.
-  if (settings.SendCpuPct || (settings.SendDiskStats && settings.SendDiskPct)) {
+  if (settings.SendCpuPct || settings.SendMemPct ||
+      (settings.SendDiskStats && settings.SendDiskPct)) {
     input.DecimalSeparator = platform.System.DecimalSeparator();
   }
 

@@ -188,6 +188,49 @@ TEST(ReportCycle, AVolumeThatDoesNotAnswerInTimeIsLeftOutAndTheRestIsReported) {
   EXPECT_TRUE(outcome.Sent());
 }
 
+// Memory is read and the service manager asked only when the settings ask; a manager that
+// does not answer in time leaves its services "unknown", and the report still goes out.
+TEST(ReportCycle, MemoryAndServicesOnlyWhenAskedAndBounded) {
+  struct TCase {
+    const char* name;
+    bool mem;
+    const char* services;
+    bool hold;
+    const char* content;
+  };
+  const TCase cases[] = {
+      {"neither", false, "", false, "-"},
+      {"memory", true, "", false, "[memstats$123456 memUsed=\"75,00%\" swapUsed=\"25,00%\"]"},
+      {"services", false, "cron, nosuch", false,
+       "[svcstats$123456 svc=\"cron:running\" svc=\"nosuch:missing\"]"},
+      {"a manager that does not answer", true, "cron", true,
+       "[memstats$123456 memUsed=\"75,00%\" swapUsed=\"25,00%\"]"
+       "[svcstats$123456 svc=\"cron:unknown\"]"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    fake.System.Separator = ",";
+    fake.Memory.Counts = TMemoryCounts{1000, 250, 400, 300};
+    fake.Services.States = {{"cron", "running"}};
+    fake.Services.Hold = c.hold;
+    fake.Limits.ServiceQueries = std::chrono::milliseconds(300);
+    TSettings settings = ServerSettings();
+    settings.SendMemPct = c.mem;
+    settings.WatchServices = c.services;
+    const auto start = std::chrono::steady_clock::now();
+    const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, fake.Limits.ServiceQueries + kSlack);
+    EXPECT_TRUE(outcome.Sent());
+    EXPECT_EQ(fake.Memory.Reads, c.mem ? 1 : 0);
+    EXPECT_EQ(fake.Sockets.Sent,
+              std::vector<std::string>{std::string("<166>1 2026-12-14T07:28:46.123Z PC01 "
+                                                   "vitalcaster - - ") +
+                                       c.content + " Host is alive"});
+    fake.Services.Gate.Open();
+  }
+}
+
 // The deadlines are reckoned from the platform's clock: one that has run ahead by the whole
 // limit leaves the lookup no time at all.
 TEST(ReportCycle, ALookupThatDoesNotAnswerInTimeIsAFailureToSend) {

@@ -18,6 +18,9 @@ constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
 constexpr std::string_view kFailoverServers = "FailoverServers";
+// The opt-in content keys, likewise only where the file has them.
+constexpr std::string_view kSendMemPct = "SendMemPct";
+constexpr std::string_view kWatchServices = "WatchServices";
 
 // The first value of that name (ASCII case ignored), or null; unlike GetValue never adds one.
 TIniValue* ExistingValue(const TIniSection& section, std::string_view name) {
@@ -63,6 +66,22 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   WriteText(section, kFailoverServers, delivery.FailoverServers);
 }
 
+void ReadContent(const TIniSection& section, TSettings& settings) {
+  settings.SendMemPct = false;
+  settings.WatchServices.clear();
+  if (const TIniValue* value = ExistingValue(section, kSendMemPct)) {
+    settings.SendMemPct = value->AsBoolean();
+  }
+  ReadText(section, kWatchServices, settings.WatchServices);
+}
+
+void WriteContent(const TIniSection& section, const TSettings& settings) {
+  if (TIniValue* value = ExistingValue(section, kSendMemPct)) {
+    value->SetAsBoolean(settings.SendMemPct);
+  }
+  WriteText(section, kWatchServices, settings.WatchServices);
+}
+
 void ReadFields(TIniSection& section, TSettings& settings) {
   settings.SyslogServerIp = section.GetValue("SyslogServerIp").AsString();
   settings.SyslogServerPort = section.GetValue("SyslogServerPort").AsString();
@@ -73,6 +92,7 @@ void ReadFields(TIniSection& section, TSettings& settings) {
   settings.SendSpaceAlert = section.GetValue("SendSpaceAlert").AsBoolean();
   settings.MinFreeSpacePct = section.GetValue("MinFreeSpacePct").AsInteger();
   ReadDelivery(section, settings.Delivery);
+  ReadContent(section, settings);
 }
 
 void WriteFields(TIniSection& section, const TSettings& settings) {
@@ -85,6 +105,7 @@ void WriteFields(TIniSection& section, const TSettings& settings) {
   section.GetValue("SendSpaceAlert").SetAsBoolean(settings.SendSpaceAlert);
   section.GetValue("MinFreeSpacePct").SetAsInteger(settings.MinFreeSpacePct);
   WriteDelivery(section, settings.Delivery);
+  WriteContent(section, settings);
 }
 
 }  // namespace

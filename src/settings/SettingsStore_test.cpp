@@ -213,6 +213,53 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   EXPECT_EQ(fake.Files.Files[kPath], kNineLines);
 }
 
+// The memory and service keys behave like the transport's: read where the file has them,
+// written back only there, so a file without them saves byte for byte as before.
+TEST(SettingsStore, ContentKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
+  struct TContent {
+    bool mem = false;
+    std::string services;
+  };
+  struct Case {
+    const char* name;
+    std::string file;  // after the nine lines
+    TContent loaded;
+    TContent saved;
+    std::string after;  // after the nine lines
+  };
+  const TContent both{true, "Spooler, W32Time"};
+  const Case cases[] = {
+      {"no keys: none read, none written", "", {}, both, ""},
+      {"both keys, in their own case",
+       "sendmempct=1\r\nWATCHSERVICES=cron,ssh\r\n",
+       {true, "cron,ssh"},
+       both,
+       "sendmempct=1\r\nWATCHSERVICES=Spooler, W32Time\r\n"},
+      {"the flag alone", "SendMemPct=1\r\n", {true, ""}, {false, "x"}, "SendMemPct=0\r\n"},
+      {"the names alone, emptied",
+       "WatchServices=cron\r\n",
+       {false, "cron"},
+       {},
+       "WatchServices=\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakePlatform fake;
+    fake.Files.Files[kPath] = kNineLines + c.file;
+    TSettings settings;
+    settings.WatchServices = "caller's";  // a file without the key clears it
+    ASSERT_TRUE(LoadSettings(settings, kPath, fake.Files, fake.CodePage));
+    TSettings expected = Sample();
+    expected.SendMemPct = c.loaded.mem;
+    expected.WatchServices = c.loaded.services;
+    EXPECT_EQ(settings, expected);
+    settings.SendMemPct = c.saved.mem;
+    settings.WatchServices = c.saved.services;
+    EXPECT_TRUE(SaveSettings(settings, kPath, fake.Files, fake.CodePage));
+    EXPECT_EQ(fake.Files.Files[kPath], kNineLines + c.after);
+  }
+}
+
 TEST(SettingsStore, FailedSaveShowsTheBoxAndLeavesTheFile) {
   const char kOld[] = "[Config]\r\nSyslogServerIp=old\r\n";
   struct Case {

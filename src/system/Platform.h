@@ -12,6 +12,8 @@ class TFileSystem;
 class TCodePage;
 class TMessageBox;
 class TSystem;
+class TMemoryStatus;
+class TServiceManager;
 
 // Every service of the machine that the program uses, each behind the narrow interface that its
 // users need. The program makes one at start-up (TSystemPlatform in app/SystemPlatform.h), which
@@ -29,11 +31,13 @@ struct TPlatform {
   TSystem& System;             // system/System.h
   TStreamSockets& Streams;     // transport/StreamSockets.h: TCP, for reports over TCP and TLS
   TTlsClient& Tls;             // transport/tls/TlsClient.h: loads its library at the first use
-  TWaitLimits Limits{};        // how long a report waits for the lookup, each volume, delivery
+  TMemoryStatus& Memory;       // metrics/MemoryUsage.h
+  TServiceManager& ServiceManager;  // metrics/ServiceState.h: loads its library at the first use
+  TWaitLimits Limits{};             // how long a report waits for the lookup, each volume, delivery
 
   // The same services with another message box (the settings window's own dialogs).
   TPlatform WithMessageBox(TMessageBox& message_box) const {
-    return {CpuUsage,    Volumes, Dns,     Sockets, Files, CodePage,
-            message_box, System,  Streams, Tls,     Limits};
+    return {CpuUsage, Volumes, Dns, Sockets, Files,          CodePage, message_box,
+            System,   Streams, Tls, Memory,  ServiceManager, Limits};
   }
 };

@@ -124,10 +124,12 @@ grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
 sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
   "$settings"
 msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" \
-  REMOVEKEYS=TlsPinSha256,SendDisk,MINFREESPACEPCT || exit 1
+  REMOVEKEYS=TlsPinSha256,SendDisk,MINFREESPACEPCT SENDMEMPCT=1 WATCHSERVICES="RpcSs, VcNoSuchService" ||
+  exit 1
 [ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$tcp_port" BSDFORMAT=1 \
-  SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf)" ] ||
-  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP, without the pin and with the sample's MINFREESPACEPCT: $(cat "$settings")"
+  SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf \
+  SENDMEMPCT=1 "WATCHSERVICES=RpcSs, VcNoSuchService")" ] ||
+  fail "after the upgrade the settings are not the edited ones with SENDCPUPCT=0 over TCP, without the pin, with the sample's MINFREESPACEPCT and the memory and service keys: $(cat "$settings")"
 [ "$(products)" = 1.0.99 ] || fail "after the upgrade the installed products are: $(products)"
 [ -f "$task" ] || fail "the upgrade left no task"
 [ "$(event_source)" = "$expected_source" ] || fail "after the upgrade the event source is: $(event_source)"
@@ -136,6 +138,9 @@ report=$(last_report)
 echo "upgraded to 1.0.99, received over TCP: $report"
 grep -q '"cpuLoad"' <<<"$report" && fail "the upgrade's SENDCPUPCT=0 did not apply"
 grep -Eq '"drv_[A-Z]": "[0-9]+/[0-9]+"' <<<"$report" || fail "the edit SENDDISKPCT=0 did not stay"
+grep -Eq '"memUsed": "[0-9]+\.[0-9]{2}%"' <<<"$report" && grep -q '"svc_RpcSs": "running"' <<<"$report" &&
+  grep -q '"svc_VcNoSuchService": "missing"' <<<"$report" ||
+  fail "SENDMEMPCT=1 and WATCHSERVICES did not reach the report"
 
 msiexec /x "$next_msi" /qn || exit 1
 [ ! -e "$folder" ] || fail "the uninstall left: $(ls -A "$folder")"

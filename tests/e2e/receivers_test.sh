@@ -39,6 +39,45 @@ cases=$(cat <<'CASES'
 CASES
 )
 
+# Memory and watched services, under a host of their own: both forms; a service name with a
+# quote stays in "sd" only (RFC 5424) or is filed escaped (BSD); and the largest report the
+# agent can make (every volume at its largest, 16 services with names cut to 36 octets), which
+# must fit one datagram and be filed whole.
+cases=$("$PYTHON" - "$cases" <<'PY'
+import json, sys
+cases = json.loads(sys.argv[1])
+head = "<166>1 2026-12-14T07:28:46.123Z SRV1 vitalcaster - - "
+mem = '[memstats$123456 memUsed="41.20%" swapUsed="3.00%"]'
+svc = '[svcstats$123456 svc="cron:running" svc="MSSQL$SQLEXPRESS:stopped" svc="nosuch.timer:missing"]'
+both = {"memUsed": "41.20%", "swapUsed": "3.00%", "svc_cron": "running",
+        "svc_MSSQL$SQLEXPRESS": "stopped", "svc_nosuch.timer": "missing"}
+cases.append([head + mem + svc + " Host is alive", "SRV1", both, mem + svc, "rfc5424"])
+cases.append(['<166>Dec 14 08:28:46 SRV1 vitalcaster:{"memUsed":"41,20%","svc_cron":"running",'
+              '"svc_MSSQL$SQLEXPRESS":"stopped","svc_nosuch.timer":"missing"}', "SRV1",
+              {"memUsed": "41,20%", "svc_cron": "running", "svc_MSSQL$SQLEXPRESS": "stopped",
+               "svc_nosuch.timer": "missing"}, "-", "bsd"])
+hostile = '[memstats$123456 memUsed="1.00%"][svcstats$123456 svc="a\\"b:running"]'
+cases.append([head + hostile + " Host is alive", "SRV1", {"memUsed": "1.00%"}, hostile, "rfc5424"])
+cases.append(['<166>Dec 14 08:28:46 SRV1 vitalcaster:{"svc_a\\"b":"running"}', "SRV1",
+              {'svc_a"b': "running"}, "-", "bsd"])
+host = "H" * 63
+letters = [chr(c) for c in range(ord("A"), ord("Z") + 1)]
+gb = "2147483647/2147483647"
+names = [f"{i:02d}" + "VeryLongServiceNameThatGoesOnAndO"[: 33] + "~" for i in range(16)]
+sd = ("[diskstats$123456" + "".join(f' drv="{l}:{gb}"' for l in letters) + "]"
+      '[cpustats$123456 cpuLoad="100.00%"][memstats$123456 memUsed="100.00%" swapUsed="100.00%"]'
+      "[svcstats$123456" + "".join(f' svc="{n}:deactivating"' for n in names) + "]")
+largest = f"<161>1 2026-12-14T07:28:46.123Z {host} vitalcaster - - {sd} Low disk space"
+assert len(largest.encode()) <= 2048, len(largest.encode())
+report = {f"drv_{l}": gb for l in letters}
+report.update({"cpuLoad": "100.00%", "memUsed": "100.00%", "swapUsed": "100.00%"})
+report.update({f"svc_{n}": "deactivating" for n in names})
+report["alert"] = "Low disk space"
+cases.append([largest, host, report, sd, "rfc5424"])
+print(json.dumps(cases))
+PY
+)
+
 # check_receiver NAME PORT LOGDIR: sends every case, then compares what was filed for each host.
 check_receiver() {
   local name=$1 port=$2 logdir=$3

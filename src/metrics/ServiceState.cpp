@@ -1,0 +1,34 @@
+#include "metrics/ServiceState.h"
+
+#include <optional>
+
+#include "core/AsciiText.h"
+#include "core/Deadline.h"
+
+std::vector<std::string> WatchedServiceNames(std::string_view setting) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at <= setting.size() && names.size() < kMaxWatchedServices) {
+    size_t end = setting.find(',', at);
+    if (end == std::string_view::npos) end = setting.size();
+    const std::string_view name = Trim(setting.substr(at, end - at));
+    if (!name.empty()) names.emplace_back(name);
+    at = end + 1;
+  }
+  return names;
+}
+
+std::vector<TServiceState> SurveyServices(TServiceManager& manager, std::string_view setting,
+                                          std::chrono::steady_clock::time_point deadline) {
+  const std::vector<std::string> names = WatchedServiceNames(setting);
+  std::vector<TServiceState> states;
+  if (names.empty()) return states;
+  TDetachedCall<std::vector<std::string>> call(
+      [&manager, names, deadline] { return manager.ServiceStates(names, deadline); });
+  const std::optional<std::vector<std::string>> answer = call.ResultBy(deadline);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool answered = answer && i < answer->size() && !(*answer)[i].empty();
+    states.push_back({names[i], answered ? (*answer)[i] : kServiceUnknown});
+  }
+  return states;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Watched services against a real systemd: booted as PID 1 of namespaces of the test's own (its
+# own /run, /tmp, /etc/systemd/system, network and hostname) into a target that starts nothing
+# else. A unit of the test's own is started and stopped there, and the batch run, started inside
+# the namespaces, reports it running, then stopped, a unit that does not exist as missing, and,
+# while the manager is frozen, every service as unknown within its limit, the report still sent.
+set -euo pipefail
+: "${VC_SOURCE_DIR:?}" "${VC_BIN:?}"
+source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/wait.sh"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: booting systemd in namespaces needs root" >&2
+  exit 77
+fi
+[ -x /lib/systemd/systemd ] || { echo "skipped: systemd is not installed" >&2; exit 77; }
+
+work=$(mktemp -d)
+unshare_pid=""
+systemd_pid=""
+cleanup() {
+  set +e
+  [ -z "$systemd_pid" ] || kill -CONT "$systemd_pid" 2>/dev/null
+  [ -z "$systemd_pid" ] || kill -9 "$systemd_pid" 2>/dev/null  # ends its whole PID namespace
+  [ -z "$unshare_pid" ] || wait "$unshare_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+cat >"$work/boot.sh" <<'BOOT'
+set -e
+mount --bind "$WORK" /mnt
+for dir in /run /tmp /var/tmp /etc/systemd/system; do mount -t tmpfs tmpfs "$dir"; done
+mkdir -p "$WORK" /run/lock
+mount --move /mnt "$WORK"
+mount -t tmpfs tmpfs /sys/fs/cgroup
+mount -t cgroup2 none /sys/fs/cgroup || echo "no cgroup2 hierarchy of its own"
+ip link set lo up
+printf '[Unit]\nDescription=Vitalcaster services test\n' >/etc/systemd/system/vc-test.target
+printf '[Unit]\nDefaultDependencies=no\n[Service]\nExecStart=/bin/sleep 600\n' \
+  >/etc/systemd/system/vc-watched.service
+for unit in /lib/systemd/system/sysinit.target.wants/* systemd-remount-fs.service; do
+  ln -s /dev/null "/etc/systemd/system/${unit##*/}"
+done
+export container=vc-test
+exec /lib/systemd/systemd --system --unit=vc-test.target
+BOOT
+WORK=$work unshare --pid --fork --mount --mount-proc --net --uts --ipc --cgroup \
+  bash "$work/boot.sh" >"$work/systemd.log" 2>&1 &
+unshare_pid=$!
+in_ns() { nsenter -t "$systemd_pid" -m -p -n -u -i -- "$@"; }
+systemd_child() { systemd_pid=$(pgrep -P "$unshare_pid" | head -n 1) && [ -n "$systemd_pid" ]; }
+booted() {
+  local state
+  state=$(in_ns systemctl is-system-running 2>/dev/null || true)
+  [ "$state" = running ] || [ "$state" = degraded ]
+}
+if ! wait_for 10 systemd_child || ! wait_for 30 booted; then
+  echo "skipped: systemd does not boot in namespaces here: $(tail -n 5 "$work/systemd.log")" >&2
+  exit 77
+fi
+
+# The agent and a one-datagram receiver on the namespaces' own loopback.
+cp "$VC_BIN" "$work/vitalcaster"
+port=5514
+printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=%s\r\nSendMemPct=1\r\nWatchServices=vc-watched, vc-nosuch, vc-watched.service\r\n' \
+  "$port" >"$work/vitalcaster.ini"
+# report: one batch run; prints the datagram it sent, then the run's seconds.
+report() {
+  in_ns "${PYTHON:-python3}" - "$port" "$work/vitalcaster" <<'PY'
+import socket, subprocess, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.settimeout(20)
+start = time.monotonic()
+run = subprocess.run([sys.argv[2], "run"], capture_output=True, timeout=30)
+took = time.monotonic() - start
+try:
+    print(s.recv(4096).decode())
+except socket.timeout:
+    print("no datagram")
+print(f"{took:.1f}")
+PY
+}
+elements() { sed -n 1p <<<"$1" | grep -o '\[svcstats[^]]*\]' || true; }
+
+in_ns systemctl start vc-watched.service
+out=$(report)
+echo "== vc-watched started: $(elements "$out")"
+[ "$(elements "$out")" = '[svcstats$123456 svc="vc-watched:running" svc="vc-nosuch:missing" svc="vc-watched.service:running"]' ] ||
+  fail "running unit: $out"
+grep -q '\[memstats\$123456 memUsed="[0-9]*\.[0-9][0-9]%"' <<<"$out" || fail "no memory element: $out"
+
+in_ns systemctl stop vc-watched.service
+out=$(report)
+echo "== vc-watched stopped: $(elements "$out")"
+[ "$(elements "$out")" = '[svcstats$123456 svc="vc-watched:stopped" svc="vc-nosuch:missing" svc="vc-watched.service:stopped"]' ] ||
+  fail "stopped unit: $out"
+
+# A manager that does not answer: the services are unknown, the report goes out in time.
+kill -STOP "$systemd_pid"
+out=$(report)
+kill -CONT "$systemd_pid"
+echo "== manager frozen: $(elements "$out"), run took $(sed -n 2p <<<"$out") s"
+[ "$(elements "$out")" = '[svcstats$123456 svc="vc-watched:unknown" svc="vc-nosuch:unknown" svc="vc-watched.service:unknown"]' ] ||
+  fail "frozen manager: $out"
+
+finish "services: running, stopped, missing and unknown from a real systemd"
