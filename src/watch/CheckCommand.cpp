@@ -42,6 +42,7 @@ int Severity(int code) {
 int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
     case THostState::Unverified:
+    case THostState::ServiceDown:
       return kPluginCritical;
     case THostState::LowDisk: {
       // The agent's alert is CRITICAL; the watch's own threshold, WARNING until --free-critical.
@@ -59,6 +60,9 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
       return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::MemHigh:
+      return *host.Latest.MemUsed >= rules.MemCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::Maintenance:
     case THostState::Ok:
       break;
   }
@@ -78,7 +82,12 @@ std::string Trouble(const THostStatus& host) {
       return text + " " + ClockOffsetText(ClockOffsetMs(host).value_or(0));
     case THostState::CpuHigh:
       return text + " " + CpuText(host.Latest.CpuLoad);
+    case THostState::ServiceDown:
+      return text + " " + PluginText(ServicesDownText(host.Latest));
+    case THostState::MemHigh:
+      return text + " " + MemoryText(host.Latest);
     case THostState::Unverified:
+    case THostState::Maintenance:
       return text + " (" + PluginText(HostNote(host)) + ")";
     case THostState::LowDisk:
       if (host.Latest.Alert || LowestVolume(host.Latest) == nullptr) break;
@@ -100,30 +109,45 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
          " " + item("unverified", counts[THostState::Unverified]) + " " +
          item("unreadable", counts[THostState::Unreadable]) + " " +
          item("clock_skew", counts[THostState::ClockSkew]) + " " +
-         item("skipped_lines", fleet.Skipped.SkippedLines());
+         (AnyWatchedServices(fleet) ? item("service_down", counts[THostState::ServiceDown]) + " "
+                                    : "") +
+         (AnyMemoryFigures(fleet) ? item("mem_high", counts[THostState::MemHigh]) + " " : "") +
+         item("skipped_lines", fleet.Skipped.SkippedLines()) + " " +
+         item("maintenance", counts[THostState::Maintenance]) + " " +
+         item("retired", fleet.Retired);
 }
 
 }  // namespace
 
 TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
   const TStateCounts counts = CountStates(fleet);
-  if (counts.Total() == 0) return UnknownCheck("no host files in " + fleet.Dir);
+  if (counts.Total() == 0) {
+    return UnknownCheck(
+        "no host files in " + fleet.Dir +
+        (fleet.Retired > 0 ? " but " + std::to_string(fleet.Retired) + " retired" : ""));
+  }
   TCheckResult result;
   result.ExitCode = kPluginOk;
   std::string summary, details;
   size_t troubles = 0;
+  std::string planned;  // hosts in maintenance: OK, and said below the troubles
   for (const THostStatus& host : fleet.Hosts) {
     const int code = HostCode(host, rules);
+    if (host.State == THostState::Maintenance) planned += "OK: " + Trouble(host) + "\n";
     if (code == kPluginOk) continue;
     if (Severity(code) > Severity(result.ExitCode)) result.ExitCode = code;
     const std::string trouble = Trouble(host);
     if (troubles < kNamedInSummary) summary += (troubles > 0 ? ", " : "") + trouble;
     ++troubles;
-    details += std::string(CodeName(code)) + ": " + trouble + "\n";
+    details.append(CodeName(code)).append(": ").append(trouble).append("\n");
   }
   const std::string hosts = std::to_string(counts.Total());
-  if (troubles == 0) {
+  const int64_t in_maintenance = counts[THostState::Maintenance];
+  if (troubles == 0 && in_maintenance == 0) {
     summary = "all " + hosts + " hosts OK";
+  } else if (troubles == 0) {
+    summary = "no host of " + hosts + " needs attention (" + std::to_string(in_maintenance) +
+              " in maintenance)";
   } else {
     summary = std::to_string(troubles) + " of " + hosts + " hosts need attention: " + summary;
     if (troubles > kNamedInSummary) {
@@ -131,7 +155,7 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     }
   }
   result.Output = "VITALCASTER " + std::string(CodeName(result.ExitCode)) + " - " + summary +
-                  " | " + PerformanceData(fleet, counts) + "\n" + details;
+                  " | " + PerformanceData(fleet, counts) + "\n" + details + planned;
   return result;
 }
 

@@ -17,10 +17,16 @@ std::string_view StateName(THostState state) {
       return "UNREADABLE";
     case THostState::LowDisk:
       return "LOW DISK";
+    case THostState::ServiceDown:
+      return "SERVICE DOWN";
+    case THostState::MemHigh:
+      return "MEM HIGH";
     case THostState::ClockSkew:
       return "CLOCK SKEW";
     case THostState::CpuHigh:
       return "CPU HIGH";
+    case THostState::Maintenance:
+      return "MAINTENANCE";
     case THostState::Ok:
       break;
   }
@@ -63,6 +69,7 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
       !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
     return THostState::Unverified;
   }
+  if (MaintenanceFor(rules.Maintenance, host.FileHost) != nullptr) return THostState::Maintenance;
   if (!host.Unreadable && (!host.HasReport || host.AgeMs >= rules.SilentAfterMs)) {
     return THostState::Silent;
   }
@@ -70,12 +77,38 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.Latest.Alert) return THostState::LowDisk;
   const TVolumeReading* lowest = LowestVolume(host.Latest);
   if (lowest != nullptr && lowest->FreePercent < rules.FreeLowPercent) return THostState::LowDisk;
+  const auto& services = host.Latest.Services;
+  if (std::any_of(services.begin(), services.end(),
+                  [](const TServiceReading& service) { return !service.Running(); })) {
+    return THostState::ServiceDown;
+  }
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (offset && std::llabs(*offset) > rules.MaxSkewMs) return THostState::ClockSkew;
   if (host.Latest.CpuLoad && *host.Latest.CpuLoad >= rules.CpuHighPercent) {
     return THostState::CpuHigh;
   }
+  if (host.Latest.MemUsed && *host.Latest.MemUsed >= rules.MemHighPercent) {
+    return THostState::MemHigh;
+  }
   return THostState::Ok;
+}
+
+bool AnyMemoryFigures(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return host.Latest.MemUsed.has_value(); });
+}
+
+bool AnyWatchedServices(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return !host.Latest.Services.empty(); });
+}
+
+std::vector<TServiceReading> ServicesDown(const TReport& report) {
+  std::vector<TServiceReading> down;
+  for (const TServiceReading& service : report.Services) {
+    if (!service.Running()) down.push_back(service);
+  }
+  return down;
 }
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
@@ -90,12 +123,20 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
     status.AgeMs = std::max<int64_t>(0, now_ms - scan.ReceivedMs);
   }
   status.State = Classify(status, rules);
+  if (status.State == THostState::Maintenance) {
+    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.FileHost);
+    status.MaintenanceUntilMs = entry->UntilMs;
+    status.MaintenanceReason = entry->Reason;
+  }
+  status.Retired =
+      rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;
   return status;
 }
 
 void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules) {
   fleet.Dir += (fleet.Dir.empty() ? "" : ", ") + part.Dir;
   fleet.Skipped.Add(part.Skipped);
+  fleet.Retired += part.Retired;
   for (size_t i = 0; i < kStateCount; ++i) fleet.Unlisted.Of[i] += part.Unlisted.Of[i];
   // Names within one folder are unique: only the hosts already in `fleet` can be met twice.
   std::unordered_map<std::string, size_t> known;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "watch/Maintenance.h"
 #include "watch/ReportLine.h"
 #include "watch/SkipCounts.h"
 
@@ -14,18 +15,40 @@
 
 // In the order of attention: a host whose newest report was sent by someone else (its client
 // certificate names another host), one that went quiet (nothing is known of it), one whose file
-// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one.
-enum class THostState { Unverified, Silent, Unreadable, LowDisk, ClockSkew, CpuHigh, Ok };
-constexpr int kStateCount = 7;
+// cannot be read, one that reported low disk space, one with a watched service not running, one
+// whose clock is wrong, a busy one, one short of memory; then those that need none: one in
+// planned maintenance, one that is well.
+enum class THostState {
+  Unverified,
+  Silent,
+  Unreadable,
+  LowDisk,
+  ServiceDown,
+  ClockSkew,
+  CpuHigh,
+  MemHigh,
+  Maintenance,
+  Ok
+};
+constexpr int kStateCount = 10;
 
-// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "OK"
+// Whether a host in `state` needs attention: all but MAINTENANCE and OK.
+constexpr bool NeedsAttention(THostState state) {
+  return state != THostState::Maintenance && state != THostState::Ok;
+}
+
+// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "SERVICE DOWN", "CLOCK SKEW", "CPU HIGH",
+// "MEM HIGH", "MAINTENANCE", "OK"
 std::string_view StateName(THostState state);
 
 struct TStateRules {
   int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
   int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
+  double MemHighPercent = 90;       // the newest report's memory in use at or above: MEM HIGH
   double FreeLowPercent = 10;       // a volume with a smaller free share: LOW DISK (0: never)
+  std::vector<TMaintenanceEntry> Maintenance;  // the entries still running: MAINTENANCE
+  int64_t RetireAfterMs = 0;  // silent this long: retired, counted but not listed (0: never)
 };
 
 // What a host's files gave: its newest report and when that arrived (receiver's clock).
@@ -44,6 +67,9 @@ struct THostStatus {
   int64_t ReceivedMs = 0;  // when the newest report arrived, by the receiver's clock
   int64_t AgeMs = 0;       // now minus ReceivedMs
   bool Unreadable = false;
+  int64_t MaintenanceUntilMs = 0;  // MAINTENANCE: the entry's end, and its reason
+  std::string MaintenanceReason;
+  bool Retired = false;  // silent longer than the rules' retention
 };
 
 // Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
@@ -59,10 +85,12 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host);
 const TVolumeReading* LowestVolume(const TReport& report);
 
 // A host's state: UNVERIFIED when its newest report came with a client certificate that names
-// another host; else SILENT when that report is older than the rules allow (or there is none);
-// else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
-// carries the agent's alert or a volume's free share is below the rules'; else CLOCK SKEW when the
-// sender's clock is off by more than the rules allow; else CPU HIGH; else OK.
+// another host (a forged report is never planned); else MAINTENANCE when an entry of the rules'
+// maintenance names it; else SILENT when that report is older than the rules allow (or there is
+// none); else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
+// carries the agent's alert or a volume's free share is below the rules'; else SERVICE DOWN when
+// a watched service is not running; else CLOCK SKEW when the sender's clock is off by more than
+// the rules allow; else CPU HIGH; else MEM HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
@@ -85,13 +113,14 @@ struct TFleet {
   int64_t NowMs = 0;
   std::vector<THostStatus> Hosts;  // in the order of attention; maybe not every host (Unlisted)
   TStateCounts Unlisted;           // hosts read but not kept in Hosts, by state
+  int64_t Retired = 0;             // hosts silent past the retention: counted, in no state
   TSkipCounts Skipped;
 };
 
 // Every host of `part` (a fleet read from another receiver's folder, in any order) into `fleet`:
 // a host in both is judged by its newest report in either (a host that moved to the failover
 // receiver is not SILENT), and counts as UNREADABLE when a file of it could not be read in
-// either. The folders' names and skip counts add up; the order of attention is left to the
+// either. The folders' names, skip and retired counts add up; the order of attention is left to the
 // caller (OrderForAttention).
 void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules);
 
@@ -104,5 +133,14 @@ std::string StateSummary(const TStateCounts& counts);
 
 // Every state, in the order of attention.
 constexpr THostState kStates[kStateCount] = {
-    THostState::Unverified, THostState::Silent,  THostState::Unreadable, THostState::LowDisk,
-    THostState::ClockSkew,  THostState::CpuHigh, THostState::Ok};
+    THostState::Unverified,  THostState::Silent,    THostState::Unreadable, THostState::LowDisk,
+    THostState::ServiceDown, THostState::ClockSkew, THostState::CpuHigh,    THostState::MemHigh,
+    THostState::Maintenance, THostState::Ok};
+
+// Whether any listed host's newest report carries memory figures, or watched services: the
+// commands show those columns and series only then, so a fleet without them reads as before.
+bool AnyMemoryFigures(const TFleet& fleet);
+bool AnyWatchedServices(const TFleet& fleet);
+
+// The watched services of the newest report that are not running, in the report's order.
+std::vector<TServiceReading> ServicesDown(const TReport& report);

@@ -117,10 +117,11 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
       scan.HasReport = true;
       scan.ReceivedMs = received_ms;
       shift_ms = received_ms - report.TimeMs;
-      scan.Latest = report;
     }
     last_line = false;
     go_on = visit(report, received_ms);
+    // The next line is parsed afresh into `report`: the newest can be moved, not copied.
+    if (newest) scan.Latest = std::move(report);
   }
   skipped.TooLong += lines.TooLong();
   if (lines.EndsIncomplete()) ++skipped.Incomplete;
@@ -270,31 +271,50 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   return true;
 }
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
+namespace {
+
+// The newest report of every host in `dir`; retired hosts counted and left out, or (for a merge
+// with other folders, where a host may be alive) kept.
+bool ReadFolder(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+                std::string& error, bool keep_retired) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
-  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    fleet.Hosts.push_back(std::move(host));
+  const auto keep = [&fleet, keep_retired](THostStatus&& host, const THostFiles&) {
+    if (host.Retired && !keep_retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
-    return false;
-  }
+  return ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve);
+}
+
+}  // namespace
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  if (!ReadFolder(dir, now_ms, rules, fleet, error, false)) return false;
   OrderForAttention(fleet.Hosts);
   return true;
 }
 
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
   fleet = TFleet{};
   fleet.NowMs = now_ms;
   for (const std::string& dir : dirs) {
     TFleet part;
-    if (!ReadFleet(dir, now_ms, rules, part, error)) return false;
+    if (!ReadFolder(dir, now_ms, rules, part, error, true)) return false;
     MergeFleet(fleet, std::move(part), rules);
   }
+  // Retired only when its newest report in any folder is that old.
+  const auto retired = std::remove_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                      [](const THostStatus& host) { return host.Retired; });
+  fleet.Retired += fleet.Hosts.end() - retired;
+  fleet.Hosts.erase(retired, fleet.Hosts.end());
   OrderForAttention(fleet.Hosts);
   return true;
 }
@@ -328,7 +348,11 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
   TListedHeap listed(&InOrderOfAttention);
   TReportParser parser(TReportFields::Trend);
   const auto take = [&](THostStatus&& host, const THostFiles& files) {
-    const bool wanted = listing.All || host.State != THostState::Ok;
+    if (host.Retired) {
+      ++fleet.Retired;
+      return;
+    }
+    const bool wanted = listing.All || NeedsAttention(host.State);
     const bool room = listing.All || listed.size() < listing.Limit;
     if (!wanted || (!room && !InOrderOfAttention(host, listed.top()))) {
       fleet.Unlisted.Add(host.State);

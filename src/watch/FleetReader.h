@@ -65,7 +65,8 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
                  TSkipCounts& skipped, std::string& error,
                  const std::function<void(size_t hosts)>& listed = {});
 
-// Reads the newest report of every host in `dir` into `fleet`, in the order of attention.
+// Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
+// retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 

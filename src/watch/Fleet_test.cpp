@@ -105,6 +105,51 @@ TEST(Fleet, StateFromTheNewestReport) {
   EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 70), strict), THostState::LowDisk);  // D 50 %
 }
 
+// An entry of the maintenance file covers every state but UNVERIFIED (a forged report is no
+// planned silence); the retention retires a host silent past it, whatever its state.
+TEST(Fleet, MaintenanceAndRetirement) {
+  TStateRules rules;
+  rules.Maintenance = {{"lab-*", 1797300000000, "move"}, {"pc01", 1797300000000, ""}};
+  THostStatus unreadable = Host("lab-2", 0, 12.0);
+  unreadable.Unreadable = true;
+  THostStatus never = Host("lab-3", 0, std::nullopt);
+  never.HasReport = false;
+  const struct {
+    THostStatus Host;
+    THostState State;
+  } cases[] = {
+      {Host("pc01", 0, 12.0), THostState::Maintenance},
+      {Host("PC01", 3'600'000, 12.0), THostState::Maintenance},
+      {Host("lab-1", 0, 99.0, true), THostState::Maintenance},
+      {unreadable, THostState::Maintenance},
+      {never, THostState::Maintenance},
+      {Certified(Host("lab-4", 0, 12.0), "pc09"), THostState::Unverified},
+      {Host("pc02", 3'600'000, 12.0), THostState::Silent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Host.FileHost);
+    EXPECT_EQ(Classify(c.Host, rules), c.State);
+  }
+  const THostStatus planned = MakeHostStatus(
+      "lab-9", THostScan{true, Report(5.0, 50), 1797233326000, false}, 1797233326000, rules);
+  EXPECT_EQ(planned.State, THostState::Maintenance);
+  EXPECT_EQ(planned.MaintenanceUntilMs, 1797300000000);
+  EXPECT_EQ(planned.MaintenanceReason, "move");
+  EXPECT_FALSE(planned.Retired);
+  rules.RetireAfterMs = 86'400'000;
+  const auto retired = [&rules](const char* host, int64_t age_ms) {
+    return MakeHostStatus(host, THostScan{true, Report(5.0, 50), 1797233326000 - age_ms, false},
+                          1797233326000, rules)
+        .Retired;
+  };
+  EXPECT_TRUE(retired("old", 86'400'000));
+  EXPECT_TRUE(retired("lab-old", 90 * 86'400'000LL));  // maintenance does not keep it listed
+  EXPECT_FALSE(retired("recent", 86'399'999));
+  EXPECT_FALSE(MakeHostStatus("no report", THostScan{}, 1797233326000, rules).Retired);
+  rules.RetireAfterMs = 0;
+  EXPECT_FALSE(retired("old but kept", 400 * 86'400'000LL));
+}
+
 TEST(Fleet, CertificateNames) {
   struct TCase {
     const char* CommonName;
@@ -255,6 +300,54 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
   EXPECT_EQ(CountStates(fleet)[THostState::Unverified], 2);
 }
 
+TEST(Fleet, ServicesAndMemory) {
+  struct TCase {
+    const char* name;
+    std::vector<TServiceReading> services;
+    std::optional<float> mem;
+    bool alert;
+    THostState state;
+  };
+  const TCase cases[] = {
+      {"every service running",
+       {{"cron", "running"}, {"ssh", "running"}},
+       50,
+       false,
+       THostState::Ok},
+      {"one stopped",
+       {{"cron", "running"}, {"ssh", "stopped"}},
+       50,
+       false,
+       THostState::ServiceDown},
+      {"missing and unknown are not running",
+       {{"x", "missing"}},
+       std::nullopt,
+       false,
+       THostState::ServiceDown},
+      {"unknown", {{"x", "unknown"}}, std::nullopt, false, THostState::ServiceDown},
+      {"low disk comes first", {{"x", "failed"}}, 95, true, THostState::LowDisk},
+      {"memory at the threshold", {}, 90, false, THostState::MemHigh},
+      {"memory just below", {}, 89.99f, false, THostState::Ok},
+      {"a service down before memory", {{"x", "stopped"}}, 99, false, THostState::ServiceDown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    THostStatus host;
+    host.FileHost = "pc01";
+    host.HasReport = true;
+    host.Latest.Services = c.services;
+    host.Latest.MemUsed = c.mem;
+    if (c.alert) host.Latest.Alert = "Low disk space";
+    EXPECT_EQ(Classify(host, TStateRules{}), c.state);
+  }
+  TStateCounts counts;
+  counts.Add(THostState::ServiceDown);
+  counts.Add(THostState::MemHigh);
+  EXPECT_EQ(StateSummary(counts),
+            "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
+  EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
+}
+
 // Two receivers (a primary and its failover): each host is judged by its newest report in
 // either folder, wherever it is; a host of one folder alone is as that folder has it.
 TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
@@ -305,6 +398,16 @@ TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
     EXPECT_EQ(host->Latest.CpuLoad, c.Cpu);
   }
   EXPECT_TRUE(std::is_sorted(fleet.Hosts.begin(), fleet.Hosts.end(), InOrderOfAttention));
+  // Retired only when the newest report in every folder is that old: pc05 alone (and pc04,
+  // which the failover alone heard, long ago); pc01 and pc02 are old in one folder only.
+  TStateRules retiring;
+  retiring.RetireAfterMs = 300'000;
+  ASSERT_TRUE(ReadFleet({primary.Path(), failover.Path()}, now, retiring, fleet, error)) << error;
+  EXPECT_EQ(fleet.Retired, 2);
+  std::vector<std::string> listed;
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.FileHost);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"pc01", "pc02", "pc03", "pc06"}));
   // A folder that cannot be read fails the whole reading.
   EXPECT_FALSE(
       ReadFleet({primary.Path(), primary.Path() + "/none"}, now, TStateRules{}, fleet, error));

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/DateTime.h"
+
 std::string FormatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return "NaN";
   char text[64];
@@ -30,6 +32,21 @@ std::string CpuText(const std::optional<double>& load) {
   return load ? FormatFixed(*load, 2) + "%" : "-";
 }
 
+std::string MemoryText(const TReport& report) {
+  if (!report.MemUsed) return "-";
+  std::string text = FormatFixed(*report.MemUsed, 2) + "%";
+  if (report.SwapUsed) text += " swap " + FormatFixed(*report.SwapUsed, 2) + "%";
+  return text;
+}
+
+std::string ServicesDownText(const TReport& report) {
+  std::string text;
+  for (const TServiceReading& service : ServicesDown(report)) {
+    text += (text.empty() ? "" : ", ") + service.Name + " " + service.State;
+  }
+  return text;
+}
+
 std::string VolumeText(const TVolumeReading& volume) {
   std::string text(1, volume.Letter);
   if (volume.InGigabytes) {
@@ -44,10 +61,29 @@ std::string ClockOffsetText(int64_t offset_ms) {
   return (offset_ms <= -1000 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
 }
 
+std::string UtcText(int64_t ms) {
+  const TDateTime t = MillisecondsToDateTime(ms);
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
+         two(t.Minute) + " UTC";
+}
+
 std::string HostNote(const THostStatus& host) {
+  if (host.State == THostState::Maintenance) {
+    return "until " + UtcText(host.MaintenanceUntilMs) +
+           (host.MaintenanceReason.empty() ? "" : ": " + host.MaintenanceReason);
+  }
   std::string note = host.Latest.Alert.value_or("");
+  const std::string down = ServicesDownText(host.Latest);
+  if (!down.empty()) note += (note.empty() ? "" : "; ") + std::string("services: ") + down;
   if (host.State == THostState::Unverified && host.Latest.TlsName) {
     note += (note.empty() ? "" : "; ") + std::string("certificate: ") + *host.Latest.TlsName;
   }
   return note;
+}
+
+std::string RetiredSummary(const TFleet& fleet) {
+  if (fleet.Retired == 0) return "";
+  return "; " + std::to_string(fleet.Retired) + (fleet.Retired == 1 ? " host" : " hosts") +
+         " retired (silent past --retire-after), not listed";
 }

@@ -19,13 +19,27 @@ std::string FormatAge(int64_t ms);
 // "12.35%", or "-" when the report carried no load.
 std::string CpuText(const std::optional<double>& load);
 
+// "41.20%", "41.20% swap 3.00%", or "-" when the report carried no memory figures.
+std::string MemoryText(const TReport& report);
+
+// The watched services not running: "cron stopped, ssh missing" (the sender's text: a sink
+// escapes it); empty when every one runs.
+std::string ServicesDownText(const TReport& report);
+
 // "C 45.00%" or "C 45/100 GB", as the volume was reported.
 std::string VolumeText(const TVolumeReading& volume);
 
 // The sender's clock against the receiver's: "+2h00m", "-45s", "+0s".
 std::string ClockOffsetText(int64_t offset_ms);
 
+// "2027-01-05 18:00 UTC".
+std::string UtcText(int64_t ms);
+
 // What a host's row says beside its values, as the sender wrote it (outside text: a sink
 // escapes it): the alert, and for UNVERIFIED the name its certificate gave ("certificate:
-// pc02.example.org").
+// pc02.example.org"); for MAINTENANCE its end and reason ("until 2027-01-05 18:00 UTC: disk
+// replaced", the administrator's text).
 std::string HostNote(const THostStatus& host);
+
+// "; 3 hosts retired (silent past --retire-after), not listed", or empty when none is.
+std::string RetiredSummary(const TFleet& fleet);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/DateTime.h"
 #include "watch/CommandOutput.h"
 #include "watch/FleetReader.h"
 #include "watch/Format.h"
@@ -23,12 +22,13 @@ th{text-align:left;font-weight:600;color:#5a6172;border-bottom:2px solid #d5d8e0
 td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap;
 overflow:hidden;text-overflow:ellipsis}
 th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:96px}th.cpu{width:190px}
-th.vols{width:30%}
+th.mem{width:130px}th.vols{width:30%}
 .badge{display:inline-block;min-width:66px;text-align:center;padding:2px 6px;border-radius:4px;
 color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
 .LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
-.OK{background:#2e7d32}
+.SERVICEDOWN{background:#b71c1c}.MEMHIGH{background:#c77800}
+.MAINTENANCE{background:#1565c0}.OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
 .cpu svg{vertical-align:middle;background:#f0f2f6}
@@ -49,13 +49,6 @@ std::string StateClass(THostState state) {
   std::string name(StateName(state));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   return name;
-}
-
-std::string UtcText(int64_t ms) {
-  const TDateTime t = MillisecondsToDateTime(ms);
-  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
-         two(t.Minute) + " UTC";
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
@@ -119,10 +112,11 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
   page.Markup("</span>");
 }
 
+// `memory`: the fleet's reports carry memory figures, and the page has their column.
 void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend,
-             double low_percent) {
+             double low_percent, bool memory) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  if (host.State != THostState::Ok) {
+  if (NeedsAttention(host.State)) {
     page.Markup("<tr class=\"trouble\">");
   } else {
     page.Markup("<tr>");
@@ -144,6 +138,7 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
   page.Markup(" <span class=\"now\">")
       .Text(CpuText(host.Latest.CpuLoad))
       .Markup("</span></td><td>");
+  if (memory) page.Text(MemoryText(host.Latest)).Markup("</td><td>");
   for (const TVolumeReading& volume : host.Latest.Volumes) {
     VolumeCell(page, volume, trend, low_percent);
   }
@@ -178,18 +173,24 @@ void Header(THtmlWriter& page, const TFleet& fleet, const TStateCounts& counts,
 }
 
 // The rows for hosts that are counted but not listed.
-void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
+void UnlistedRows(THtmlWriter& page, const TFleet& fleet, bool memory) {
+  const auto row = [&page, memory]() -> THtmlWriter& {
+    if (memory) return page.Markup("<tr class=\"more\"><td colspan=\"8\">");
+    return page.Markup("<tr class=\"more\"><td colspan=\"7\">");
+  };
   const int64_t ok = fleet.Unlisted[THostState::Ok];
-  const int64_t trouble = fleet.Unlisted.Total() - ok;
-  if (trouble > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
-        .Text("and " + std::to_string(trouble) +
-              " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
-        .Markup("</td></tr>\n");
-  }
-  if (ok > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
-        .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
+  const int64_t planned = fleet.Unlisted[THostState::Maintenance];
+  const std::pair<int64_t, const char*> rows[] = {
+      {fleet.Unlisted.Total() - ok - planned,
+       " more hosts needing attention, not listed (vitalcaster-watch status lists them)"},
+      {planned, " hosts in maintenance, not listed (html --all lists every host)"},
+      {ok, " hosts OK, not listed (html --all lists every host)"},
+      {fleet.Retired, " hosts retired (silent past --retire-after), not listed"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    if (rows[i].first == 0) continue;
+    row()
+        .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + rows[i].second)
         .Markup("</td></tr>\n");
   }
 }
@@ -199,6 +200,7 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
 void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
                const THtmlOptions& options, TTextOut& out) {
   const TStateCounts counts = CountStates(fleet);
+  const bool memory = AnyMemoryFigures(fleet);
   THtmlWriter page(out);
   page.Markup(
           "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -212,17 +214,21 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<th class=\"last\">Last report</th><th class=\"clock\">Clock</th>"
           "<th class=\"cpu\">CPU, last ")
       .Text(std::to_string(options.Hours))
-      .Markup(
-          " h</th><th class=\"vols\">Volumes (free, change in the window)</th><th>Alert</th>"
-          "</tr></thead>"
-          "<tbody>\n");
+      .Markup(" h</th>");
+  if (memory) page.Markup("<th class=\"mem\">Memory</th>");
+  page.Markup(
+      "<th class=\"vols\">Volumes (free, change in the "
+      "window)</th><th>Alert</th>"
+      "</tr></thead>"
+      "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.FileHost);
-    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent,
+            memory);
   }
-  UnlistedRows(page, fleet);
+  UnlistedRows(page, fleet, memory);
   page.Markup("</tbody></table>\n<footer>")
-      .Text(StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) +
+      .Text(StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
             ". Made by vitalcaster-watch.")
       .Markup("</footer>\n</body></html>\n");
 }

@@ -23,6 +23,7 @@ struct THostMetric {
   const char* Name;
   const char* Help;
   TValue (*Value)(const THostStatus& host);
+  bool Memory = false;  // written only for a fleet whose reports carry memory figures
 };
 
 struct TVolumeMetric {
@@ -37,6 +38,19 @@ const THostMetric kHostMetrics[] = {
        if (!h.Latest.CpuLoad) return std::nullopt;
        return FormatFixed(*h.Latest.CpuLoad, 2);
      }},
+    {"vitalcaster_memory_used_percent", "Physical memory in use in the newest report, percent.",
+     [](const THostStatus& h) -> TValue {
+       if (!h.Latest.MemUsed) return std::nullopt;
+       return FormatFixed(*h.Latest.MemUsed, 2);
+     },
+     true},
+    {"vitalcaster_swap_used_percent",
+     "Swap in use (Windows: commit charge of the commit limit) in the newest report, percent.",
+     [](const THostStatus& h) -> TValue {
+       if (!h.Latest.SwapUsed) return std::nullopt;
+       return FormatFixed(*h.Latest.SwapUsed, 2);
+     },
+     true},
     {"vitalcaster_low_disk_alert", "1 when the newest report carried the low disk alert.",
      [](const THostStatus& h) -> TValue {
        if (!h.HasReport) return std::nullopt;
@@ -57,6 +71,12 @@ const THostMetric kHostMetrics[] = {
      }},
     {"vitalcaster_host_silent", "1 when no report came for longer than --silent-after.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Silent ? "1" : "0"; }},
+    {"vitalcaster_maintenance_end_timestamp_seconds",
+     "When the maintenance entry of a host in MAINTENANCE ends, Unix time.",
+     [](const THostStatus& h) -> TValue {
+       if (h.State != THostState::Maintenance) return std::nullopt;
+       return SecondsText(h.MaintenanceUntilMs);
+     }},
     {"vitalcaster_host_unverified",
      "1 when the newest report came with a client certificate that names another host.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Unverified ? "1" : "0"; }},
@@ -94,13 +114,40 @@ std::string StateLabel(THostState state) {
   return label;
 }
 
+// A service's state in the StateSet shape: one series per state the agent names, 1 for the
+// one the newest report gave, 0 for the others; a state word of the manager's own is "other".
+void WriteServiceStates(const TFleet& fleet, const std::vector<std::string>& labels,
+                        TTextOut& out) {
+  if (!AnyWatchedServices(fleet)) return;
+  static constexpr std::string_view kServiceStates[] = {"running", "stopped", "missing", "unknown",
+                                                        "other"};
+  Heading(out, "vitalcaster_service_state",
+          "1 for a watched service's state in the newest report, 0 for the other states.");
+  for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+    for (const TServiceReading& service : fleet.Hosts[i].Latest.Services) {
+      const auto named =
+          std::find(std::begin(kServiceStates), std::end(kServiceStates) - 1, service.State);
+      const std::string series =
+          "vitalcaster_service_state{" + labels[i] + ",service=\"" + LabelValue(service.Name);
+      for (const std::string_view state : kServiceStates) {
+        const bool current =
+            named != std::end(kServiceStates) - 1 ? state == *named : state == "other";
+        out.Write(series + "\",state=\"" + std::string(state) + "\"} " + (current ? "1" : "0") +
+                  "\n");
+      }
+    }
+  }
+}
+
 void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
+  const bool memory = AnyMemoryFigures(fleet);
   std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
+    if (metric.Memory && !memory) continue;
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       const TValue value = metric.Value(fleet.Hosts[i]);
@@ -121,6 +168,7 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       out.Write(line.append(current ? "1\n" : "0\n"));
     }
   }
+  WriteServiceStates(fleet, labels, out);
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
@@ -141,6 +189,9 @@ void WriteMetrics(const TFleet& fleet, TTextOut& out) {
   WriteHostMetrics(fleet, out);
   Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
   out.Write("vitalcaster_watch_hosts " + std::to_string(CountStates(fleet).Total()) + "\n");
+  Heading(out, "vitalcaster_watch_retired_hosts",
+          "Hosts silent past --retire-after: counted here, in no other metric.");
+  out.Write("vitalcaster_watch_retired_hosts " + std::to_string(fleet.Retired) + "\n");
   Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
   const TSkipCounts& s = fleet.Skipped;
   const std::pair<const char*, int64_t> lines[] = {{"not_json", s.NotJson},

@@ -1,14 +1,18 @@
-# Helpers for end-to-end scripts that deliver over TCP and TLS: certificates made per run with
-# certtool (gnutls-bin), and the receivers of packaging/receivers on loopback ports with them.
+# Helpers for end-to-end scripts that deliver over TCP and TLS: certificates made per run (the
+# fleet's with the shipped vitalcaster-certs, the odd ones with certtool of gnutls-bin), and the
+# receivers of packaging/receivers on loopback ports with them.
 # Source it after receivers.sh; callers set `set -euo pipefail` and a trap that calls
 # vc_stop_receivers.
 
-# vc_make_certs DIR: in DIR, ECDSA keys and certificates valid for two days unless said:
+# vc_make_certs DIR: in DIR, keys and certificates valid for two days unless said; ca, server
+# and client as an administrator makes them with packaging/watch/vitalcaster-certs (RSA), the
+# others with certtool (ECDSA):
 #   ca.pem              the test CA ("VC Test CA"); other-ca.pem, a second CA nobody trusts
 #   server              logs.vc.test, signed by ca        wrongname  other.vc.test, by ca
 #   untrusted           logs.vc.test, by other-ca         expired    logs.vc.test, by ca, 2020
 #   self                logs.vc.test, self-signed
-#   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 without password
+#   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 with the empty password
+#                       (and client.pem, client.key)
 #   stranger.p12        the same name, by other-ca
 #   impostor.p12        CN=impostor, by ca: a fleet member reporting under another's name
 # Each NAME has NAME.pem and NAME.key; NAME.sha256 holds its fingerprint as TlsPinSha256 takes it.
@@ -19,35 +23,40 @@ vc_make_certs() {
     cd "$dir"
     key() { certtool --generate-privkey --key-type=ecdsa --outfile "$1.key" 2>/dev/null; }
     template() { printf '%s\n' "$@" >template.txt; }
+    # Signed again until the signature is one that Wine's crypt32 can check (vc_wine_checks).
     self_signed() {
       local name=$1
       shift
       key "$name"
       template "$@"
-      certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
-        --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     signed() {
       local name=$1 ca=$2
       shift 2
       key "$name"
       template "$@"
-      certtool --generate-certificate --load-privkey "$name.key" --load-ca-privkey "$ca.key" \
-        --load-ca-certificate "$ca.pem" --template template.txt --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-certificate --load-privkey "$name.key" \
+        --load-ca-privkey "$ca.key" --load-ca-certificate "$ca.pem" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     local days='expiration_days = 2' server=('cn = "logs.vc.test"' 'dns_name = "logs.vc.test"')
-    self_signed ca 'cn = "VC Test CA"' ca cert_signing_key "$days"
+    local certs="$VC_SOURCE_DIR/packaging/watch/vitalcaster-certs"
+    "$certs" --days 2 ca "VC Test CA" >/dev/null
+    "$certs" --days 2 server logs.vc.test >/dev/null
+    "$certs" --days 2 client "$cn" >/dev/null
+    [ "$cn" = client ] || { mv "$cn.p12" client.p12 && mv "$cn.pem" client.pem; }
+    openssl pkcs12 -in client.p12 -passin pass: -nodes -nocerts -out client.key 2>/dev/null
     self_signed other-ca 'cn = "Other CA"' ca cert_signing_key "$days"
-    signed server ca "${server[@]}" tls_www_server "$days"
     signed wrongname ca 'cn = "other.vc.test"' 'dns_name = "other.vc.test"' tls_www_server "$days"
     signed untrusted other-ca "${server[@]}" tls_www_server "$days"
     signed expired ca "${server[@]}" tls_www_server \
       'activation_date = "2020-01-01 00:00:00"' 'expiration_date = "2020-01-02 00:00:00"'
     self_signed self "${server[@]}" tls_www_server "$days"
-    signed client ca "cn = \"$cn\"" tls_www_client "$days"
     signed stranger other-ca "cn = \"$cn\"" tls_www_client "$days"
     signed impostor ca 'cn = "impostor"' tls_www_client "$days"
-    for name in client stranger impostor; do
+    for name in stranger impostor; do
       certtool --to-p12 --load-privkey "$name.key" --load-certificate "$name.pem" \
         --p12-name "$name" --empty-password --outder --outfile "$name.p12" 2>/dev/null
     done
@@ -57,6 +66,19 @@ vc_make_certs() {
     done
     rm -f template.txt
   )
+}
+
+# vc_wine_checks CERT: whether Wine's crypt32 can check the ECDSA P-256 signature on CERT (any
+# other signature passes). It hands BCryptVerifySignature r and s without their leading zero
+# bytes (63 bytes instead of 64 when r or s is below 2^248, about one signature in 128), so such
+# a signature never verifies under Wine and a valid certificate is "not trusted"; Windows pads
+# them. Linux and Windows builds take either.
+vc_wine_checks() {
+  local offset digits
+  offset=$(openssl asn1parse -in "$1" | tail -n 1 | cut -d: -f1 | tr -d ' ')
+  digits=$(openssl asn1parse -in "$1" -strparse "$offset" 2>/dev/null | grep INTEGER |
+    sed -e 's/.*INTEGER *://' -e 's/^0*//' | awk '{ print length($0) }')
+  [ -z "$digits" ] || ! echo "$digits" | awk '$1 <= 62 { bad = 1 } END { exit !bad }'
 }
 
 # vc_make_rsa_clients DIR: beside the certificates that vc_make_certs made in DIR, the client
@@ -172,11 +194,14 @@ vc_start_tls_receivers() {
 #               DNS name
 #   address     address entries 127.0.0.1 and ::1, common name logs.vc.test, no DNS name
 #   dnsaddress  the DNS name "127.0.0.1", no address entry
+#   cnonly      common name logs.vc.test, no alternative name at all
 #   clientonly  extended key usage clientAuth only
 #   rsa1024     an RSA key of 1024 bits
 #   sha1        signed with SHA-1
 #   chained     by an intermediate CA (intermediate.pem, by ca); chained-send.pem holds the
 #               leaf and the intermediate, as a server sends them
+# Their keys are ECDSA unless VC_HOSTILE_KEY_TYPE says otherwise ("--key-type=rsa --bits=2048"
+# for Wine, whose ECDSA check is not to be leaned on).
 vc_make_hostile_certs() {
   local dir=$1 days='expiration_days = 3' tomorrow later
   tomorrow=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S')
@@ -186,6 +211,7 @@ vc_make_hostile_certs() {
     make() {
       local name=$1 ca=$2 keytype=$3
       shift 3
+      # shellcheck disable=SC2086
       certtool --generate-privkey $keytype --outfile "$name.key" 2>/dev/null
       printf '%s\n' "$@" >"$name.txt"
       certtool --generate-certificate ${VC_CERT_HASH:+--hash "$VC_CERT_HASH"} \
@@ -195,19 +221,34 @@ vc_make_hostile_certs() {
       echo "sha256:$(certtool --fingerprint --hash sha256 --infile "$name.pem" 2>/dev/null)" \
         >"$name.sha256"
     }
-    local ec=--key-type=ecdsa name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
-    make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
+    local ec=${VC_HOSTILE_KEY_TYPE:---key-type=ecdsa} name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
+    make future ca "$ec" "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
       "expiration_date = \"$later\""
-    make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
+    make othernames ca "$ec" "$name" 'uri = "logs.vc.test"' \
       tls_www_server "$days"
-    make address ca $ec "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
+    make address ca "$ec" "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
       "$days"
-    make dnsaddress ca $ec 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
-    make clientonly ca $ec "$name" "$dns" tls_www_client "$days"
+    make dnsaddress ca "$ec" 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
+    make cnonly ca "$ec" "$name" tls_www_server "$days"
+    make clientonly ca "$ec" "$name" "$dns" tls_www_client "$days"
     make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
-    VC_CERT_HASH=SHA1 make sha1 ca $ec "$name" "$dns" tls_www_server "$days"
-    make intermediate ca $ec 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
-    make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
+    VC_CERT_HASH=SHA1 make sha1 ca "$ec" "$name" "$dns" tls_www_server "$days"
+    make intermediate ca "$ec" 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
+    make chained intermediate "$ec" "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
+}
+
+# vc_hostile_serve WORK NAME MODE [OPTIONS]: lib/hostile_server.py MODE on a free loopback port,
+# the bytes it received in WORK/NAME.received, its process id added to WORK/servers.pids (for
+# the caller's cleanup); sets port[NAME] (declare -A port first). 1 when it did not start.
+vc_hostile_serve() {
+  local work=$1 name=$2 mode=$3
+  shift 3
+  port[$name]=$(vc_free_tcp_port)
+  : >"$work/$name.received"
+  "$PYTHON" "$(dirname "${BASH_SOURCE[0]}")/hostile_server.py" "$mode" "${port[$name]}" \
+    "$work/$name.received" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  echo $! >>"$work/servers.pids"
+  wait_for 10 grep -qs ready "$work/$name.out"
 }
