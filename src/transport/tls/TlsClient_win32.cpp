@@ -31,8 +31,8 @@ std::optional<TDeliveryOutcome> Judge(TSchannelExchange& exchange, bool ended) {
   const TCertContext leaf(raw);
   const TTlsPolicy& policy = exchange.Policy;
   std::string error;
-  std::optional<TServerCertificate> certificate =
-      ReadServerCertificate(leaf.get(), !policy.Insecure && !policy.Pinned(), exchange.Anchors, error);
+  std::optional<TServerCertificate> certificate = ReadServerCertificate(
+      leaf.get(), !policy.Insecure && !policy.Pinned(), exchange.Anchors, error);
   if (!certificate) return DeliveryFailure(TDeliveryFailure::HandshakeFailed, error);
   // The version is settled by the server's hello, which came before its certificate.
   SecPkgContext_ConnectionInfo connection{};
