@@ -45,8 +45,9 @@ test-fuzz:
 lint: deps
 	@./tools/lint
 
-# The Debian packages, the Windows .zip and installer, into dist/ (tools/package); signed with
-# VC_SIGN_PFX (VC_SIGN_PASSWORD, VC_SIGN_TIMESTAMP) when it is given.
+# The three Debian packages (vitalcaster, vitalcaster-gtk, vitalcaster-watch), the Windows
+# installer and zip, into dist/ (tools/package, tools/package-windows); the Windows files signed
+# with VC_SIGN_PFX (VC_SIGN_PASSWORD, VC_SIGN_TIMESTAMP) when it is given.
 export VC_SIGN_PFX VC_SIGN_PASSWORD VC_SIGN_TIMESTAMP
 package: deps build-linux build-win
 	@./tools/package
