@@ -21,16 +21,17 @@ if [ -z "${VC_FAILOVER_NS:-}" ]; then
   for tool in ip dnsmasq certtool rsyslogd; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
   done
+  source "$here/lib/netns.sh"
   ns="vc-failover-$$"
   ip netns add "$ns" || { echo "skipped: no network namespace for root here" >&2; exit 77; }
   cleanup_ns() {
     ip netns del "$ns" 2>/dev/null || true
-    rm -rf "/etc/netns/$ns"
+    vc_netns_etc_remove "$ns"
   }
   trap cleanup_ns EXIT
   ip -n "$ns" link set lo up
   # ip netns exec bind-mounts these over /etc/resolv.conf and /etc/hosts.
-  mkdir -p "/etc/netns/$ns"
+  vc_netns_etc "$ns"
   echo "nameserver 127.0.0.1" >"/etc/netns/$ns/resolv.conf"
   printf '127.0.0.1 localhost\n::1 localhost\n' >"/etc/netns/$ns/hosts"
   status=0
