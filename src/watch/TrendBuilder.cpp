@@ -22,9 +22,17 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
   for (const TVolumeReading& volume : report.Volumes) {
     if (!volume.HasFreePercent) continue;
     const auto [entry, added] = volumes_.try_emplace(volume.Letter);
-    entry->second.Letter = volume.Letter;
-    if (added) entry->second.NewestPercent = volume.FreePercent;
-    entry->second.OldestPercent = volume.FreePercent;
+    TVolumeSpan& span = entry->second;
+    span.Trend.Letter = volume.Letter;
+    // Of reports that arrived at once, the first added is the newest (newest first).
+    if (added || received_ms > span.NewestMs) {
+      span.Trend.NewestPercent = volume.FreePercent;
+      span.NewestMs = received_ms;
+    }
+    if (added || received_ms <= span.OldestMs) {
+      span.Trend.OldestPercent = volume.FreePercent;
+      span.OldestMs = received_ms;
+    }
   }
   return true;
 }
@@ -35,6 +43,6 @@ THostTrend TTrendBuilder::Finish() const {
   for (size_t i = 0; i < sums_.size(); ++i) {
     trend.Cpu.push_back(counts_[i] > 0 ? sums_[i] / counts_[i] : std::nan(""));
   }
-  for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second);
+  for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second.Trend);
   return trend;
 }

@@ -22,8 +22,10 @@ struct THostTrend {
   int64_t Reports = 0;
 };
 
-// Folds reports, newest first (as ScanHost gives them), into a THostTrend: only the small
-// per-slot sums are kept, so memory does not grow with the number of reports.
+// Folds reports into a THostTrend: only the small per-slot sums are kept, so memory does not
+// grow with the number of reports. Newest first (as ScanHost gives them) within a folder, but
+// a host's reports from several receivers' folders come one folder after the other: the
+// volumes' oldest and newest go by arrival, not by the order of Add.
 class TTrendBuilder {
  public:
   TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots);
@@ -36,6 +38,11 @@ class TTrendBuilder {
   int64_t end_ms_;
   std::vector<double> sums_;
   std::vector<int> counts_;
-  std::map<char, TVolumeTrend> volumes_;
+  struct TVolumeSpan {
+    TVolumeTrend Trend;
+    int64_t OldestMs = 0;
+    int64_t NewestMs = 0;
+  };
+  std::map<char, TVolumeSpan> volumes_;
   int64_t reports_ = 0;
 };
