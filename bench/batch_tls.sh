@@ -29,6 +29,8 @@ VC_CLIENT_CN=$host vc_make_certs "$work/certs" >/dev/null
 certs=$work/certs
 openssl pkcs12 -export -passout pass: -in "$certs/client.pem" -inkey "$certs/client.key" \
   -name client -out "$certs/client-openssl.p12"
+certtool --to-p12 --load-privkey "$certs/client.key" --load-certificate "$certs/client.pem" \
+  --p12-name client --empty-password --outder --outfile "$certs/client-certtool.p12" 2>/dev/null
 
 free_tcp_port() {
   "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -60,7 +62,7 @@ prepare tcp "SyslogServerPort=$tcp" "Transport=tcp"
 prepare tls "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
   "TlsClientCert=$certs/client-openssl.p12"
 prepare tls-certtool "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
-  "TlsClientCert=$certs/client.p12"
+  "TlsClientCert=$certs/client-certtool.p12"
 # The first server refuses (nothing listens on its port), the failover server takes the report.
 closed=$(free_tcp_port)
 prepare tcp-failover "SyslogServerPort=$closed" "FailoverServers=127.0.0.1:$tcp" "Transport=tcp"

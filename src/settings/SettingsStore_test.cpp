@@ -164,6 +164,8 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   insecure_true.TlsInsecure = true;
   TDeliverySettings failover_only;
   failover_only.FailoverServers = "192.0.2.7:514";
+  TDeliverySettings misspelt;
+  misspelt.Transport = "tsl";
   struct Case {
     const char* name;
     std::string file;          // after the nine lines
@@ -191,6 +193,10 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
       {"FailoverServers read and written back where the file has it",
        "FAILOVERSERVERS=192.0.2.7:514\r\n", failover_only, tls,
        "FAILOVERSERVERS=logs2.example:6514, [2001:db8::7]:6514\r\n"},
+      // A typing error must not be undone by a later line: "tsl" stays a settings error.
+      {"a key written twice: the first counts, and only it is written",
+       "Transport=tsl\r\nTRANSPORT=udp\r\n", misspelt, misspelt,
+       "Transport=tsl\r\nTRANSPORT=udp\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

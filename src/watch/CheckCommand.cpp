@@ -59,6 +59,7 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
       return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::Maintenance:
     case THostState::Ok:
       break;
   }
@@ -79,6 +80,7 @@ std::string Trouble(const THostStatus& host) {
     case THostState::CpuHigh:
       return text + " " + CpuText(host.Latest.CpuLoad);
     case THostState::Unverified:
+    case THostState::Maintenance:
       return text + " (" + PluginText(HostNote(host)) + ")";
     case THostState::LowDisk:
       if (host.Latest.Alert || LowestVolume(host.Latest) == nullptr) break;
@@ -100,20 +102,28 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
          " " + item("unverified", counts[THostState::Unverified]) + " " +
          item("unreadable", counts[THostState::Unreadable]) + " " +
          item("clock_skew", counts[THostState::ClockSkew]) + " " +
-         item("skipped_lines", fleet.Skipped.SkippedLines());
+         item("skipped_lines", fleet.Skipped.SkippedLines()) + " " +
+         item("maintenance", counts[THostState::Maintenance]) + " " +
+         item("retired", fleet.Retired);
 }
 
 }  // namespace
 
 TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
   const TStateCounts counts = CountStates(fleet);
-  if (counts.Total() == 0) return UnknownCheck("no host files in " + fleet.Dir);
+  if (counts.Total() == 0) {
+    return UnknownCheck(
+        "no host files in " + fleet.Dir +
+        (fleet.Retired > 0 ? " but " + std::to_string(fleet.Retired) + " retired" : ""));
+  }
   TCheckResult result;
   result.ExitCode = kPluginOk;
   std::string summary, details;
   size_t troubles = 0;
+  std::string planned;  // hosts in maintenance: OK, and said below the troubles
   for (const THostStatus& host : fleet.Hosts) {
     const int code = HostCode(host, rules);
+    if (host.State == THostState::Maintenance) planned += "OK: " + Trouble(host) + "\n";
     if (code == kPluginOk) continue;
     if (Severity(code) > Severity(result.ExitCode)) result.ExitCode = code;
     const std::string trouble = Trouble(host);
@@ -122,8 +132,12 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     details += std::string(CodeName(code)) + ": " + trouble + "\n";
   }
   const std::string hosts = std::to_string(counts.Total());
-  if (troubles == 0) {
+  const int64_t in_maintenance = counts[THostState::Maintenance];
+  if (troubles == 0 && in_maintenance == 0) {
     summary = "all " + hosts + " hosts OK";
+  } else if (troubles == 0) {
+    summary = "no host of " + hosts + " needs attention (" + std::to_string(in_maintenance) +
+              " in maintenance)";
   } else {
     summary = std::to_string(troubles) + " of " + hosts + " hosts need attention: " + summary;
     if (troubles > kNamedInSummary) {
@@ -131,7 +145,7 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     }
   }
   result.Output = "VITALCASTER " + std::string(CodeName(result.ExitCode)) + " - " + summary +
-                  " | " + PerformanceData(fleet, counts) + "\n" + details;
+                  " | " + PerformanceData(fleet, counts) + "\n" + details + planned;
   return result;
 }
 

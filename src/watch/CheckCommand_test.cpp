@@ -30,7 +30,7 @@ TEST(CheckCommand, AllWell) {
   EXPECT_EQ(result.Output,
             "VITALCASTER OK - all 2 hosts OK | hosts=2;;;0 silent=0;;;0 low_disk=0;;;0 "
             "cpu_high=0;;;0 ok=2;;;0 unverified=0;;;0 unreadable=0;;;0 clock_skew=0;;;0 "
-            "skipped_lines=0;;;0\n");
+            "skipped_lines=0;;;0 maintenance=0;;;0 retired=0;;;0\n");
 }
 
 TEST(CheckCommand, TheWorstHostDecides) {
@@ -92,12 +92,13 @@ TEST(CheckCommand, NamesTheHostsInTroubleAndDetailsThem) {
                            Host("pc07", THostState::LowDisk), Host("pc01", THostState::Ok)}),
                     TCheckRules{});
   EXPECT_EQ(result.ExitCode, kPluginCritical);
-  EXPECT_EQ(result.Output,
-            "VITALCASTER CRITICAL - 2 of 3 hosts need attention: pc42 SILENT 3m20s, pc07 LOW DISK"
-            " | hosts=3;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=1;;;0 unverified=0;;;0 "
-            "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0\n"
-            "WARNING: pc42 SILENT 3m20s\n"
-            "CRITICAL: pc07 LOW DISK\n");
+  EXPECT_EQ(
+      result.Output,
+      "VITALCASTER CRITICAL - 2 of 3 hosts need attention: pc42 SILENT 3m20s, pc07 LOW DISK"
+      " | hosts=3;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=1;;;0 unverified=0;;;0 "
+      "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0 maintenance=0;;;0 retired=0;;;0\n"
+      "WARNING: pc42 SILENT 3m20s\n"
+      "CRITICAL: pc07 LOW DISK\n");
 }
 
 // A sender's host name is outside text: nothing in it starts the performance data, ends the
@@ -106,13 +107,14 @@ TEST(CheckCommand, AHostNameNeverBreaksThePluginOutput) {
   const TCheckResult result = EvaluateCheck(
       Fleet({Host("a|b=1", THostState::LowDisk), Host("x\nCRITICAL: 'y'", THostState::LowDisk)}),
       TCheckRules{});
-  EXPECT_EQ(result.Output,
-            "VITALCASTER CRITICAL - 2 of 2 hosts need attention: a\\x7cb\\x3d1 LOW DISK, "
-            "x\\x0aCRITICAL: \\x27y\\x27 LOW DISK"
-            " | hosts=2;;;0 silent=0;;;0 low_disk=2;;;0 cpu_high=0;;;0 ok=0;;;0 unverified=0;;;0 "
-            "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0\n"
-            "CRITICAL: a\\x7cb\\x3d1 LOW DISK\n"
-            "CRITICAL: x\\x0aCRITICAL: \\x27y\\x27 LOW DISK\n");
+  EXPECT_EQ(
+      result.Output,
+      "VITALCASTER CRITICAL - 2 of 2 hosts need attention: a\\x7cb\\x3d1 LOW DISK, "
+      "x\\x0aCRITICAL: \\x27y\\x27 LOW DISK"
+      " | hosts=2;;;0 silent=0;;;0 low_disk=2;;;0 cpu_high=0;;;0 ok=0;;;0 unverified=0;;;0 "
+      "unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0 maintenance=0;;;0 retired=0;;;0\n"
+      "CRITICAL: a\\x7cb\\x3d1 LOW DISK\n"
+      "CRITICAL: x\\x0aCRITICAL: \\x27y\\x27 LOW DISK\n");
   EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '|'), 1);
 }
 

@@ -19,6 +19,8 @@ std::string_view StateName(THostState state) {
       return "CLOCK SKEW";
     case THostState::CpuHigh:
       return "CPU HIGH";
+    case THostState::Maintenance:
+      return "MAINTENANCE";
     case THostState::Ok:
       break;
   }
@@ -61,6 +63,7 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
       !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
     return THostState::Unverified;
   }
+  if (MaintenanceFor(rules.Maintenance, host.FileHost) != nullptr) return THostState::Maintenance;
   if (!host.Unreadable && (!host.HasReport || host.AgeMs >= rules.SilentAfterMs)) {
     return THostState::Silent;
   }
@@ -88,6 +91,13 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
     status.AgeMs = std::max<int64_t>(0, now_ms - scan.ReceivedMs);
   }
   status.State = Classify(status, rules);
+  if (status.State == THostState::Maintenance) {
+    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.FileHost);
+    status.MaintenanceUntilMs = entry->UntilMs;
+    status.MaintenanceReason = entry->Reason;
+  }
+  status.Retired =
+      rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;
   return status;
 }
 

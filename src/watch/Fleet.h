@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "watch/Maintenance.h"
 #include "watch/ReportLine.h"
 #include "watch/SkipCounts.h"
 
@@ -14,11 +15,26 @@
 
 // In the order of attention: a host whose newest report was sent by someone else (its client
 // certificate names another host), one that went quiet (nothing is known of it), one whose file
-// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one.
-enum class THostState { Unverified, Silent, Unreadable, LowDisk, ClockSkew, CpuHigh, Ok };
-constexpr int kStateCount = 7;
+// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one; then
+// those that need none: one in planned maintenance, one that is well.
+enum class THostState {
+  Unverified,
+  Silent,
+  Unreadable,
+  LowDisk,
+  ClockSkew,
+  CpuHigh,
+  Maintenance,
+  Ok
+};
+constexpr int kStateCount = 8;
 
-// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "OK"
+// Whether a host in `state` needs attention: all but MAINTENANCE and OK.
+constexpr bool NeedsAttention(THostState state) {
+  return state != THostState::Maintenance && state != THostState::Ok;
+}
+
+// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "MAINTENANCE", "OK"
 std::string_view StateName(THostState state);
 
 struct TStateRules {
@@ -26,6 +42,8 @@ struct TStateRules {
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
   int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
   double FreeLowPercent = 10;       // a volume with a smaller free share: LOW DISK (0: never)
+  std::vector<TMaintenanceEntry> Maintenance;  // the entries still running: MAINTENANCE
+  int64_t RetireAfterMs = 0;  // silent this long: retired, counted but not listed (0: never)
 };
 
 // What a host's files gave: its newest report and when that arrived (receiver's clock).
@@ -44,6 +62,9 @@ struct THostStatus {
   int64_t ReceivedMs = 0;  // when the newest report arrived, by the receiver's clock
   int64_t AgeMs = 0;       // now minus ReceivedMs
   bool Unreadable = false;
+  int64_t MaintenanceUntilMs = 0;  // MAINTENANCE: the entry's end, and its reason
+  std::string MaintenanceReason;
+  bool Retired = false;  // silent longer than the rules' retention
 };
 
 // Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
@@ -59,8 +80,9 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host);
 const TVolumeReading* LowestVolume(const TReport& report);
 
 // A host's state: UNVERIFIED when its newest report came with a client certificate that names
-// another host; else SILENT when that report is older than the rules allow (or there is none);
-// else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
+// another host (a forged report is never planned); else MAINTENANCE when an entry of the rules'
+// maintenance names it; else SILENT when that report is older than the rules allow (or there is
+// none); else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
 // carries the agent's alert or a volume's free share is below the rules'; else CLOCK SKEW when the
 // sender's clock is off by more than the rules allow; else CPU HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
@@ -85,6 +107,7 @@ struct TFleet {
   int64_t NowMs = 0;
   std::vector<THostStatus> Hosts;  // in the order of attention; maybe not every host (Unlisted)
   TStateCounts Unlisted;           // hosts read but not kept in Hosts, by state
+  int64_t Retired = 0;             // hosts silent past the retention: counted, in no state
   TSkipCounts Skipped;
 };
 
@@ -97,5 +120,5 @@ std::string StateSummary(const TStateCounts& counts);
 
 // Every state, in the order of attention.
 constexpr THostState kStates[kStateCount] = {
-    THostState::Unverified, THostState::Silent,  THostState::Unreadable, THostState::LowDisk,
-    THostState::ClockSkew,  THostState::CpuHigh, THostState::Ok};
+    THostState::Unverified, THostState::Silent,  THostState::Unreadable,  THostState::LowDisk,
+    THostState::ClockSkew,  THostState::CpuHigh, THostState::Maintenance, THostState::Ok};

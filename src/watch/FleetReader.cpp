@@ -277,7 +277,11 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    fleet.Hosts.push_back(std::move(host));
+    if (host.Retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
@@ -357,10 +361,15 @@ std::string FolderNames(const std::vector<std::string>& dirs) {
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {
   fleet = TFleet{};
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
   fleet.Dir = FolderNames(dirs);
   fleet.NowMs = now_ms;
   const auto keep = [&fleet](THostStatus&& host, const std::vector<const THostFiles*>&) {
-    fleet.Hosts.push_back(std::move(host));
+    if (host.Retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
   };
   if (!ForEachHost(dirs, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
   OrderForAttention(fleet.Hosts);
@@ -408,7 +417,11 @@ bool ReadListedHosts(const std::vector<std::string>& dirs, int64_t now_ms, const
   TListedHeap listed(&InOrderOfAttention);
   TReportParser parser(TReportFields::Trend);
   const auto take = [&](THostStatus&& host, const std::vector<const THostFiles*>& files) {
-    const bool wanted = listing.All || host.State != THostState::Ok;
+    if (host.Retired) {
+      ++fleet.Retired;
+      return;
+    }
+    const bool wanted = listing.All || NeedsAttention(host.State);
     const bool room = listing.All || listed.size() < listing.Limit;
     if (!wanted || (!room && !InOrderOfAttention(host, listed.top()))) {
       fleet.Unlisted.Add(host.State);

@@ -76,7 +76,8 @@ bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TSt
                                           const std::vector<const THostFiles*>& files)>& take,
                  TSkipCounts& skipped, std::string& error);
 
-// Reads the newest report of every host in `dir` into `fleet`, in the order of attention.
+// Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
+// retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 

@@ -10,6 +10,7 @@
 
 #include "TempFolder.h"
 #include "WatchLines.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -202,10 +203,20 @@ TEST(FleetReader, SpecialFilesArePassedOverAndCounted) {
   EXPECT_FALSE(hosts[0].Rotated);
   EXPECT_EQ(skipped.NotFiles, 4);
   // Scanned by name alone, a FIFO in a host file's place is opened without blocking, refused.
-  TSeen seen;
-  const THostScan scan = ScanAll(folder, "fifo", skipped, seen);
-  EXPECT_FALSE(scan.HasReport);
-  EXPECT_TRUE(scan.Unreadable);
+  // Opened without O_NONBLOCK it would wait for a writer for ever: the watchdog fails the test
+  // within seconds instead.
+  const std::string dir = folder.Path();
+  const std::optional<THostScan> scan = ResultWithinSafetyLimit<THostScan>(
+      [dir] {
+        TReportParser parser;
+        TSkipCounts counts;
+        return ScanHost(dir, {"fifo"}, parser, counts,
+                        [](const TReport&, int64_t) { return true; });
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(scan.has_value()) << "opening a FIFO in a host file's place did not return";
+  EXPECT_FALSE(scan->HasReport);
+  EXPECT_TRUE(scan->Unreadable);
 }
 
 }  // namespace

@@ -105,6 +105,51 @@ TEST(Fleet, StateFromTheNewestReport) {
   EXPECT_EQ(Classify(Volumes(Host("h", 0, 1.0), 70), strict), THostState::LowDisk);  // D 50 %
 }
 
+// An entry of the maintenance file covers every state but UNVERIFIED (a forged report is no
+// planned silence); the retention retires a host silent past it, whatever its state.
+TEST(Fleet, MaintenanceAndRetirement) {
+  TStateRules rules;
+  rules.Maintenance = {{"lab-*", 1797300000000, "move"}, {"pc01", 1797300000000, ""}};
+  THostStatus unreadable = Host("lab-2", 0, 12.0);
+  unreadable.Unreadable = true;
+  THostStatus never = Host("lab-3", 0, std::nullopt);
+  never.HasReport = false;
+  const struct {
+    THostStatus Host;
+    THostState State;
+  } cases[] = {
+      {Host("pc01", 0, 12.0), THostState::Maintenance},
+      {Host("PC01", 3'600'000, 12.0), THostState::Maintenance},
+      {Host("lab-1", 0, 99.0, true), THostState::Maintenance},
+      {unreadable, THostState::Maintenance},
+      {never, THostState::Maintenance},
+      {Certified(Host("lab-4", 0, 12.0), "pc09"), THostState::Unverified},
+      {Host("pc02", 3'600'000, 12.0), THostState::Silent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Host.FileHost);
+    EXPECT_EQ(Classify(c.Host, rules), c.State);
+  }
+  const THostStatus planned = MakeHostStatus(
+      "lab-9", THostScan{true, Report(5.0, 50), 1797233326000, false}, 1797233326000, rules);
+  EXPECT_EQ(planned.State, THostState::Maintenance);
+  EXPECT_EQ(planned.MaintenanceUntilMs, 1797300000000);
+  EXPECT_EQ(planned.MaintenanceReason, "move");
+  EXPECT_FALSE(planned.Retired);
+  rules.RetireAfterMs = 86'400'000;
+  const auto retired = [&rules](const char* host, int64_t age_ms) {
+    return MakeHostStatus(host, THostScan{true, Report(5.0, 50), 1797233326000 - age_ms, false},
+                          1797233326000, rules)
+        .Retired;
+  };
+  EXPECT_TRUE(retired("old", 86'400'000));
+  EXPECT_TRUE(retired("lab-old", 90 * 86'400'000LL));  // maintenance does not keep it listed
+  EXPECT_FALSE(retired("recent", 86'399'999));
+  EXPECT_FALSE(MakeHostStatus("no report", THostScan{}, 1797233326000, rules).Retired);
+  rules.RetireAfterMs = 0;
+  EXPECT_FALSE(retired("old but kept", 400 * 86'400'000LL));
+}
+
 TEST(Fleet, CertificateNames) {
   struct TCase {
     const char* CommonName;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/DateTime.h"
+
 std::string FormatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return "NaN";
   char text[64];
@@ -44,10 +46,27 @@ std::string ClockOffsetText(int64_t offset_ms) {
   return (offset_ms <= -1000 ? "-" : "+") + FormatAge(offset_ms < 0 ? -offset_ms : offset_ms);
 }
 
+std::string UtcText(int64_t ms) {
+  const TDateTime t = MillisecondsToDateTime(ms);
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
+         two(t.Minute) + " UTC";
+}
+
 std::string HostNote(const THostStatus& host) {
+  if (host.State == THostState::Maintenance) {
+    return "until " + UtcText(host.MaintenanceUntilMs) +
+           (host.MaintenanceReason.empty() ? "" : ": " + host.MaintenanceReason);
+  }
   std::string note = host.Latest.Alert.value_or("");
   if (host.State == THostState::Unverified && host.Latest.TlsName) {
     note += (note.empty() ? "" : "; ") + std::string("certificate: ") + *host.Latest.TlsName;
   }
   return note;
+}
+
+std::string RetiredSummary(const TFleet& fleet) {
+  if (fleet.Retired == 0) return "";
+  return "; " + std::to_string(fleet.Retired) + (fleet.Retired == 1 ? " host" : " hosts") +
+         " retired (silent past --retire-after), not listed";
 }

@@ -25,7 +25,14 @@ std::string VolumeText(const TVolumeReading& volume);
 // The sender's clock against the receiver's: "+2h00m", "-45s", "+0s".
 std::string ClockOffsetText(int64_t offset_ms);
 
+// "2027-01-05 18:00 UTC".
+std::string UtcText(int64_t ms);
+
 // What a host's row says beside its values, as the sender wrote it (outside text: a sink
 // escapes it): the alert, and for UNVERIFIED the name its certificate gave ("certificate:
-// pc02.example.org").
+// pc02.example.org"); for MAINTENANCE its end and reason ("until 2027-01-05 18:00 UTC: disk
+// replaced", the administrator's text).
 std::string HostNote(const THostStatus& host);
+
+// "; 3 hosts retired (silent past --retire-after), not listed", or empty when none is.
+std::string RetiredSummary(const TFleet& fleet);

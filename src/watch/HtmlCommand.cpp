@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/DateTime.h"
 #include "watch/CommandOutput.h"
 #include "watch/FleetReader.h"
 #include "watch/Format.h"
@@ -28,7 +27,7 @@ th.vols{width:30%}
 color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
 .LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
-.OK{background:#2e7d32}
+.MAINTENANCE{background:#1565c0}.OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
 .cpu svg{vertical-align:middle;background:#f0f2f6}
@@ -49,13 +48,6 @@ std::string StateClass(THostState state) {
   std::string name(StateName(state));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   return name;
-}
-
-std::string UtcText(int64_t ms) {
-  const TDateTime t = MillisecondsToDateTime(ms);
-  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(t.Year) + "-" + two(t.Month) + "-" + two(t.Day) + " " + two(t.Hour) + ":" +
-         two(t.Minute) + " UTC";
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
@@ -122,7 +114,7 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
 void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend,
              double low_percent) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  if (host.State != THostState::Ok) {
+  if (NeedsAttention(host.State)) {
     page.Markup("<tr class=\"trouble\">");
   } else {
     page.Markup("<tr>");
@@ -180,16 +172,18 @@ void Header(THtmlWriter& page, const TFleet& fleet, const TStateCounts& counts,
 // The rows for hosts that are counted but not listed.
 void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
   const int64_t ok = fleet.Unlisted[THostState::Ok];
-  const int64_t trouble = fleet.Unlisted.Total() - ok;
-  if (trouble > 0) {
+  const int64_t planned = fleet.Unlisted[THostState::Maintenance];
+  const std::pair<int64_t, const char*> rows[] = {
+      {fleet.Unlisted.Total() - ok - planned,
+       " more hosts needing attention, not listed (vitalcaster-watch status lists them)"},
+      {planned, " hosts in maintenance, not listed (html --all lists every host)"},
+      {ok, " hosts OK, not listed (html --all lists every host)"},
+      {fleet.Retired, " hosts retired (silent past --retire-after), not listed"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    if (rows[i].first == 0) continue;
     page.Markup("<tr class=\"more\"><td colspan=\"7\">")
-        .Text("and " + std::to_string(trouble) +
-              " more hosts needing attention, not listed (vitalcaster-watch status lists them)")
-        .Markup("</td></tr>\n");
-  }
-  if (ok > 0) {
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
-        .Text(std::to_string(ok) + " hosts OK, not listed (html --all lists every host)")
+        .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + rows[i].second)
         .Markup("</td></tr>\n");
   }
 }
@@ -222,7 +216,7 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
   }
   UnlistedRows(page, fleet);
   page.Markup("</tbody></table>\n<footer>")
-      .Text(StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) +
+      .Text(StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
             ". Made by vitalcaster-watch.")
       .Markup("</footer>\n</body></html>\n");
 }

@@ -57,6 +57,12 @@ const THostMetric kHostMetrics[] = {
      }},
     {"vitalcaster_host_silent", "1 when no report came for longer than --silent-after.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Silent ? "1" : "0"; }},
+    {"vitalcaster_maintenance_end_timestamp_seconds",
+     "When the maintenance entry of a host in MAINTENANCE ends, Unix time.",
+     [](const THostStatus& h) -> TValue {
+       if (h.State != THostState::Maintenance) return std::nullopt;
+       return SecondsText(h.MaintenanceUntilMs);
+     }},
     {"vitalcaster_host_unverified",
      "1 when the newest report came with a client certificate that names another host.",
      [](const THostStatus& h) -> TValue { return h.State == THostState::Unverified ? "1" : "0"; }},
@@ -141,6 +147,9 @@ void WriteMetrics(const TFleet& fleet, TTextOut& out) {
   WriteHostMetrics(fleet, out);
   Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
   out.Write("vitalcaster_watch_hosts " + std::to_string(CountStates(fleet).Total()) + "\n");
+  Heading(out, "vitalcaster_watch_retired_hosts",
+          "Hosts silent past --retire-after: counted here, in no other metric.");
+  out.Write("vitalcaster_watch_retired_hosts " + std::to_string(fleet.Retired) + "\n");
   Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
   const TSkipCounts& s = fleet.Skipped;
   const std::pair<const char*, int64_t> lines[] = {{"not_json", s.NotJson},

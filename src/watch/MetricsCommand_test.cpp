@@ -7,8 +7,8 @@ namespace {
 // The state set of one host: every state, 1 for `current` only.
 std::string StateSet(const std::string& label, const std::string& current) {
   std::string lines;
-  for (const char* state :
-       {"unverified", "silent", "unreadable", "low_disk", "clock_skew", "cpu_high", "ok"}) {
+  for (const char* state : {"unverified", "silent", "unreadable", "low_disk", "clock_skew",
+                            "cpu_high", "maintenance", "ok"}) {
     lines += "vitalcaster_host_state{host=\"" + label + "\",state=\"" + state + "\"} " +
              (state == current ? "1" : "0") + "\n";
   }
@@ -69,6 +69,9 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
       "vitalcaster_host_silent{host=\"pc03\"} 0\n"
       "vitalcaster_host_silent{host=\"we\\\"ird\\\\\\\\\"} 1\n"
       "vitalcaster_host_silent{host=\"PC01\"} 0\n"
+      "# HELP vitalcaster_maintenance_end_timestamp_seconds When the maintenance entry of a "
+      "host in MAINTENANCE ends, Unix time.\n"
+      "# TYPE vitalcaster_maintenance_end_timestamp_seconds gauge\n"
       "# HELP vitalcaster_host_unverified 1 when the newest report came with a client "
       "certificate that names another host.\n"
       "# TYPE vitalcaster_host_unverified gauge\n"
@@ -97,6 +100,11 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
           "# HELP vitalcaster_watch_hosts Hosts with a file in the receiver folder.\n"
           "# TYPE vitalcaster_watch_hosts gauge\n"
           "vitalcaster_watch_hosts 4\n"
+          "# HELP vitalcaster_watch_retired_hosts Hosts silent past --retire-after: counted here, "
+          "in "
+          "no other metric.\n"
+          "# TYPE vitalcaster_watch_retired_hosts gauge\n"
+          "vitalcaster_watch_retired_hosts 0\n"
           "# HELP vitalcaster_watch_skipped_lines Lines passed over while reading, by reason.\n"
           "# TYPE vitalcaster_watch_skipped_lines gauge\n"
           "vitalcaster_watch_skipped_lines{reason=\"not_json\"} 2\n"

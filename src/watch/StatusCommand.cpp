@@ -11,7 +11,7 @@
 
 namespace {
 
-// SGR colours (ECMA-48): bold magenta, bold red, magenta, red, yellow, yellow, green.
+// SGR colours (ECMA-48): bold magenta, bold red, magenta, red, yellow, yellow, blue, green.
 std::string_view StateColour(THostState state) {
   switch (state) {
     case THostState::Unverified:
@@ -25,6 +25,8 @@ std::string_view StateColour(THostState state) {
     case THostState::ClockSkew:
     case THostState::CpuHigh:
       return "\033[33m";
+    case THostState::Maintenance:
+      return "\033[34m";
     case THostState::Ok:
       break;
   }
@@ -80,7 +82,7 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
     const TRow row = HostRow(host);
     for (size_t i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], CharacterCount(row[i]));
   }
-  if (fleet.Hosts.empty()) {
+  if (fleet.Hosts.empty() && fleet.Retired == 0) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
   } else {
     WriteRow(out, heading, widths, "");
@@ -90,7 +92,8 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
   }
   const TStateCounts counts = CountStates(fleet);
   out.Write(std::to_string(counts.Total()) + (counts.Total() == 1 ? " host: " : " hosts: ") +
-            StateSummary(counts) + "; " + SkipSummary(fleet.Skipped) + "\n");
+            StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
+            "\n");
 }
 
 std::string FormatStatus(const TFleet& fleet, bool colour) {

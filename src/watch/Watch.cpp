@@ -25,5 +25,11 @@ int RunWatch(const std::vector<std::string>& args, int64_t now_ms, bool terminal
     out.Write("vitalcaster-watch " VC_WATCH_VERSION "\n");
     return 0;
   }
+  // The maintenance entries running now: every command's states need them.
+  if (!ReadMaintenanceFile(options.MaintenanceFile, options.MaintenanceGiven, now_ms,
+                           options.Rules.States.Maintenance, error)) {
+    if (options.Command->UsageError != nullptr) return options.Command->UsageError(error, context);
+    return Failure(context, error);
+  }
   return options.Command->Run(options, context);
 }

@@ -73,6 +73,18 @@ const TOptionEntry kOptions[] = {
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.States.FreeLowPercent);
      }},
+    {"--maintenance", "", "FILE",
+     "hosts in planned maintenance (default /etc/vitalcaster-watch/maintenance, if there)", "",
+     [](std::string_view v, TWatchOptions& o) {
+       if (v.empty()) return false;
+       o.MaintenanceFile = v;
+       return o.MaintenanceGiven = true;
+     }},
+    {"--retire-after", "", "DUR",
+     "silent this long: retired, counted but not listed (default: never)", kDuration,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetDuration(v, o.Rules.States.RetireAfterMs);
+     }},
     {"--silent-critical", "", "DUR",
      "silent this long: CRITICAL (default 10m, or twice --silent-after from 10m on)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.SilentCriticalMs); }},
@@ -329,7 +341,9 @@ std::string UsageText(std::span<const TCommandEntry> commands) {
          "\nStates, in the order of attention: UNVERIFIED (a client certificate that names "
          "another host;\ncheck: CRITICAL), SILENT, UNREADABLE (a host file that cannot be read; "
          "check: UNKNOWN),\nLOW DISK (the agent's \"Low disk space\" alert, check: CRITICAL; or a "
-         "free share below\n--free-low), CLOCK SKEW, CPU HIGH, OK.\n"
+         "free share below\n--free-low), CLOCK SKEW, CPU HIGH, MAINTENANCE (named by the "
+         "maintenance file; "
+         "needs no\nattention), OK.\n"
          "Ages are the receiver's clock: when each report arrived.\n\n"
          "Durations: 90 or 90s, 3m, 2h, 1d. Exit status: 0, 1 on an error, 2 for a usage error;\n"
          "check exits with its plugin code, 3 (UNKNOWN) on any error.\n";

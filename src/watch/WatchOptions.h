@@ -38,6 +38,8 @@ struct TWatchOptions {
   bool All = false;                // html: every host, not only those needing attention
   TColour Colour = TColour::Auto;  // status
   int64_t TimeoutMs = 30'000;      // check: the whole run's bound
+  std::string MaintenanceFile{kDefaultMaintenanceFile};
+  bool MaintenanceGiven = false;  // --maintenance: the file must be there
 };
 
 // What a command runs with besides its options.

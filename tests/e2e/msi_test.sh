@@ -87,8 +87,9 @@ last_report() {
 # The program's row carries the version of its version resource.
 exe_version=$(msiinfo export "$work/vitalcaster.msi" File | tr -d '\r' |
   awk -F '\t' '$1 == "vitalcaster.exe" { print $5 }')
-[ "$exe_version" = "$(sed 's/^\([0-9]*\.[0-9]*\).*/\1/' <<<"$version").0.0" ] ||
-  fail "the File row of vitalcaster.exe has version '$exe_version', not $version.0.0"
+four=$(awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }' <<<"$version")
+[ "$exe_version" = "$four" ] ||
+  fail "the File row of vitalcaster.exe has version '$exe_version', not $four"
 
 # One line: the server, the port and the form from the command line, and a pin that the upgrade
 # takes out again.
@@ -113,6 +114,32 @@ echo "event source: $(event_source | tr '\n' ';')"
 # command, and runs nothing: that the task is registered with its time limit is what shows.
 grep -q '<ExecutionTimeLimit>PT1M</ExecutionTimeLimit>' "$task" 2>/dev/null ||
   fail "no task Vitalcaster with a time limit was registered"
+# The definition it was registered from, as installed (UTF-16): every minute, each machine
+# delayed by up to 30 s so that the fleet does not report in one burst, each run stopped after
+# the minute.
+"$PYTHON" - "$folder/vitalcaster-task.xml" <<'PY' || fail "the installed task definition"
+import re, sys, xml.etree.ElementTree as ET
+ns = {"t": "http://schemas.microsoft.com/windows/2004/02/mit/task"}
+task = ET.fromstring(open(sys.argv[1], encoding="utf-16").read())
+def seconds(path):
+    text = task.findtext(path, default="", namespaces=ns)
+    m = re.fullmatch(r"PT(?:(\d+)M)?(?:(\d+)S)?", text)
+    return (int(m[1] or 0) * 60 + int(m[2] or 0)) if m and text != "PT" else None
+interval = seconds("t:Triggers/t:TimeTrigger/t:Repetition/t:Interval")
+delay = seconds("t:Triggers/t:TimeTrigger/t:RandomDelay")
+limit = seconds("t:Settings/t:ExecutionTimeLimit")
+print(f"task: every {interval} s, random delay up to {delay} s, run limit {limit} s")
+problems = []
+if interval != 60:
+    problems.append("the task does not repeat every minute")
+if not delay or not 0 < delay < 60:
+    problems.append("no random delay within the minute: the fleet reports in one burst")
+if limit != 60:
+    problems.append("the run limit is not one minute")
+for p in problems:
+    print("FAIL:", p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
 run_installed 1
 report=$(last_report)
 echo "installed $version, received: $report"

@@ -79,6 +79,25 @@ for file in "$zip_exe" "$msi"; do
   ! verifies "$file" other-ca || fail "${file##*/} verifies against another CA"
 done
 [ "$(stat -c %s "$zip_exe")" -lt 1048576 ] || fail "the signed program is 1 MB or more"
+# The version resource that allow-lists and detection rules read beside the publisher: its
+# strings (UTF-16 NAME, NUL, VALUE pairs) carry the project's version.
+# (The version in four numbers: 1.0 is 1.0.0.0.)
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$VC_WIN_BUILD_DIR/CPackConfig.cmake" |
+  awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }')
+resource=$(python3 - "$zip_exe" <<'PY'
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-16-le", errors="replace")
+for name in ("CompanyName", "FileDescription", "FileVersion", "ProductName", "ProductVersion"):
+    found = re.search(name + "\x00+([^\x00]+)", text)
+    print(name + "=" + (found.group(1) if found else ""))
+PY
+)
+echo "version resource: $(tr '\n' ';' <<<"$resource")"
+for pair in CompanyName=Vitalcaster ProductName=Vitalcaster FileVersion="$version" \
+  ProductVersion="$version"; do
+  grep -qxF "$pair" <<<"$resource" || fail "the version resource lacks $pair"
+done
+grep -q '^FileDescription=..' <<<"$resource" || fail "the version resource has no description"
 
 # Changed after signing: one byte of the program's code, a property of the MSI.
 cp "$zip_exe" "$work/changed.exe"

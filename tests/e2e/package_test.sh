@@ -186,4 +186,14 @@ rm -rf "$etc_dir"
 purge_all || fail "dpkg --purge without the settings folder: $(cat "$work/purge.out")"
 [ -z "$(dpkg-query -W -f='${Status}' vitalcaster 2>/dev/null | grep -v not-installed)" ] ||
   fail "vitalcaster is still known to dpkg after the purge"
-finish "packages lintian-clean, settings moved, edits kept from $version to 1.0.99, purged"
+# What an administrator placed beside the settings (the fleet's CA, the client certificate) is
+# not the package's: the purge takes the settings and leaves those, with their folder.
+install_debs "$base_deb"
+printf 'ca\n' >"$etc_dir/fleet-ca.pem"
+printf 'p12\n' >"$etc_dir/client.p12"
+purge_all || fail "dpkg --purge with certificates beside the settings: $(cat "$work/purge.out")"
+[ ! -e "$etc_settings" ] || fail "the purge left the settings beside the certificates"
+[ "$(cat "$etc_dir/fleet-ca.pem" "$etc_dir/client.p12" 2>/dev/null)" = $'ca\np12' ] ||
+  fail "the purge took the administrator's certificates from $etc_dir"
+rm -rf "$etc_dir"
+finish "packages lintian-clean, settings moved, edits kept from $version to 1.0.99, purged (the administrator's certificates kept)"

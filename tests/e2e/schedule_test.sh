@@ -69,6 +69,18 @@ for family in AF_INET AF_INET6 AF_UNIX; do
     fail "RestrictAddressFamilies=$families leaves out $family"
 done
 
+# The fleet is spread over the minute: a stable offset per machine, and with the start limit
+# every run ends inside its minute.
+microseconds() { systemd-analyze timespan "$1" 2>/dev/null | sed -n 's/^ *μs: *//p'; }
+delay=$(value "$timer" RandomizedDelaySec)
+delay_us=$(microseconds "${delay:-0}")
+[ "${delay_us:-0}" -gt 0 ] || fail "RandomizedDelaySec=$delay spreads nothing: the fleet reports in one burst"
+[ "$(value "$timer" FixedRandomDelay)" = yes ] ||
+  fail "FixedRandomDelay is not yes: a machine's offset would change from run to run"
+if [ -n "$seconds" ] && [ $((${delay_us:-0} + seconds)) -gt 60000000 ]; then
+  fail "RandomizedDelaySec=$delay and TimeoutStartSec=$limit let a run pass the end of its minute"
+fi
+
 # Three consecutive elapses of the timer's calendar are 60 s apart.
 calendar=$(value "$timer" OnCalendar)
 mapfile -t elapses < <(systemd-analyze calendar --iterations=3 "$calendar" |
@@ -87,4 +99,4 @@ else
 fi
 [ "$(value "$timer" WantedBy)" = timers.target ] || fail "the timer is not wanted by timers.target"
 
-finish "units verified: batch run without root, hardened (exposure $exposure), stopped after $limit, every minute"
+finish "units verified: batch run without root, hardened (exposure $exposure), stopped after $limit, every minute at a fixed offset of up to $delay"

@@ -35,19 +35,9 @@ certs=$work/certs
 : >"$work/servers.pids"
 shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
-# serve NAME MODE [OPTIONS]: lib/hostile_server.py on a free port, its received bytes in
-# $work/NAME.received; sets port[NAME].
+# serve NAME MODE [OPTIONS]: lib/hostile_server.py MODE; sets port[NAME].
 declare -A port
-serve() {
-  local name=$1 mode=$2
-  shift 2
-  port[$name]=$(vc_free_tcp_port)
-  : >"$work/$name.received"
-  "$PYTHON" "$here/lib/hostile_server.py" "$mode" "${port[$name]}" "$work/$name.received" "$@" \
-    >"$work/$name.out" 2>"$work/$name.err" &
-  echo $! >>"$work/servers.pids"
-  wait_for 10 grep -qs ready "$work/$name.out" || fail "$name: the server did not start"
-}
+serve() { vc_hostile_serve "$work" "$@" || fail "$1: the server did not start"; }
 tls_serve() {
   local name=$1 cert=$2
   shift 2

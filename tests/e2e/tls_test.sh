@@ -124,6 +124,17 @@ trusted=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "TlsClientCert=$
   "SendDiskStats=1" "SendDiskPct=1")
 client="TlsClientCert=$certs/client.p12"
 
+# A key written twice: the first counts, so a misspelt transport is not undone by a later
+# "udp", and nothing goes out, not even to the receiver's UDP input (confirm counts it).
+twice_stays_an_error() {
+  local dir=$work/case-twice out port=${udp_port[server]}
+  prepare "$dir" "SyslogServerPort=$port" "Transport=tsl" "Transport=udp"
+  out=$("$dir/vitalcaster" run 2>&1 | tr -d '\r') || fail "Transport twice: exit code $?"
+  [ "$out" = "Error sending to 127.0.0.1:$port: settings: Transport=tsl is not udp, tcp or tls" ] ||
+    fail "Transport twice: printed '$out'"
+  echo "| Transport=tsl, then Transport=udp | server (UDP) | $out |"
+}
+
 # The cases, one group per receiver; the groups run at once.
 group_server() {
   deliver "valid" server delivered "${trusted[@]}"
@@ -139,6 +150,7 @@ group_server() {
   deliver "mutual TLS, no certificate" server \
     "client certificate refused: the server ended the connection" \
     "TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test"
+  twice_stays_an_error
   confirm server 1
   same_as_udp server
   echo "rsyslog filed: $(grep -h '"Host is alive"' "${log_dir[server]}/$host.log" | head -n 1)"

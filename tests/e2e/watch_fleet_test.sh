@@ -95,7 +95,7 @@ code=0
 "$watch" check --dir "$logs" --silent-after 5s >"$work/check.txt" || code=$?
 cat "$work/check.txt"
 [ "$code" -eq 2 ] || fail "check exited with $code, expected 2 (CRITICAL)"
-head -n 1 "$work/check.txt" | grep -Eq '^VITALCASTER CRITICAL - 2 of 8 hosts need attention: watch-b SILENT [0-9]+s, watch-c LOW DISK \| hosts=8;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=6;;;0 unverified=0;;;0 unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0$' ||
+head -n 1 "$work/check.txt" | grep -Eq '^VITALCASTER CRITICAL - 2 of 8 hosts need attention: watch-b SILENT [0-9]+s, watch-c LOW DISK \| hosts=8;;;0 silent=1;;;0 low_disk=1;;;0 cpu_high=0;;;0 ok=6;;;0 unverified=0;;;0 unreadable=0;;;0 clock_skew=0;;;0 skipped_lines=0;;;0 maintenance=0;;;0 retired=0;;;0$' ||
   fail "check's first line"
 [ "$(sed -n '2,$p' "$work/check.txt")" = "$(printf 'WARNING: watch-b SILENT %s\nCRITICAL: watch-c LOW DISK' \
   "$(sed -n 's/^WARNING: watch-b SILENT //p' "$work/check.txt")")" ] || fail "check's host lines"

@@ -30,7 +30,7 @@ trap cleanup EXIT
 deb=$(find "$work/dist" -maxdepth 1 -name 'vitalcaster-watch_*.deb')
 [ -n "$deb" ] || { echo "cpack made no vitalcaster-watch package" >&2; exit 1; }
 for other in $(find "$work/dist" -maxdepth 1 -name '*.deb' ! -name 'vitalcaster-watch_*'); do
-  if dpkg-deb -c "$other" | grep -Eq 'watch|logrotate|/usr/share/vitalcaster'; then
+  if dpkg-deb -c "$other" | grep -Eq 'watch|logrotate|/usr/share/vitalcaster|vitalcaster-certs'; then
     fail "$(basename "$other") holds files of the watch"
   fi
 done
@@ -38,12 +38,14 @@ done
 dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out" >&2; exit 1; }
 installed=1
 for path in /usr/bin/vitalcaster-watch /usr/share/man/man1/vitalcaster-watch.1.gz \
+  /usr/bin/vitalcaster-certs /usr/share/man/man1/vitalcaster-certs.1.gz \
   /usr/share/doc/vitalcaster-watch/copyright /etc/logrotate.d/vitalcaster-watch \
   /usr/lib/systemd/system/vitalcaster-watch-metrics.service \
   /usr/lib/systemd/system/vitalcaster-watch-metrics.timer; do
   [ -f "$path" ] || fail "no $path"
 done
-for conf in rsyslog-vitalcaster.conf syslog-ng-vitalcaster.conf; do
+for conf in rsyslog-vitalcaster.conf syslog-ng-vitalcaster.conf rsyslog-vitalcaster-tls.conf \
+  syslog-ng-vitalcaster-tls.conf; do
   cmp -s "/usr/share/vitalcaster-watch/$conf" "$VC_SOURCE_DIR/packaging/receivers/$conf" ||
     fail "/usr/share/vitalcaster-watch/$conf is not the shipped receiver configuration"
 done
@@ -54,6 +56,7 @@ promtool check rules "$rules" >"$work/rules.out" 2>&1 || fail "promtool check ru
 dpkg-query -W -f='${Conffiles}\n' vitalcaster-watch | grep -q '/etc/logrotate.d/vitalcaster-watch' ||
   fail "the logrotate configuration is not a conffile"
 /usr/bin/vitalcaster-watch --version | grep -q '^vitalcaster-watch ' || fail "the installed program does not run"
+/usr/bin/vitalcaster-certs --help | grep -q '^Usage: vitalcaster-certs' || fail "the installed vitalcaster-certs does not run"
 if command -v systemd-analyze >/dev/null; then
   verify=$(systemd-analyze verify /usr/lib/systemd/system/vitalcaster-watch-metrics.service \
     /usr/lib/systemd/system/vitalcaster-watch-metrics.timer 2>&1) && [ -z "$verify" ] ||
@@ -76,7 +79,8 @@ logrotate -f -s "$work/logrotate.state" "$work/logrotate.conf" 2>"$work/logrotat
 
 dpkg --purge vitalcaster-watch >/dev/null 2>&1 || fail "dpkg --purge failed"
 installed=0
-for path in /usr/bin/vitalcaster-watch /etc/logrotate.d/vitalcaster-watch /usr/share/vitalcaster-watch; do
+for path in /usr/bin/vitalcaster-watch /usr/bin/vitalcaster-certs /etc/logrotate.d/vitalcaster-watch \
+  /usr/share/vitalcaster-watch; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 finish "vitalcaster-watch installed, rotated a receiver folder, and purged"

@@ -1,14 +1,18 @@
-# Helpers for end-to-end scripts that deliver over TCP and TLS: certificates made per run with
-# certtool (gnutls-bin), and the receivers of packaging/receivers on loopback ports with them.
+# Helpers for end-to-end scripts that deliver over TCP and TLS: certificates made per run (the
+# fleet's with the shipped vitalcaster-certs, the odd ones with certtool of gnutls-bin), and the
+# receivers of packaging/receivers on loopback ports with them.
 # Source it after receivers.sh; callers set `set -euo pipefail` and a trap that calls
 # vc_stop_receivers.
 
-# vc_make_certs DIR: in DIR, ECDSA keys and certificates valid for two days unless said:
+# vc_make_certs DIR: in DIR, keys and certificates valid for two days unless said; ca, server
+# and client as an administrator makes them with packaging/watch/vitalcaster-certs (RSA), the
+# others with certtool (ECDSA):
 #   ca.pem              the test CA ("VC Test CA"); other-ca.pem, a second CA nobody trusts
 #   server              logs.vc.test, signed by ca        wrongname  other.vc.test, by ca
 #   untrusted           logs.vc.test, by other-ca         expired    logs.vc.test, by ca, 2020
 #   self                logs.vc.test, self-signed
-#   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 without password
+#   client.p12          CN=$VC_CLIENT_CN (default PC01), by ca, PKCS#12 with the empty password
+#                       (and client.pem, client.key)
 #   stranger.p12        the same name, by other-ca
 #   impostor.p12        CN=impostor, by ca: a fleet member reporting under another's name
 # Each NAME has NAME.pem and NAME.key; NAME.sha256 holds its fingerprint as TlsPinSha256 takes it.
@@ -36,18 +40,21 @@ vc_make_certs() {
         --load-ca-certificate "$ca.pem" --template template.txt --outfile "$name.pem" 2>/dev/null
     }
     local days='expiration_days = 2' server=('cn = "logs.vc.test"' 'dns_name = "logs.vc.test"')
-    self_signed ca 'cn = "VC Test CA"' ca cert_signing_key "$days"
+    local certs="$VC_SOURCE_DIR/packaging/watch/vitalcaster-certs"
+    "$certs" --days 2 ca "VC Test CA" >/dev/null
+    "$certs" --days 2 server logs.vc.test >/dev/null
+    "$certs" --days 2 client "$cn" >/dev/null
+    [ "$cn" = client ] || { mv "$cn.p12" client.p12 && mv "$cn.pem" client.pem; }
+    openssl pkcs12 -in client.p12 -passin pass: -nodes -nocerts -out client.key 2>/dev/null
     self_signed other-ca 'cn = "Other CA"' ca cert_signing_key "$days"
-    signed server ca "${server[@]}" tls_www_server "$days"
     signed wrongname ca 'cn = "other.vc.test"' 'dns_name = "other.vc.test"' tls_www_server "$days"
     signed untrusted other-ca "${server[@]}" tls_www_server "$days"
     signed expired ca "${server[@]}" tls_www_server \
       'activation_date = "2020-01-01 00:00:00"' 'expiration_date = "2020-01-02 00:00:00"'
     self_signed self "${server[@]}" tls_www_server "$days"
-    signed client ca "cn = \"$cn\"" tls_www_client "$days"
     signed stranger other-ca "cn = \"$cn\"" tls_www_client "$days"
     signed impostor ca 'cn = "impostor"' tls_www_client "$days"
-    for name in client stranger impostor; do
+    for name in stranger impostor; do
       certtool --to-p12 --load-privkey "$name.key" --load-certificate "$name.pem" \
         --p12-name "$name" --empty-password --outder --outfile "$name.p12" 2>/dev/null
     done
@@ -177,6 +184,8 @@ vc_start_tls_receivers() {
 #   sha1        signed with SHA-1
 #   chained     by an intermediate CA (intermediate.pem, by ca); chained-send.pem holds the
 #               leaf and the intermediate, as a server sends them
+# Their keys are ECDSA unless VC_HOSTILE_KEY_TYPE says otherwise ("--key-type=rsa --bits=2048"
+# for Wine, whose ECDSA check is not to be leaned on).
 vc_make_hostile_certs() {
   local dir=$1 days='expiration_days = 3' tomorrow later
   tomorrow=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S')
@@ -186,6 +195,7 @@ vc_make_hostile_certs() {
     make() {
       local name=$1 ca=$2 keytype=$3
       shift 3
+      # shellcheck disable=SC2086
       certtool --generate-privkey $keytype --outfile "$name.key" 2>/dev/null
       printf '%s\n' "$@" >"$name.txt"
       certtool --generate-certificate ${VC_CERT_HASH:+--hash "$VC_CERT_HASH"} \
@@ -195,7 +205,7 @@ vc_make_hostile_certs() {
       echo "sha256:$(certtool --fingerprint --hash sha256 --infile "$name.pem" 2>/dev/null)" \
         >"$name.sha256"
     }
-    local ec=--key-type=ecdsa name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
+    local ec=${VC_HOSTILE_KEY_TYPE:---key-type=ecdsa} name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
     make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
       "expiration_date = \"$later\""
     make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
@@ -210,4 +220,18 @@ vc_make_hostile_certs() {
     make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
+}
+
+# vc_hostile_serve WORK NAME MODE [OPTIONS]: lib/hostile_server.py MODE on a free loopback port,
+# the bytes it received in WORK/NAME.received, its process id added to WORK/servers.pids (for
+# the caller's cleanup); sets port[NAME] (declare -A port first). 1 when it did not start.
+vc_hostile_serve() {
+  local work=$1 name=$2 mode=$3
+  shift 3
+  port[$name]=$(vc_free_tcp_port)
+  : >"$work/$name.received"
+  "$PYTHON" "$(dirname "${BASH_SOURCE[0]}")/hostile_server.py" "$mode" "${port[$name]}" \
+    "$work/$name.received" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  echo $! >>"$work/servers.pids"
+  wait_for 10 grep -qs ready "$work/$name.out"
 }
