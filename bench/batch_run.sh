@@ -41,6 +41,9 @@ for side in this ${baseline:+baseline}; do
   prepare "$side-none" "$program"
   prepare "$side-alive" "$program" "${server[@]}"
   prepare "$side-all" "$program" "${everything[@]}"
+  # The opt-in content: memory, and three watched services (the machine's service manager).
+  prepare "$side-mem" "$program" "${everything[@]}" "SendMemPct=1"
+  prepare "$side-svc" "$program" "${everything[@]}" "WatchServices=cron,ssh,dbus"
 done
 
 cat >"$work/psutil_report.py" <<'PY'
@@ -76,6 +79,8 @@ for side in this ${baseline:+baseline}; do
   rows+=("vitalcaster run, no settings file$tag|0|$none_peak||$work/$side-none/vitalcaster run")
   rows+=("vitalcaster run, \"Host is alive\" only$tag|0|||$work/$side-alive/vitalcaster run")
   rows+=("vitalcaster run, every content flag$tag|1|$all_peak|$all_cpu|$work/$side-all/vitalcaster run")
+  rows+=("vitalcaster run, every content flag and SendMemPct$tag|1|||$work/$side-mem/vitalcaster run")
+  rows+=("vitalcaster run, every content flag and 3 WatchServices$tag|1|||$work/$side-svc/vitalcaster run")
 done
 rows+=("logger --rfc5424 -n 127.0.0.1 -P PORT|0|||logger --rfc5424 -n 127.0.0.1 -P $RSYSLOG_PORT -d Host-is-alive")
 rows+=("/bin/true|0|||/bin/true")

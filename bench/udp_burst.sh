@@ -5,6 +5,8 @@
 # had its delay), and spread over 30 s (the timer's and the task's random delay); the reports
 # lost of N, each round with a fresh rsyslog, in real time (no scaling).
 #   bench/udp_burst.sh [N] [ROUNDS]     (default 20000 and 3; needs build/vitalcaster, rsyslog)
+#   VC_BURST_CPUS=0 bench/udp_burst.sh  rsyslog held to those processors (taskset), a small
+#                                       receiver
 # The datagram is the agent's own, taken from one real batch run (CPU load and every volume in
 # percent), sent under N host names by bench/udp_burst_send.py. A report counts as filed once
 # it is a line in the receiver's folder; the count is taken when it has stood still for 3 s.
@@ -55,6 +57,7 @@ for round in $(seq 1 "$rounds"); do
     dir=$work/rs-$round-${mode##*:}
     port=$(rsyslog_free_port)
     vc_start_rsyslog "$dir" "$port"
+    [ -z "${VC_BURST_CPUS:-}" ] || taskset -a -cp "$VC_BURST_CPUS" "${VC_RECEIVER_PIDS[-1]}" >/dev/null
     took=$("$PYTHON" bench/udp_burst_send.py "$port" "$count" "${mode##*:}" "$work/datagram")
     filed=$(filed_when_still "$dir/log")
     vc_stop_receivers
@@ -64,7 +67,7 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 
-echo "$(rsyslogd -v | head -n 1 | sed "s/ *compiled with.*//"), net.core.rmem_default $(cat /proc/sys/net/core/rmem_default), $(nproc) cores"
+echo "$(rsyslogd -v | head -n 1 | sed "s/ *compiled with.*//"), net.core.rmem_default $(cat /proc/sys/net/core/rmem_default), $(nproc) cores, rsyslog on ${VC_BURST_CPUS:-any} of them"
 echo "datagram: $(wc -c <"$work/datagram") bytes: $(head -c 120 "$work/datagram")..."
 echo
 echo "| $count reports, sent | lost of $count, each round | median |"

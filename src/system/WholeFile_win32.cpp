@@ -7,7 +7,13 @@ TReadOutcome ReadWholeFile(const std::string& path, std::string& bytes, size_t m
   // Other readers may share the file; a writer may not, and while one writes, this fails.
   const TUniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return TReadOutcome::Missing;
+  if (!file.Valid()) {
+    // A folder cannot be opened as a file at all: it is there, but no regular file.
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return folder ? TReadOutcome::Rejected : TReadOutcome::Missing;
+  }
   // A pipe never ends and a device (NUL, CON, COM1 under any extension) is no file.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return TReadOutcome::Rejected;
   LARGE_INTEGER size{};

@@ -42,6 +42,7 @@ int Severity(int code) {
 int HostCode(const THostStatus& host, const TCheckRules& rules) {
   switch (host.State) {
     case THostState::Unverified:
+    case THostState::ServiceDown:
       return kPluginCritical;
     case THostState::LowDisk: {
       // The agent's alert is CRITICAL; the watch's own threshold, WARNING until --free-critical.
@@ -59,6 +60,8 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
       return kPluginWarning;
     case THostState::CpuHigh:
       return *host.Latest.CpuLoad >= rules.CpuCriticalPercent ? kPluginCritical : kPluginWarning;
+    case THostState::MemHigh:
+      return *host.Latest.MemUsed >= rules.MemCriticalPercent ? kPluginCritical : kPluginWarning;
     case THostState::Maintenance:
     case THostState::Ok:
       break;
@@ -79,6 +82,10 @@ std::string Trouble(const THostStatus& host) {
       return text + " " + ClockOffsetText(ClockOffsetMs(host).value_or(0));
     case THostState::CpuHigh:
       return text + " " + CpuText(host.Latest.CpuLoad);
+    case THostState::ServiceDown:
+      return text + " " + PluginText(ServicesDownText(host.Latest));
+    case THostState::MemHigh:
+      return text + " " + MemoryText(host.Latest);
     case THostState::Unverified:
     case THostState::Maintenance:
       return text + " (" + PluginText(HostNote(host)) + ")";
@@ -102,6 +109,9 @@ std::string PerformanceData(const TFleet& fleet, const TStateCounts& counts) {
          " " + item("unverified", counts[THostState::Unverified]) + " " +
          item("unreadable", counts[THostState::Unreadable]) + " " +
          item("clock_skew", counts[THostState::ClockSkew]) + " " +
+         (AnyWatchedServices(fleet) ? item("service_down", counts[THostState::ServiceDown]) + " "
+                                    : "") +
+         (AnyMemoryFigures(fleet) ? item("mem_high", counts[THostState::MemHigh]) + " " : "") +
          item("skipped_lines", fleet.Skipped.SkippedLines()) + " " +
          item("maintenance", counts[THostState::Maintenance]) + " " +
          item("retired", fleet.Retired);
@@ -129,7 +139,7 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules) {
     const std::string trouble = Trouble(host);
     if (troubles < kNamedInSummary) summary += (troubles > 0 ? ", " : "") + trouble;
     ++troubles;
-    details += std::string(CodeName(code)) + ": " + trouble + "\n";
+    details.append(CodeName(code)).append(": ").append(trouble).append("\n");
   }
   const std::string hosts = std::to_string(counts.Total());
   const int64_t in_maintenance = counts[THostState::Maintenance];

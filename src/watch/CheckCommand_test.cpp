@@ -155,4 +155,28 @@ TEST(CheckCommand, UnknownWithoutHosts) {
   EXPECT_EQ(result.Output, "VITALCASTER UNKNOWN - no host files in /var/log/vitalcaster\n");
 }
 
+// A watched service not running is CRITICAL and named with its host; memory in the style of the
+// CPU load. The names are the sender's text and never break the plugin output.
+TEST(CheckCommand, ServicesAndMemory) {
+  THostStatus down = Host("pc01", THostState::ServiceDown);
+  down.Latest.Services = {{"cron", "running"}, {"ssh", "stopped"}, {"x|y\nz", "missing"}};
+  THostStatus full = Host("pc02", THostState::MemHigh);
+  full.Latest.MemUsed = 93.5f;
+  full.Latest.SwapUsed = 10.0f;
+  THostStatus fuller = Host("pc03", THostState::MemHigh);
+  fuller.Latest.MemUsed = 98.0f;
+  const TCheckResult result = EvaluateCheck(Fleet({down, full, Host("ok", THostState::Ok)}), {});
+  EXPECT_EQ(result.ExitCode, kPluginCritical);
+  EXPECT_EQ(result.Output,
+            "VITALCASTER CRITICAL - 2 of 3 hosts need attention: pc01 SERVICE DOWN ssh stopped, "
+            "x\\x7cy\\x0az missing, pc02 MEM HIGH 93.50% swap 10.00% | hosts=3;;;0 silent=0;;;0 "
+            "low_disk=0;;;0 cpu_high=0;;;0 ok=1;;;0 unverified=0;;;0 unreadable=0;;;0 "
+            "clock_skew=0;;;0 service_down=1;;;0 mem_high=1;;;0 skipped_lines=0;;;0 "
+            "maintenance=0;;;0 retired=0;;;0\n"
+            "CRITICAL: pc01 SERVICE DOWN ssh stopped, x\\x7cy\\x0az missing\n"
+            "WARNING: pc02 MEM HIGH 93.50% swap 10.00%\n");
+  EXPECT_EQ(EvaluateCheck(Fleet({full}), {}).ExitCode, kPluginWarning);
+  EXPECT_EQ(EvaluateCheck(Fleet({fuller}), {}).ExitCode, kPluginCritical);
+}
+
 }  // namespace

@@ -8,20 +8,22 @@
 namespace {
 
 constexpr std::string_view kStates =
-    "--dir --silent-after --cpu-high --max-skew --free-low --maintenance --retire-after";
+    "--dir --silent-after --cpu-high --mem-high --max-skew --free-low --maintenance "
+    "--retire-after";
 
 // The options of each command: those that set the states, and its own.
 constexpr std::string_view kStatusOptions =
-    "--dir --silent-after --cpu-high --max-skew --free-low --maintenance --retire-after --color";
+    "--dir --silent-after --cpu-high --mem-high --max-skew --free-low --maintenance "
+    "--retire-after --color";
 constexpr std::string_view kCheckOptions =
-    "--dir --silent-after --cpu-high --max-skew --free-low --maintenance --retire-after "
-    "--silent-critical --cpu-critical "
-    "--free-critical --timeout";
+    "--dir --silent-after --cpu-high --mem-high --max-skew --free-low --maintenance "
+    "--retire-after --silent-critical --cpu-critical --mem-critical --free-critical --timeout";
 constexpr std::string_view kMetricsOptions =
-    "--dir --silent-after --cpu-high --max-skew --free-low --maintenance --retire-after --out";
+    "--dir --silent-after --cpu-high --mem-high --max-skew --free-low --maintenance "
+    "--retire-after --out";
 constexpr std::string_view kHtmlOptions =
-    "--dir --silent-after --cpu-high --max-skew --free-low --maintenance --retire-after --out "
-    "--hours --all";
+    "--dir --silent-after --cpu-high --mem-high --max-skew --free-low --maintenance "
+    "--retire-after --out --hours --all";
 static_assert(kStatusOptions.starts_with(kStates) && kCheckOptions.starts_with(kStates) &&
               kMetricsOptions.starts_with(kStates) && kHtmlOptions.starts_with(kStates));
 

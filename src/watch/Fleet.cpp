@@ -15,6 +15,10 @@ std::string_view StateName(THostState state) {
       return "UNREADABLE";
     case THostState::LowDisk:
       return "LOW DISK";
+    case THostState::ServiceDown:
+      return "SERVICE DOWN";
+    case THostState::MemHigh:
+      return "MEM HIGH";
     case THostState::ClockSkew:
       return "CLOCK SKEW";
     case THostState::CpuHigh:
@@ -71,12 +75,38 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.Latest.Alert) return THostState::LowDisk;
   const TVolumeReading* lowest = LowestVolume(host.Latest);
   if (lowest != nullptr && lowest->FreePercent < rules.FreeLowPercent) return THostState::LowDisk;
+  const auto& services = host.Latest.Services;
+  if (std::any_of(services.begin(), services.end(),
+                  [](const TServiceReading& service) { return !service.Running(); })) {
+    return THostState::ServiceDown;
+  }
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (offset && std::llabs(*offset) > rules.MaxSkewMs) return THostState::ClockSkew;
   if (host.Latest.CpuLoad && *host.Latest.CpuLoad >= rules.CpuHighPercent) {
     return THostState::CpuHigh;
   }
+  if (host.Latest.MemUsed && *host.Latest.MemUsed >= rules.MemHighPercent) {
+    return THostState::MemHigh;
+  }
   return THostState::Ok;
+}
+
+bool AnyMemoryFigures(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return host.Latest.MemUsed.has_value(); });
+}
+
+bool AnyWatchedServices(const TFleet& fleet) {
+  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+                     [](const THostStatus& host) { return !host.Latest.Services.empty(); });
+}
+
+std::vector<TServiceReading> ServicesDown(const TReport& report) {
+  std::vector<TServiceReading> down;
+  for (const TServiceReading& service : report.Services) {
+    if (!service.Running()) down.push_back(service);
+  }
+  return down;
 }
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,

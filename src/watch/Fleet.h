@@ -15,32 +15,37 @@
 
 // In the order of attention: a host whose newest report was sent by someone else (its client
 // certificate names another host), one that went quiet (nothing is known of it), one whose file
-// cannot be read, one that reported low disk space, one whose clock is wrong, a busy one; then
-// those that need none: one in planned maintenance, one that is well.
+// cannot be read, one that reported low disk space, one with a watched service not running, one
+// whose clock is wrong, a busy one, one short of memory; then those that need none: one in
+// planned maintenance, one that is well.
 enum class THostState {
   Unverified,
   Silent,
   Unreadable,
   LowDisk,
+  ServiceDown,
   ClockSkew,
   CpuHigh,
+  MemHigh,
   Maintenance,
   Ok
 };
-constexpr int kStateCount = 8;
+constexpr int kStateCount = 10;
 
 // Whether a host in `state` needs attention: all but MAINTENANCE and OK.
 constexpr bool NeedsAttention(THostState state) {
   return state != THostState::Maintenance && state != THostState::Ok;
 }
 
-// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "CLOCK SKEW", "CPU HIGH", "MAINTENANCE", "OK"
+// "UNVERIFIED", "SILENT", "UNREADABLE", "LOW DISK", "SERVICE DOWN", "CLOCK SKEW", "CPU HIGH",
+// "MEM HIGH", "MAINTENANCE", "OK"
 std::string_view StateName(THostState state);
 
 struct TStateRules {
   int64_t SilentAfterMs = 180'000;  // no report for this long: SILENT
   double CpuHighPercent = 90;       // the newest report's load at or above: CPU HIGH
   int64_t MaxSkewMs = 300'000;      // an RFC 5424 clock further off than this: CLOCK SKEW
+  double MemHighPercent = 90;       // the newest report's memory in use at or above: MEM HIGH
   double FreeLowPercent = 10;       // a volume with a smaller free share: LOW DISK (0: never)
   std::vector<TMaintenanceEntry> Maintenance;  // the entries still running: MAINTENANCE
   int64_t RetireAfterMs = 0;  // silent this long: retired, counted but not listed (0: never)
@@ -83,8 +88,9 @@ const TVolumeReading* LowestVolume(const TReport& report);
 // another host (a forged report is never planned); else MAINTENANCE when an entry of the rules'
 // maintenance names it; else SILENT when that report is older than the rules allow (or there is
 // none); else UNREADABLE when a file of the host could not be read; else LOW DISK when the report
-// carries the agent's alert or a volume's free share is below the rules'; else CLOCK SKEW when the
-// sender's clock is off by more than the rules allow; else CPU HIGH; else OK.
+// carries the agent's alert or a volume's free share is below the rules'; else SERVICE DOWN when
+// a watched service is not running; else CLOCK SKEW when the sender's clock is off by more than
+// the rules allow; else CPU HIGH; else MEM HIGH; else OK.
 THostState Classify(const THostStatus& host, const TStateRules& rules);
 
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
@@ -120,5 +126,14 @@ std::string StateSummary(const TStateCounts& counts);
 
 // Every state, in the order of attention.
 constexpr THostState kStates[kStateCount] = {
-    THostState::Unverified, THostState::Silent,  THostState::Unreadable,  THostState::LowDisk,
-    THostState::ClockSkew,  THostState::CpuHigh, THostState::Maintenance, THostState::Ok};
+    THostState::Unverified,  THostState::Silent,    THostState::Unreadable, THostState::LowDisk,
+    THostState::ServiceDown, THostState::ClockSkew, THostState::CpuHigh,    THostState::MemHigh,
+    THostState::Maintenance, THostState::Ok};
+
+// Whether any listed host's newest report carries memory figures, or watched services: the
+// commands show those columns and series only then, so a fleet without them reads as before.
+bool AnyMemoryFigures(const TFleet& fleet);
+bool AnyWatchedServices(const TFleet& fleet);
+
+// The watched services of the newest report that are not running, in the report's order.
+std::vector<TServiceReading> ServicesDown(const TReport& report);

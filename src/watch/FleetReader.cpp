@@ -118,10 +118,11 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
       scan.HasReport = true;
       scan.ReceivedMs = received_ms;
       shift_ms = received_ms - report.TimeMs;
-      scan.Latest = report;
     }
     last_line = false;
     go_on = visit(report, received_ms);
+    // The next line is parsed afresh into `report`: the newest can be moved, not copied.
+    if (newest) scan.Latest = std::move(report);
   }
   skipped.TooLong += lines.TooLong();
   if (lines.EndsIncomplete()) ++skipped.Incomplete;

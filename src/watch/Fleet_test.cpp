@@ -355,4 +355,52 @@ TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
       ReadFleet({primary.Path(), primary.Path() + "/none"}, now, TStateRules{}, fleet, error));
 }
 
+TEST(Fleet, ServicesAndMemory) {
+  struct TCase {
+    const char* name;
+    std::vector<TServiceReading> services;
+    std::optional<float> mem;
+    bool alert;
+    THostState state;
+  };
+  const TCase cases[] = {
+      {"every service running",
+       {{"cron", "running"}, {"ssh", "running"}},
+       50,
+       false,
+       THostState::Ok},
+      {"one stopped",
+       {{"cron", "running"}, {"ssh", "stopped"}},
+       50,
+       false,
+       THostState::ServiceDown},
+      {"missing and unknown are not running",
+       {{"x", "missing"}},
+       std::nullopt,
+       false,
+       THostState::ServiceDown},
+      {"unknown", {{"x", "unknown"}}, std::nullopt, false, THostState::ServiceDown},
+      {"low disk comes first", {{"x", "failed"}}, 95, true, THostState::LowDisk},
+      {"memory at the threshold", {}, 90, false, THostState::MemHigh},
+      {"memory just below", {}, 89.99f, false, THostState::Ok},
+      {"a service down before memory", {{"x", "stopped"}}, 99, false, THostState::ServiceDown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    THostStatus host;
+    host.FileHost = "pc01";
+    host.HasReport = true;
+    host.Latest.Services = c.services;
+    host.Latest.MemUsed = c.mem;
+    if (c.alert) host.Latest.Alert = "Low disk space";
+    EXPECT_EQ(Classify(host, TStateRules{}), c.state);
+  }
+  TStateCounts counts;
+  counts.Add(THostState::ServiceDown);
+  counts.Add(THostState::MemHigh);
+  EXPECT_EQ(StateSummary(counts),
+            "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
+  EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
+}
+
 }  // namespace

@@ -32,6 +32,21 @@ std::string CpuText(const std::optional<double>& load) {
   return load ? FormatFixed(*load, 2) + "%" : "-";
 }
 
+std::string MemoryText(const TReport& report) {
+  if (!report.MemUsed) return "-";
+  std::string text = FormatFixed(*report.MemUsed, 2) + "%";
+  if (report.SwapUsed) text += " swap " + FormatFixed(*report.SwapUsed, 2) + "%";
+  return text;
+}
+
+std::string ServicesDownText(const TReport& report) {
+  std::string text;
+  for (const TServiceReading& service : ServicesDown(report)) {
+    text += (text.empty() ? "" : ", ") + service.Name + " " + service.State;
+  }
+  return text;
+}
+
 std::string VolumeText(const TVolumeReading& volume) {
   std::string text(1, volume.Letter);
   if (volume.InGigabytes) {
@@ -59,6 +74,8 @@ std::string HostNote(const THostStatus& host) {
            (host.MaintenanceReason.empty() ? "" : ": " + host.MaintenanceReason);
   }
   std::string note = host.Latest.Alert.value_or("");
+  const std::string down = ServicesDownText(host.Latest);
+  if (!down.empty()) note += (note.empty() ? "" : "; ") + std::string("services: ") + down;
   if (host.State == THostState::Unverified && host.Latest.TlsName) {
     note += (note.empty() ? "" : "; ") + std::string("certificate: ") + *host.Latest.TlsName;
   }

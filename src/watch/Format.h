@@ -19,6 +19,13 @@ std::string FormatAge(int64_t ms);
 // "12.35%", or "-" when the report carried no load.
 std::string CpuText(const std::optional<double>& load);
 
+// "41.20%", "41.20% swap 3.00%", or "-" when the report carried no memory figures.
+std::string MemoryText(const TReport& report);
+
+// The watched services not running: "cron stopped, ssh missing" (the sender's text: a sink
+// escapes it); empty when every one runs.
+std::string ServicesDownText(const TReport& report);
+
 // "C 45.00%" or "C 45/100 GB", as the volume was reported.
 std::string VolumeText(const TVolumeReading& volume);
 

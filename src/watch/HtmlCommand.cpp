@@ -22,11 +22,12 @@ th{text-align:left;font-weight:600;color:#5a6172;border-bottom:2px solid #d5d8e0
 td{border-bottom:1px solid #e6e8ee;padding:4px 8px;vertical-align:middle;white-space:nowrap;
 overflow:hidden;text-overflow:ellipsis}
 th.host{width:16%}th.state{width:100px}th.last{width:90px}th.clock{width:96px}th.cpu{width:190px}
-th.vols{width:30%}
+th.mem{width:130px}th.vols{width:30%}
 .badge{display:inline-block;min-width:66px;text-align:center;padding:2px 6px;border-radius:4px;
 color:#fff;font-size:12px;font-weight:700}
 .UNVERIFIED{background:#37474f}.SILENT{background:#7b1fa2}.UNREADABLE{background:#6d4c41}
 .LOWDISK{background:#c62828}.CLOCKSKEW{background:#ad6800}.CPUHIGH{background:#e08a00}
+.SERVICEDOWN{background:#b71c1c}.MEMHIGH{background:#c77800}
 .MAINTENANCE{background:#1565c0}.OK{background:#2e7d32}
 tr.trouble td:first-child{border-left:4px solid #c62828}
 .host{font-weight:600}
@@ -111,8 +112,9 @@ void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTren
   page.Markup("</span>");
 }
 
+// `memory`: the fleet's reports carry memory figures, and the page has their column.
 void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend,
-             double low_percent) {
+             double low_percent, bool memory) {
   const std::optional<int64_t> offset = ClockOffsetMs(host);
   if (NeedsAttention(host.State)) {
     page.Markup("<tr class=\"trouble\">");
@@ -136,6 +138,7 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
   page.Markup(" <span class=\"now\">")
       .Text(CpuText(host.Latest.CpuLoad))
       .Markup("</span></td><td>");
+  if (memory) page.Text(MemoryText(host.Latest)).Markup("</td><td>");
   for (const TVolumeReading& volume : host.Latest.Volumes) {
     VolumeCell(page, volume, trend, low_percent);
   }
@@ -170,7 +173,11 @@ void Header(THtmlWriter& page, const TFleet& fleet, const TStateCounts& counts,
 }
 
 // The rows for hosts that are counted but not listed.
-void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
+void UnlistedRows(THtmlWriter& page, const TFleet& fleet, bool memory) {
+  const auto row = [&page, memory]() -> THtmlWriter& {
+    if (memory) return page.Markup("<tr class=\"more\"><td colspan=\"8\">");
+    return page.Markup("<tr class=\"more\"><td colspan=\"7\">");
+  };
   const int64_t ok = fleet.Unlisted[THostState::Ok];
   const int64_t planned = fleet.Unlisted[THostState::Maintenance];
   const std::pair<int64_t, const char*> rows[] = {
@@ -182,7 +189,7 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     if (rows[i].first == 0) continue;
-    page.Markup("<tr class=\"more\"><td colspan=\"7\">")
+    row()
         .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + rows[i].second)
         .Markup("</td></tr>\n");
   }
@@ -193,6 +200,7 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet) {
 void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& trends,
                const THtmlOptions& options, TTextOut& out) {
   const TStateCounts counts = CountStates(fleet);
+  const bool memory = AnyMemoryFigures(fleet);
   THtmlWriter page(out);
   page.Markup(
           "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -206,15 +214,19 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
           "<th class=\"last\">Last report</th><th class=\"clock\">Clock</th>"
           "<th class=\"cpu\">CPU, last ")
       .Text(std::to_string(options.Hours))
-      .Markup(
-          " h</th><th class=\"vols\">Volumes (free, change in the window)</th><th>Alert</th>"
-          "</tr></thead>"
-          "<tbody>\n");
+      .Markup(" h</th>");
+  if (memory) page.Markup("<th class=\"mem\">Memory</th>");
+  page.Markup(
+      "<th class=\"vols\">Volumes (free, change in the "
+      "window)</th><th>Alert</th>"
+      "</tr></thead>"
+      "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
     const auto trend = trends.find(host.FileHost);
-    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent);
+    HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent,
+            memory);
   }
-  UnlistedRows(page, fleet);
+  UnlistedRows(page, fleet, memory);
   page.Markup("</tbody></table>\n<footer>")
       .Text(StateSummary(counts) + RetiredSummary(fleet) + "; " + SkipSummary(fleet.Skipped) +
             ". Made by vitalcaster-watch.")

@@ -76,6 +76,22 @@ TEST(HtmlCommand, HostileTextStaysText) {
   EXPECT_NE(page.find(">inv\\xff</td>"), std::string::npos);
 }
 
+// A stopped service is named in the row as text, whatever its name holds; memory has a cell.
+TEST(HtmlCommand, ServicesDownAndMemory) {
+  TFleet fleet = PageFleet();
+  fleet.Hosts[1].State = THostState::ServiceDown;
+  fleet.Hosts[1].Latest.MemUsed = 41.2f;
+  fleet.Hosts[1].Latest.Services = {{"cron", "running"},
+                                    {"<img src=x onerror=alert(1)>", "stopped"}};
+  const std::string page = RenderHtml(fleet, {}, THtmlOptions{});
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_NE(page.find(">services: &lt;img src=x onerror=alert(1)&gt; stopped</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"badge SERVICEDOWN\">SERVICE DOWN</span>"), std::string::npos);
+  EXPECT_NE(page.find("<td>41.20%</td>"), std::string::npos);
+  EXPECT_NE(page.find(".SERVICEDOWN{"), std::string::npos);  // the badge has its colour
+}
+
 // Only the hosts needing attention are listed, up to the limit; the rest are counted.
 TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
   TTempFolder folder;

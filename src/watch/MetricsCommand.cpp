@@ -23,6 +23,7 @@ struct THostMetric {
   const char* Name;
   const char* Help;
   TValue (*Value)(const THostStatus& host);
+  bool Memory = false;  // written only for a fleet whose reports carry memory figures
 };
 
 struct TVolumeMetric {
@@ -37,6 +38,19 @@ const THostMetric kHostMetrics[] = {
        if (!h.Latest.CpuLoad) return std::nullopt;
        return FormatFixed(*h.Latest.CpuLoad, 2);
      }},
+    {"vitalcaster_memory_used_percent", "Physical memory in use in the newest report, percent.",
+     [](const THostStatus& h) -> TValue {
+       if (!h.Latest.MemUsed) return std::nullopt;
+       return FormatFixed(*h.Latest.MemUsed, 2);
+     },
+     true},
+    {"vitalcaster_swap_used_percent",
+     "Swap in use (Windows: commit charge of the commit limit) in the newest report, percent.",
+     [](const THostStatus& h) -> TValue {
+       if (!h.Latest.SwapUsed) return std::nullopt;
+       return FormatFixed(*h.Latest.SwapUsed, 2);
+     },
+     true},
     {"vitalcaster_low_disk_alert", "1 when the newest report carried the low disk alert.",
      [](const THostStatus& h) -> TValue {
        if (!h.HasReport) return std::nullopt;
@@ -100,13 +114,40 @@ std::string StateLabel(THostState state) {
   return label;
 }
 
+// A service's state in the StateSet shape: one series per state the agent names, 1 for the
+// one the newest report gave, 0 for the others; a state word of the manager's own is "other".
+void WriteServiceStates(const TFleet& fleet, const std::vector<std::string>& labels,
+                        TTextOut& out) {
+  if (!AnyWatchedServices(fleet)) return;
+  static constexpr std::string_view kServiceStates[] = {"running", "stopped", "missing", "unknown",
+                                                        "other"};
+  Heading(out, "vitalcaster_service_state",
+          "1 for a watched service's state in the newest report, 0 for the other states.");
+  for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+    for (const TServiceReading& service : fleet.Hosts[i].Latest.Services) {
+      const auto named =
+          std::find(std::begin(kServiceStates), std::end(kServiceStates) - 1, service.State);
+      const std::string series =
+          "vitalcaster_service_state{" + labels[i] + ",service=\"" + LabelValue(service.Name);
+      for (const std::string_view state : kServiceStates) {
+        const bool current =
+            named != std::end(kServiceStates) - 1 ? state == *named : state == "other";
+        out.Write(series + "\",state=\"" + std::string(state) + "\"} " + (current ? "1" : "0") +
+                  "\n");
+      }
+    }
+  }
+}
+
 void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
+  const bool memory = AnyMemoryFigures(fleet);
   std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
+    if (metric.Memory && !memory) continue;
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       const TValue value = metric.Value(fleet.Hosts[i]);
@@ -127,6 +168,7 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
       out.Write(line.append(current ? "1\n" : "0\n"));
     }
   }
+  WriteServiceStates(fleet, labels, out);
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(out, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {

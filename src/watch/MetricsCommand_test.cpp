@@ -7,8 +7,8 @@ namespace {
 // The state set of one host: every state, 1 for `current` only.
 std::string StateSet(const std::string& label, const std::string& current) {
   std::string lines;
-  for (const char* state : {"unverified", "silent", "unreadable", "low_disk", "clock_skew",
-                            "cpu_high", "maintenance", "ok"}) {
+  for (const char* state : {"unverified", "silent", "unreadable", "low_disk", "service_down",
+                            "clock_skew", "cpu_high", "mem_high", "maintenance", "ok"}) {
     lines += "vitalcaster_host_state{host=\"" + label + "\",state=\"" + state + "\"} " +
              (state == current ? "1" : "0") + "\n";
   }
@@ -134,6 +134,41 @@ TEST(MetricsCommand, EveryHostItsOwnLabel) {
     EXPECT_NE(text.find("vitalcaster_host_silent" + std::string(label)), std::string::npos)
         << label;
   }
+}
+
+// Memory as percentage gauges; each watched service in the StateSet shape, its name escaped.
+TEST(MetricsCommand, MemoryAndServiceStates) {
+  TFleet fleet;
+  THostStatus pc01;
+  pc01.FileHost = "PC01";
+  pc01.State = THostState::ServiceDown;
+  pc01.HasReport = true;
+  pc01.Latest.MemUsed = 41.2f;
+  pc01.Latest.Services = {{"cron", "running"}, {"we\"ird\\\n", "failed"}};
+  fleet.Hosts = {pc01};
+  const std::string metrics = FormatMetrics(fleet);
+  for (const char* series : {
+           "vitalcaster_memory_used_percent{host=\"PC01\"} 41.20\n",
+           "vitalcaster_service_state{host=\"PC01\",service=\"cron\",state=\"running\"} 1\n",
+           "vitalcaster_service_state{host=\"PC01\",service=\"cron\",state=\"stopped\"} 0\n",
+           "vitalcaster_service_state{host=\"PC01\",service=\"cron\",state=\"other\"} 0\n",
+           "vitalcaster_service_state{host=\"PC01\",service=\"we\\\"ird\\\\\\\\\\\\x0a\",state="
+           "\"other\"} "
+           "1\n",
+           "vitalcaster_service_state{host=\"PC01\",service=\"we\\\"ird\\\\\\\\\\\\x0a\",state="
+           "\"running\"}"
+           " 0\n",
+           "vitalcaster_host_state{host=\"PC01\",state=\"service_down\"} 1\n",
+       }) {
+    EXPECT_NE(metrics.find(series), std::string::npos) << series << metrics;
+  }
+  EXPECT_EQ(metrics.find("vitalcaster_swap_used_percent{"), std::string::npos);
+  size_t series = 0;
+  for (size_t at = 0; (at = metrics.find("\nvitalcaster_service_state{", at)) != std::string::npos;
+       ++at) {
+    ++series;
+  }
+  EXPECT_EQ(series, 10u);  // five states for each of the two services
 }
 
 }  // namespace

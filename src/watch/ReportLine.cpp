@@ -53,6 +53,29 @@ std::optional<std::string_view> StringValue(od::value value) {
   return text;
 }
 
+void ReadMemoryMember(std::string_view key, od::value value, TReport& report) {
+  const auto text = StringValue(value);
+  std::optional<double> share = text ? ParsePercentText(*text) : std::nullopt;
+  if (share && !InPercentRange(*share)) share.reset();
+  if (!share) {
+    ++report.BadValues;
+    return;
+  }
+  (key == "memUsed" ? report.MemUsed : report.SwapUsed) = static_cast<float>(*share);
+}
+
+// The name is kept as sent, cut to a bound; every sink escapes it.
+void ReadServiceMember(std::string_view name, od::value value, TReport& report) {
+  const auto text = StringValue(value);
+  if (!text || text->empty()) {
+    ++report.BadValues;
+    return;
+  }
+  if (report.Services.size() >= kMaxServices) return;
+  report.Services.push_back({std::string(name.substr(0, kMaxServiceNameBytes)),
+                             std::string(text->substr(0, kMaxServiceStateBytes))});
+}
+
 void ReadReportMember(std::string_view key, od::value value, TReportFields fields,
                       TReport& report) {
   if (key == "cpuLoad") {
@@ -60,6 +83,10 @@ void ReadReportMember(std::string_view key, od::value value, TReportFields field
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
     if (report.CpuLoad && !InPercentRange(*report.CpuLoad)) report.CpuLoad.reset();
     if (!report.CpuLoad) ++report.BadValues;
+  } else if ((key == "memUsed" || key == "swapUsed") && fields == TReportFields::All) {
+    ReadMemoryMember(key, value, report);
+  } else if (key.size() > 4 && key.substr(0, 4) == "svc_" && fields == TReportFields::All) {
+    ReadServiceMember(key.substr(4), value, report);
   } else if (key == "alert" && fields == TReportFields::All) {
     const auto text = StringValue(value);
     if (text) {

@@ -25,17 +25,35 @@ struct TVolumeReading {
   bool operator==(const TVolumeReading&) const = default;
 };
 
+// A watched service's entry: "svc_cron":"running". Name and state are the sender's text.
+struct TServiceReading {
+  std::string Name;   // at most kMaxServiceNameBytes
+  std::string State;  // "running", "stopped", "missing", "unknown" or the manager's own word
+
+  bool Running() const { return State == "running"; }
+  bool operator==(const TServiceReading&) const = default;
+};
+
+// What a report may hold of its services; more, or longer texts, are cut (the agent sends at
+// most 16, each name at most 36 octets).
+inline constexpr size_t kMaxServices = 16;
+inline constexpr size_t kMaxServiceNameBytes = 64;
+inline constexpr size_t kMaxServiceStateBytes = 16;
+
 // What one report said. Members the sender left out stay empty: an alert-only report has no
 // CPU load and no volumes, a "Host is alive"-only report has nothing but its time and host.
 struct TReport {
   int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC: the sender's clock
   std::optional<int64_t> ReceivedMs;  // "received": when the receiver got it, by its own clock
   bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
-  std::optional<std::string> TlsName;   // "tls_cn": the client certificate's common name
-  std::string SenderHost;               // "host": the name the sender wrote into its report
-  std::optional<double> CpuLoad;        // percent
-  std::vector<TVolumeReading> Volumes;  // in the order of the line
-  std::optional<std::string> Alert;     // "Low disk space"
+  std::optional<std::string> TlsName;     // "tls_cn": the client certificate's common name
+  std::string SenderHost;                 // "host": the name the sender wrote into its report
+  std::optional<double> CpuLoad;          // percent
+  std::vector<TVolumeReading> Volumes;    // in the order of the line
+  std::optional<std::string> Alert;       // "Low disk space"
+  std::optional<float> MemUsed;           // "memUsed": physical memory in use, percent
+  std::optional<float> SwapUsed;          // "swapUsed": swap (Windows: commit charge), percent
+  std::vector<TServiceReading> Services;  // "svc_NAME", in the order of the line; none: empty
   int BadValues = 0;  // report members ours by name whose value could not be read (left out)
 };
 

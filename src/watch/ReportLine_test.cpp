@@ -231,4 +231,35 @@ TEST(ReportLine, VolumeTexts) {
   }
 }
 
+// Memory and watched services, in both forms; a service name is the sender's text, kept (cut to a
+// bound) for the sinks to escape; unreadable values are left out and counted.
+TEST(ReportLine, MemoryAndServices) {
+  const std::string line =
+      R"({"time":"2026-12-14T07:28:46.123Z","host":"PC01","sd":"-","msg":"",)"
+      R"("report":{"memUsed":"41,20%","swapUsed":"3.00%","svc_cron":"running",)"
+      R"("svc_we\"ird<b>":"stopped","svc_x":"missing","svc_":"running"}})";
+  const TReport report = MustParse(line);
+  ASSERT_TRUE(report.MemUsed && report.SwapUsed);
+  EXPECT_FLOAT_EQ(*report.MemUsed, 41.2f);
+  EXPECT_FLOAT_EQ(*report.SwapUsed, 3.0f);
+  const std::vector<TServiceReading> expected = {
+      {"cron", "running"}, {"we\"ird<b>", "stopped"}, {"x", "missing"}};
+  EXPECT_EQ(report.Services, expected);  // "svc_" alone names no service
+  EXPECT_EQ(report.BadValues, 0);
+
+  const TReport bad =
+      MustParse(R"({"time":"2026-12-14T07:28:46.123Z","host":"PC01","sd":"-","msg":"",)"
+                R"("report":{"memUsed":"140%","swapUsed":7,"svc_a":"","svc_b":1}})");
+  EXPECT_FALSE(bad.MemUsed || bad.SwapUsed);
+  EXPECT_TRUE(bad.Services.empty());
+  EXPECT_EQ(bad.BadValues, 4);
+
+  std::string many = R"({"time":"2026-12-14T07:28:46.123Z","host":"PC01","report":{)";
+  for (int i = 0; i < 20; ++i)
+    many += (i ? "," : "") + ("\"svc_" + std::string(100, 'a' + i) + "\":\"stopped\"");
+  const TReport bounded = MustParse(many + "}}");
+  ASSERT_EQ(bounded.Services.size(), kMaxServices);
+  EXPECT_EQ(bounded.Services[15].Name, std::string(kMaxServiceNameBytes, 'p'));
+}
+
 }  // namespace

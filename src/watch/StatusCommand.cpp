@@ -21,9 +21,11 @@ std::string_view StateColour(THostState state) {
     case THostState::Unreadable:
       return "\033[35m";
     case THostState::LowDisk:
+    case THostState::ServiceDown:
       return "\033[31m";
     case THostState::ClockSkew:
     case THostState::CpuHigh:
+    case THostState::MemHigh:
       return "\033[33m";
     case THostState::Maintenance:
       return "\033[34m";
@@ -33,9 +35,10 @@ std::string_view StateColour(THostState state) {
   return "\033[32m";
 }
 
-constexpr size_t kColumns = 7;
+constexpr size_t kColumns = 8;
 using TRow = std::array<std::string, kColumns>;
 constexpr size_t kStateColumn = 1;
+constexpr size_t kMemoryColumn = 5;  // only for a fleet whose reports carry memory figures
 
 TRow HostRow(const THostStatus& host) {
   std::string volumes;
@@ -49,15 +52,17 @@ TRow HostRow(const THostStatus& host) {
           host.HasReport ? FormatAge(host.AgeMs) : "never",
           offset ? ClockOffsetText(*offset) : "-",
           CpuText(host.Latest.CpuLoad),
+          MemoryText(host.Latest),
           volumes.empty() ? "-" : volumes,
           TerminalText(HostNote(host))};
 }
 
 void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
-              std::string_view colour) {
+              std::string_view colour, bool memory) {
   thread_local std::string line;  // one buffer for every row
   line.clear();
   for (size_t i = 0; i < row.size(); ++i) {
+    if (i == kMemoryColumn && !memory) continue;
     const size_t width = CharacterCount(row[i]);
     if (i == kStateColumn && !colour.empty()) {
       line.append(colour).append(row[i]).append("\033[0m");
@@ -74,7 +79,8 @@ void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>
 }  // namespace
 
 void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
-  const TRow heading = {"HOST", "STATE", "LAST", "CLOCK", "CPU", "VOLUMES (free)", "ALERT"};
+  const TRow heading = {"HOST", "STATE",  "LAST",           "CLOCK",
+                        "CPU",  "MEMORY", "VOLUMES (free)", "ALERT"};
   std::array<size_t, kColumns> widths{};
   for (size_t i = 0; i < kColumns; ++i) widths[i] = heading[i].size();
   // Two passes over the hosts (widths, then rows): the rows are never all in memory.
@@ -85,9 +91,10 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
   if (fleet.Hosts.empty() && fleet.Retired == 0) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
   } else {
-    WriteRow(out, heading, widths, "");
+    const bool memory = AnyMemoryFigures(fleet);
+    WriteRow(out, heading, widths, "", memory);
     for (const THostStatus& host : fleet.Hosts) {
-      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "");
+      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "", memory);
     }
   }
   const TStateCounts counts = CountStates(fleet);

@@ -89,4 +89,24 @@ TEST(StatusCommand, NoHosts) {
             "skipped\n");
 }
 
+// The memory column comes with the first host that reports memory; a stopped service is named
+// in the note, as terminal-safe text.
+TEST(StatusCommand, MemoryAndServicesDown) {
+  TFleet fleet;
+  THostStatus host;
+  host.FileHost = "pc01";
+  host.State = THostState::ServiceDown;
+  host.HasReport = true;
+  host.AgeMs = 5'000;
+  host.Latest.MemUsed = 41.2f;
+  host.Latest.SwapUsed = 3.0f;
+  host.Latest.Services = {{"cron", "running"}, {"s\033[2Jx", "stopped"}};
+  fleet.Hosts = {host};
+  EXPECT_EQ(FormatStatus(fleet, false),
+            "HOST  STATE         LAST  CLOCK  CPU  MEMORY             VOLUMES (free)  ALERT\n"
+            "pc01  SERVICE DOWN  5s    -      -    41.20% swap 3.00%  -               "
+            "services: s\\x1b[2Jx stopped\n"
+            "1 host: 0 silent, 0 low disk, 1 service down, 0 cpu high, 0 ok; no lines skipped\n");
+}
+
 }  // namespace

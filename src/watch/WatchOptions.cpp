@@ -65,6 +65,11 @@ const TOptionEntry kOptions[] = {
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.States.CpuHighPercent);
      }},
+    {"--mem-high", "", "PCT", "memory in use at or above: MEM HIGH (default 90; check: WARNING)",
+     kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.States.MemHighPercent);
+     }},
     {"--max-skew", "", "DUR",
      "a sender's RFC 5424 clock off by more: CLOCK SKEW (default 5m; check: WARNING)", kDuration,
      [](std::string_view v, TWatchOptions& o) { return SetDuration(v, o.Rules.States.MaxSkewMs); }},
@@ -91,6 +96,10 @@ const TOptionEntry kOptions[] = {
     {"--cpu-critical", "", "PCT", "CPU load at or above: CRITICAL (default 98)", kPercentage,
      [](std::string_view v, TWatchOptions& o) {
        return SetPercent(v, o.Rules.CpuCriticalPercent);
+     }},
+    {"--mem-critical", "", "PCT", "memory in use at or above: CRITICAL (default 98)", kPercentage,
+     [](std::string_view v, TWatchOptions& o) {
+       return SetPercent(v, o.Rules.MemCriticalPercent);
      }},
     {"--free-critical", "", "PCT",
      "a volume's free share below: CRITICAL (default 5, or half --free-low below 10)", kPercentage,
@@ -193,6 +202,11 @@ bool ThresholdsAgree(const TWatchOptions& o, const std::vector<std::string_view>
       o.Rules.States.CpuHighPercent >= o.Rules.CpuCriticalPercent) {
     return contradiction("--cpu-high", PercentText(o.Rules.States.CpuHighPercent), "--cpu-critical",
                          PercentText(o.Rules.CpuCriticalPercent), "above");
+  }
+  if (Takes(*o.Command, "--mem-critical") &&
+      o.Rules.States.MemHighPercent >= o.Rules.MemCriticalPercent) {
+    return contradiction("--mem-high", PercentText(o.Rules.States.MemHighPercent), "--mem-critical",
+                         PercentText(o.Rules.MemCriticalPercent), "above");
   }
   // Off (0) is off for both.
   if (Takes(*o.Command, "--free-critical") && o.Rules.States.FreeLowPercent > 0 &&
@@ -341,8 +355,8 @@ std::string UsageText(std::span<const TCommandEntry> commands) {
          "\nStates, in the order of attention: UNVERIFIED (a client certificate that names "
          "another host;\ncheck: CRITICAL), SILENT, UNREADABLE (a host file that cannot be read; "
          "check: UNKNOWN),\nLOW DISK (the agent's \"Low disk space\" alert, check: CRITICAL; or a "
-         "free share below\n--free-low), CLOCK SKEW, CPU HIGH, MAINTENANCE (named by the "
-         "maintenance file; "
+         "free share below\n--free-low), SERVICE DOWN (a watched service not running; check: "
+         "CRITICAL),\nCLOCK SKEW, CPU HIGH, MEM HIGH, MAINTENANCE (named by the maintenance file; "
          "needs no\nattention), OK.\n"
          "Ages are the receiver's clock: when each report arrived.\n\n"
          "Durations: 90 or 90s, 3m, 2h, 1d. Exit status: 0, 1 on an error, 2 for a usage error;\n"

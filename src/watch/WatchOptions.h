@@ -19,7 +19,9 @@ struct TCheckRules {
   TStateRules States;                  // SILENT, CPU HIGH and CLOCK SKEW start at WARNING
   int64_t SilentCriticalMs = 600'000;  // silent this long (or never reported): CRITICAL
   double CpuCriticalPercent = 98;      // a load at or above: CRITICAL
+  double MemCriticalPercent = 98;      // memory in use at or above: CRITICAL (MEM HIGH: WARNING)
   double FreeCriticalPercent = 5;      // a volume's free share below: CRITICAL
+  // SERVICE DOWN, a watched service not running, is CRITICAL.
   // LOW DISK by the agent's own alert and UNVERIFIED are always CRITICAL; UNREADABLE UNKNOWN.
 };
 

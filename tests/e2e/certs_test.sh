@@ -2,8 +2,8 @@
 # The shipped vitalcaster-certs end to end, as an administrator follows the README: the fleet's
 # CA, the server's certificate for a name and two addresses, client certificates for this host
 # and one other; then reports over mutual TLS from the real batch run into rsyslog's and
-# syslog-ng's shipped TLS receivers with exactly those files (the server by its DNS name),
-# syslog-ng filing the client certificate's name. Also what the script refuses, leaving what
+# syslog-ng's shipped TLS receivers with exactly those files, the server given by its address
+# (its IP name: no TlsServerName), syslog-ng filing the client certificate's name. Also what the script refuses, leaving what
 # exists as it was.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,7 +83,7 @@ report() {
   mkdir -p "$dir"
   cp "$VC_BIN" "$dir/vitalcaster"
   vc_write_settings "$dir/vitalcaster.ini" "SyslogServerPort=$2" "Transport=tls" \
-    "TlsServerName=logs.vc.test" "TlsCaFile=$fleet/ca.pem" "TlsClientCert=$fleet/$3.p12"
+    "TlsCaFile=$fleet/ca.pem" "TlsClientCert=$fleet/$3.p12"
   "$dir/vitalcaster" run 2>&1 | tr -d '\r'
 }
 out=$(report rsyslog "$rs_tls" "$host")
@@ -98,5 +98,8 @@ if [ -n "$ng_tls" ]; then
   vc_wait_reports "$work/ng/log" 1 10 || fail "syslog-ng filed no report"
   grep -q "\"tls_cn\":\"$host\"" "$work/ng/log/$host.log" ||
     fail "syslog-ng filed no tls_cn $host: $(cat "$work/ng/log/$host.log" 2>/dev/null)"
+  # The TLS destination made that file: for the group adm, as the UDP one makes its files.
+  [ "$(stat -c '%U:%G %a' "$work/ng/log/$host.log")" = "root:adm 640" ] ||
+    fail "syslog-ng's TLS file is $(stat -c '%U:%G %a' "$work/ng/log/$host.log"), not root:adm 640"
 fi
 finish "vitalcaster-certs: CA, server (logs.vc.test, 127.0.0.1, ::1) and client certificates; reports over mutual TLS into rsyslog and syslog-ng with them; refusals replace nothing"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows .zip: exactly the program, the sample settings, the Task Scheduler command and the
 # README in one folder; the sample renamed to vitalcaster.ini (only its port changed, to a
-# private rsyslog on loopback) makes the unpacked vitalcaster.exe send a report under Wine.
+# private rsyslog on loopback) makes the unpacked vitalcaster.exe send a report under Wine; the
+# Task Scheduler command registers the event log source for the unpacked program.
 set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_WIN_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/receivers.sh"
@@ -51,4 +52,17 @@ settings_from_sample "$folder/vitalcaster.ini.sample" "$folder/vitalcaster.ini"
 "$VC_SOURCE_DIR/tools/wine-run" "$folder/vitalcaster.exe" run >"$work/run.out" 2>&1 ||
   fail "vitalcaster.exe run exited with $?"
 vc_wait_reports "$logs" 2 30 || fail "no report from the unpacked vitalcaster.exe reached rsyslog"
-finish "zip: four files in $top; the unpacked program reported with the sample settings"
+
+# The task command also registers the event log source for the folder's program (Wine's
+# schtasks makes no task from /SC, so only the source shows here).
+"$VC_SOURCE_DIR/tools/wine-run" cmd /c "Z:$(tr / '\\' <<<"$folder/vitalcaster-task.cmd")" \
+  >"$work/task.out" 2>&1 || true
+source_values=$("$VC_SOURCE_DIR/tools/wine-run" reg query \
+  'HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Vitalcaster' 2>/dev/null |
+  tr -d '\r' | awk 'NF >= 3 && $2 ~ /^REG_/ { $1 = $1; print }' | sort)
+expected_values=$(printf '%s\n' \
+  "EventMessageFile REG_EXPAND_SZ Z:$(tr / '\\' <<<"$folder/vitalcaster.exe")" \
+  'TypesSupported REG_DWORD 0x7')
+[ "$source_values" = "$expected_values" ] ||
+  fail "vitalcaster-task.cmd registered the event source as: '$source_values'"
+finish "zip: four files in $top; the unpacked program reported with the sample settings; its task command registers the event source"

@@ -123,9 +123,13 @@ group_certificates() {
   tls_serve future future
   tls_serve othernames othernames
   tls_serve address address --no-sni
-  tls_serve address6 address --no-sni --bind ::1
+  # IPv6 loopback may be switched off on the machine: then that case is left out, and said.
+  local v6=1
+  "$PYTHON" -c 'import socket; socket.socket(socket.AF_INET6).bind(("::1", 0))' 2>/dev/null || v6=0
+  [ "$v6" -eq 0 ] || tls_serve address6 address --no-sni --bind ::1
   tls_serve addressname address
   tls_serve dnsaddress dnsaddress
+  tls_serve cnonly cnonly
   tls_serve clientonly clientonly
   tls_serve rsa1024 rsa1024
   tls_serve sha1 sha1
@@ -139,8 +143,13 @@ group_certificates() {
     "name mismatch: not for logs.vc.test ($(shown_pin othernames))" $l "${trusted[@]}"
   run "address entries, server given as an IPv4 address" "${port[address]}" delivered $l \
     "Transport=tls" "TlsCaFile=$certs/ca.pem"
-  run "address entries, server given as an IPv6 address" "${port[address6]}" delivered "[::1]" \
-    "Transport=tls" "TlsCaFile=$certs/ca.pem"
+  if [ "$v6" -eq 1 ]; then
+    run "address entries, server given as an IPv6 address" "${port[address6]}" delivered \
+      "[::1]" "Transport=tls" "TlsCaFile=$certs/ca.pem"
+    received address6 || fail "address6: the delivered report did not arrive"
+  else
+    echo "no IPv6 loopback here: the IPv6 address case is left out"
+  fi
   run "address entries only: the common name does not count" "${port[addressname]}" \
     "name mismatch: not for logs.vc.test ($(shown_pin address))" $l "${trusted[@]}"
   run "address entries, another address" "${port[address]}" \
@@ -149,6 +158,8 @@ group_certificates() {
   run "a DNS name that reads as the address" "${port[dnsaddress]}" \
     "name mismatch: not for 127.0.0.1 ($(shown_pin dnsaddress))" $l "Transport=tls" \
     "TlsCaFile=$certs/ca.pem"
+  run "the common name of a certificate without alternative names" "${port[cnonly]}" delivered \
+    $l "${trusted[@]}"
   run "a certificate for clients only" "${port[clientonly]}" \
     "certificate not for servers ($(shown_pin clientonly))" $l "${trusted[@]}"
   run "an RSA key of 1024 bits" "${port[rsa1024]}" \
@@ -165,7 +176,7 @@ group_certificates() {
   for name in future othernames dnsaddress clientonly rsa1024 sha1; do
     ! received "$name" || fail "$name: a refused server received the report"
   done
-  received address && received address6 && received chained ||
+  received address && received chained && received cnonly ||
     fail "a delivered report did not arrive"
 }
 

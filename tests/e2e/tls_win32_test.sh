@@ -23,6 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/wait.sh"
 command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed" >&2; exit 77; }
 win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
 if [ ! -f "$win_exe" ] || [ ! -x /usr/lib/wine/wineserver ]; then
@@ -36,6 +37,7 @@ cleanup() {
   vc_stop_receivers
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   [ ! -s "$work/holder.pid" ] || kill $(cat "$work/holder.pid") 2>/dev/null || true
+  [ ! -s "$work/servers.pids" ] || kill $(cat "$work/servers.pids") 2>/dev/null || true
   [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -185,6 +187,161 @@ vc_wait_listening "$late"
 tls_port[late]=$late
 deliver "TLS 1.2 server that closes after its handshake, over a slow link" late \
   "connection lost: closed by the server" "TlsPinSha256=$(cat "$certs/server.sha256")"
+
+# The hostile servers and files of tls_hostile_test.sh (lib/hostile_server.py), against the
+# Windows build: the same lines where Wine lets it show them. Their certificates are made by a CA
+# of RSA keys, with RSA keys: Wine's crypt32 cannot check an ECDSA signature with SHA-1 at all.
+# Beside them, names with a NUL byte inside (lib/make_cert.py).
+hostile=$work/hostile
+mkdir -p "$hostile"
+"$PYTHON" "$here/lib/make_cert.py" "$hostile/ca" self --cn "VC Hostile CA" --ca --rsa 2048
+VC_HOSTILE_KEY_TYPE="--key-type=rsa --bits=2048" vc_make_hostile_certs "$hostile"
+nul='logs.vc.test\0.evil.test'
+"$PYTHON" "$here/lib/make_cert.py" "$hostile/nul" "$hostile/ca" --cn "$nul" --dns "$nul" --rsa 2048
+"$PYTHON" "$here/lib/make_cert.py" "$hostile/nulcn" "$hostile/ca" --cn "$nul" --rsa 2048
+: >"$work/servers.pids"
+declare -A port
+serve() { vc_hostile_serve "$work" "$@" || fail "$1: the server did not start"; }
+tls_serve() {
+  local name=$1 cert=$2
+  shift 2
+  serve "$name" tls --chain "$hostile/$cert.pem" --key "$hostile/$cert.key" "$@"
+}
+hostile_pin() { vc_shown_pin "$hostile/$1.sha256"; }
+received() { [ -s "$work/$1.received" ]; }
+
+# hostile CASE SERVER EXPECTED HOST KEY=VALUE...: one batch run under Wine against port[SERVER]
+# of HOST; EXPECTED as for deliver.
+hostile() {
+  local name=$1 server=$2 expected=$3 host=$4 to=${port[$2]}
+  shift 4
+  local dir=$work/hostile-${name//[^a-zA-Z0-9]/-} shown=$host
+  [[ $host == *:* ]] && shown="[$host]"
+  mkdir -p "$dir"
+  cp "$win_exe" "$dir/vitalcaster.exe"
+  { echo "[Config]"; echo "SyslogServerIp=$host"; echo "SyslogServerPort=$to"
+    printf '%s\n' "$@"; } | sed 's/$/\r/' >"$dir/vitalcaster.ini"
+  local out want=""
+  out=$(timeout 20 "$VC_SOURCE_DIR/tools/wine-run" "$dir/vitalcaster.exe" run 2>/dev/null |
+    tr -d '\r') || fail "$name: exit code $?"
+  [ "$expected" = delivered ] || want="Error sending to $shown:$to: $expected"
+  [ "$out" = "$want" ] || fail "$name: printed '$out', expected '$want'"
+  rows+=("| $name | $server | ${out:-(nothing: delivered)} |")
+}
+
+for name in future othernames dnsaddress clientonly rsa1024 sha1 nul nulcn; do
+  tls_serve "$name" "$name"
+done
+tls_serve address address --no-sni
+tls_serve address6 address --no-sni --bind ::1
+tls_serve addressname address
+serve chained tls --chain "$hostile/chained-send.pem" --key "$hostile/chained.key"
+serve sni tls --chain "$certs/server.pem" --key "$certs/server.key" --sni logs.vc.test
+serve old tls --chain "$certs/server.pem" --key "$certs/server.key" --versions 1.0-1.1
+serve mutual12 tls --chain "$certs/server.pem" --key "$certs/server.key" --versions 1.2-1.2 \
+  --client-ca "$certs/ca.pem"
+serve blackhole backlog
+serve reset tcp-reset
+serve close tcp-close
+serve silent tcp-silent
+serve counter tcp-close
+h_trusted=("Transport=tls" "TlsServerName=logs.vc.test" "TlsCaFile=$hostile/ca.pem")
+h_address=("Transport=tls" "TlsCaFile=$hostile/ca.pem")
+t_trusted=("Transport=tls" "${trusted[@]}")
+t_for_ca=("Transport=tls" "${for_ca[@]}")
+l=127.0.0.1
+hostile "leaf not yet valid" future "certificate expired ($(hostile_pin future))" $l \
+  "${h_trusted[@]}"
+hostile "leaf not yet valid, pinned" future "certificate expired ($(hostile_pin future))" $l \
+  "Transport=tls" "TlsPinSha256=$(cat "$hostile/future.sha256")"
+hostile "the name only as a URI, and as the common name" othernames \
+  "name mismatch: not for logs.vc.test ($(hostile_pin othernames))" $l "${h_trusted[@]}"
+hostile "a NUL in the DNS name and the common name" nul \
+  "name mismatch: not for logs.vc.test ($(hostile_pin nul))" $l "${h_trusted[@]}"
+hostile "a NUL in the common name, no alternative name" nulcn \
+  "name mismatch: not for logs.vc.test ($(hostile_pin nulcn))" $l "${h_trusted[@]}"
+hostile "address entries, server given as an IPv4 address" address delivered $l \
+  "${h_address[@]}"
+hostile "address entries, server given as an IPv6 address" address6 delivered ::1 \
+  "${h_address[@]}"
+hostile "address entries only: the common name does not count" addressname \
+  "name mismatch: not for logs.vc.test ($(hostile_pin address))" $l "${h_trusted[@]}"
+hostile "address entries, another address" address \
+  "name mismatch: not for 127.0.0.2 ($(hostile_pin address))" $l "${h_address[@]}" \
+  "TlsServerName=127.0.0.2"
+hostile "a DNS name that reads as the address" dnsaddress \
+  "name mismatch: not for 127.0.0.1 ($(hostile_pin dnsaddress))" $l "${h_address[@]}"
+hostile "a certificate for clients only" clientonly \
+  "certificate not for servers ($(hostile_pin clientonly))" $l "${h_trusted[@]}"
+hostile "an RSA key of 1024 bits" rsa1024 \
+  "certificate key or signature too weak: a key of 1024 bits ($(hostile_pin rsa1024))" $l \
+  "${h_trusted[@]}"
+hostile "a SHA-1 signature" sha1 \
+  "certificate key or signature too weak: a SHA-1 signature ($(hostile_pin sha1))" $l \
+  "${h_trusted[@]}"
+hostile "chain through an intermediate" chained delivered $l "${h_trusted[@]}"
+hostile "pin of the last certificate sent, not the server's own" chained \
+  "pin mismatch ($(hostile_pin chained))" $l "Transport=tls" \
+  "TlsPinSha256=$(cat "$hostile/intermediate.sha256")"
+hostile "a server that needs SNI" sni delivered $l "${t_trusted[@]}"
+# Wine's Schannel agrees on TLS 1.1 with it; Windows would offer 1.2 and 1.3 only.
+hostile "a server that offers only TLS 1.0 and 1.1" old \
+  "TLS version or cipher refused: the server chose TLS 1.1" $l "${t_trusted[@]}"
+hostile "TLS 1.2, our client certificate taken" mutual12 delivered $l "${t_for_ca[@]}" "$client"
+# Windows: "client certificate refused" (Wine gives the server's alert as SEC_E_INTERNAL_ERROR).
+hostile "TLS 1.2, our client certificate refused" mutual12 \
+  "TLS handshake failed: SEC_E_INTERNAL_ERROR (0x80090304)" $l "${t_for_ca[@]}" \
+  "TlsClientCert=$certs/stranger-rsa.p12"
+start=$SECONDS
+hostile "a connect that is never answered" blackhole "no answer in time" $l "${t_trusted[@]}"
+took=$((SECONDS - start))
+[ "$took" -le 12 ] || fail "the unanswered connect took $took s (and Wine's start)"
+# Windows: "connection lost: reset by the server" (recv fails with WSAECONNRESET); Wine's recv
+# returns 0 for the reset, as for a close, so the report counts as delivered under Wine.
+hostile "TCP server that resets after the report" reset delivered $l "Transport=tcp"
+hostile "TCP server that closes after the report" close delivered $l "Transport=tcp"
+hostile "TCP server that stays silent" silent delivered $l "Transport=tcp"
+for name in future othernames nul nulcn dnsaddress clientonly rsa1024 sha1 old; do
+  ! received "$name" || fail "$name: a refused server received the report"
+done
+for name in address address6 chained sni mutual12 reset close silent; do
+  received "$name" || fail "$name: the delivered report did not arrive"
+done
+
+# TlsCaFile and TlsClientCert that are no bounded regular file, or hold the wrong thing: a
+# settings error at once, no connection made. Wine's PKCS#12 import takes only a file with an
+# RSA key and its certificate, and says nothing more of any other: a PKCS#12 file with a
+# password, of another key, or without a certificate is "not a PKCS#12 file" under Wine
+# (Windows: "protected by a password", "key and certificate do not belong together", "no
+# certificate in it").
+mkfifo "$work/fifo"
+truncate -s $((16 * 1024 * 1024 + 1)) "$work/big.pem"
+printf '# nothing here\n' >"$work/empty.pem"
+cp "$certs/server.pem" "$work/not-p12.p12"
+certtool --to-p12 --load-privkey "$certs/client-rsa.key" --load-certificate \
+  "$certs/client-rsa.pem" --p12-name c --password secret --outder --outfile "$work/password.p12" \
+  2>/dev/null
+a="settings: TlsCaFile" p="settings: TlsClientCert"
+files=(
+  "TlsCaFile=$work/fifo|$a $work/fifo: not a regular file"
+  "TlsClientCert=$work/fifo|$p $work/fifo: not a regular file"
+  "TlsCaFile=/dev/zero|$a /dev/zero: not a regular file"
+  "TlsClientCert=$work|$p $work: not a regular file"
+  "TlsCaFile=$work/big.pem|$a $work/big.pem: larger than 16 MB"
+  "TlsClientCert=$work/big.pem|$p $work/big.pem: larger than 1 MB"
+  "TlsCaFile=$work/none.pem|$a $work/none.pem: cannot be read"
+  "TlsCaFile=$work/empty.pem|$a $work/empty.pem: no certificate in it"
+  "TlsClientCert=$work/not-p12.p12|$p $work/not-p12.p12: not a PKCS#12 file"
+  "TlsClientCert=$work/password.p12|$p $work/password.p12: not a PKCS#12 file"
+)
+for entry in "${files[@]}"; do
+  key=${entry%%|*}
+  ca=()
+  [[ $key == TlsCaFile=* ]] || ca=("TlsCaFile=$certs/ca.pem")
+  hostile "${key%%=*} ${key#*=}" counter "${entry#*|}" $l "Transport=tls" \
+    "TlsServerName=logs.vc.test" "$key" "${ca[@]}"
+done
+! received counter || fail "a settings case made a connection"
 
 # What each transport loads (Wine's own account, WINEDEBUG=+loaddll): the TLS libraries of
 # Windows only for TLS.

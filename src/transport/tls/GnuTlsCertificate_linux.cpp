@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "transport/tls/TlsFiles.h"
@@ -42,8 +43,9 @@ int ReadText(TGet get, std::string& text) {
     text.assign(size, '\0');
     result = get(text.data(), &size);
   }
+  // The size is the text's own, without a terminator: a NUL inside it stays, so a name holding
+  // one never passes for the name before it.
   text.resize(result >= 0 ? size : 0);
-  while (!text.empty() && text.back() == '\0') text.pop_back();
   return result;
 }
 
@@ -96,7 +98,10 @@ void ReadKeyUsage(const TGnuTls& gnutls, gnutls_x509_crt_t leaf, TServerCertific
     if (result == GNUTLS_E_REQUESTED_DATA_NOT_AVAILABLE) break;
     facts.HasExtendedKeyUsage = true;
     if (result < 0) continue;
-    if (oid == GNUTLS_KP_TLS_WWW_SERVER || oid == GNUTLS_KP_ANY) facts.AllowsServerAuth = true;
+    const std::string_view purpose(oid.c_str());  // up to a terminator, if one was counted
+    if (purpose == GNUTLS_KP_TLS_WWW_SERVER || purpose == GNUTLS_KP_ANY) {
+      facts.AllowsServerAuth = true;
+    }
   }
 }
 

@@ -44,6 +44,7 @@ void BindCrypt32(HMODULE crypt32, TSchannelApi& api, std::string& error) {
   Bind(crypt32, "CertGetCertificateContextProperty", api.CertGetCertificateContextProperty, error);
   Bind(crypt32, "CertFindExtension", api.CertFindExtension, error);
   Bind(crypt32, "CertVerifyTimeValidity", api.CertVerifyTimeValidity, error);
+  Bind(crypt32, "CertGetPublicKeyLength", api.CertGetPublicKeyLength, error);
   Bind(crypt32, "CryptDecodeObjectEx", api.CryptDecodeObjectEx, error);
   Bind(crypt32, "CryptHashCertificate2", api.CryptHashCertificate2, error);
   Bind(crypt32, "CertCreateCertificateChainEngine", api.CertCreateCertificateChainEngine, error);

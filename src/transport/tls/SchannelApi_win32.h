@@ -21,6 +21,7 @@ struct TSchannelApi {
   decltype(&::CertGetCertificateContextProperty) CertGetCertificateContextProperty = nullptr;
   decltype(&::CertFindExtension) CertFindExtension = nullptr;
   decltype(&::CertVerifyTimeValidity) CertVerifyTimeValidity = nullptr;
+  decltype(&::CertGetPublicKeyLength) CertGetPublicKeyLength = nullptr;
   decltype(&::CryptDecodeObjectEx) CryptDecodeObjectEx = nullptr;
   decltype(&::CryptHashCertificate2) CryptHashCertificate2 = nullptr;
   decltype(&::CertCreateCertificateChainEngine) CertCreateCertificateChainEngine = nullptr;

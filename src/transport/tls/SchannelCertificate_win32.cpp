@@ -3,15 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "system/WholeFile.h"
-#include "system/WideText.h"
 #include "transport/tls/ChainVerdict.h"
 #include "transport/tls/PemCertificates.h"
+#include "transport/tls/SubjectNames.h"
+#include "transport/tls/TlsFiles.h"
+#include "transport/tls/WeakAlgorithms.h"
 
 namespace {
-
-// A CA bundle of every public authority is about 200 KB.
-constexpr size_t kMaxCaFileBytes = size_t{16} << 20;
 
 // Chain errors that say nothing against a chain that reaches an anchor: trust itself is judged
 // by ChainVerdictOf (an anchor of TlsCaFile is no root of the machine's), revocation is not
@@ -49,51 +47,58 @@ bool ReadSha256(PCCERT_CONTEXT leaf, TSha256Digest& digest) {
          size == digest.size();
 }
 
-// The DNS names of the subject alternative name extension (RFC 5280 section 4.2.1.6).
-void ReadDnsNames(PCCERT_CONTEXT leaf, std::vector<std::string>& names) {
-  const CERT_INFO& info = *leaf->pCertInfo;
-  const CERT_EXTENSION* extension =
-      SchannelApi().CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
+std::string_view Bytes(const BYTE* data, DWORD size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+const CERT_EXTENSION* Extension(PCCERT_CONTEXT certificate, const char* oid) {
+  const CERT_INFO& info = *certificate->pCertInfo;
+  return SchannelApi().CertFindExtension(oid, info.cExtension, info.rgExtension);
+}
+
+// The names of the subject alternative name (RFC 5280 section 4.2.1.6) and the subject's
+// common names, read from their DER with their whole length (SubjectNames).
+void ReadNames(PCCERT_CONTEXT leaf, TServerCertificate& facts) {
+  const CERT_EXTENSION* alt_name = Extension(leaf, szOID_SUBJECT_ALT_NAME2);
+  if (alt_name != nullptr) {
+    ReadSubjectAltName(Bytes(alt_name->Value.pbData, alt_name->Value.cbData), facts);
+  }
+  const CERT_NAME_BLOB& subject = leaf->pCertInfo->Subject;
+  ReadCommonNames(Bytes(subject.pbData, subject.cbData), facts.CommonNames);
+}
+
+// The extended key usage (RFC 5280 section 4.2.1.12): serverAuth or any usage. One that
+// cannot be read allows nothing.
+void ReadExtendedKeyUsage(PCCERT_CONTEXT leaf, TServerCertificate& facts) {
+  const CERT_EXTENSION* extension = Extension(leaf, szOID_ENHANCED_KEY_USAGE);
   if (extension == nullptr) return;
-  CERT_ALT_NAME_INFO* raw = nullptr;
+  facts.HasExtendedKeyUsage = true;
+  CERT_ENHKEY_USAGE* raw = nullptr;
   DWORD size = 0;
-  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME,
+  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE,
                                          extension->Value.pbData, extension->Value.cbData,
                                          CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw, &size)) {
     return;
   }
-  const TLocalMemory<CERT_ALT_NAME_INFO> alternatives(raw);
-  for (DWORD i = 0; i < alternatives->cAltEntry; ++i) {
-    const CERT_ALT_NAME_ENTRY& entry = alternatives->rgAltEntry[i];
-    if (entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME && entry.pwszDNSName != nullptr) {
-      names.push_back(WideToUtf8(entry.pwszDNSName));
-    }
+  const TLocalMemory<CERT_ENHKEY_USAGE> usage(raw);
+  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
+    const std::string_view oid = usage->rgpszUsageIdentifier[i];
+    if (oid == szOID_PKIX_KP_SERVER_AUTH || oid == "2.5.29.37.0") facts.AllowsServerAuth = true;
   }
 }
 
-// Every common name of the subject, in the order of its relative names.
-void ReadCommonNames(PCCERT_CONTEXT leaf, std::vector<std::string>& names) {
-  const CERT_NAME_BLOB& subject = leaf->pCertInfo->Subject;
-  CERT_NAME_INFO* raw = nullptr;
-  DWORD size = 0;
-  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, subject.pbData,
-                                         subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw,
-                                         &size)) {
-    return;
+// The strength of one certificate below the trust anchor: its RSA or DSA key's bits, and the
+// digest of the signature that its issuer made on it.
+void CountStrength(PCCERT_CONTEXT certificate, TServerCertificate& facts) {
+  const CERT_INFO& info = *certificate->pCertInfo;
+  if (IsWeakSignatureAlgorithm(info.SignatureAlgorithm.pszObjId)) {
+    facts.WeakSignatureBelowAnchor = true;
   }
-  const TLocalMemory<CERT_NAME_INFO> name(raw);
-  for (DWORD i = 0; i < name->cRDN; ++i) {
-    const CERT_RDN& relative = name->rgRDN[i];
-    for (DWORD j = 0; j < relative.cRDNAttr; ++j) {
-      const CERT_RDN_ATTR& attribute = relative.rgRDNAttr[j];
-      if (std::strcmp(attribute.pszObjId, szOID_COMMON_NAME) != 0) continue;
-      // The text ends at its terminator, which Wine counts in cbData for a UTF8String.
-      std::wstring_view text(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
-                             attribute.Value.cbData / sizeof(wchar_t));
-      text = text.substr(0, text.find(L'\0'));
-      names.push_back(WideToUtf8(text));
-    }
-  }
+  CERT_PUBLIC_KEY_INFO key = info.SubjectPublicKeyInfo;
+  if (!IsRsaOrDsaKey(key.Algorithm.pszObjId)) return;
+  const DWORD bits = SchannelApi().CertGetPublicKeyLength(X509_ASN_ENCODING, &key);
+  if (facts.WeakestKeyBits == 0 || bits < facts.WeakestKeyBits) facts.WeakestKeyBits = bits;
+  if (bits == 0) facts.WeakestKeyBits = 1;  // a key that cannot be read is no strong one
 }
 
 // With TlsCaFile, an engine whose only roots are its certificates, any of which may end a chain
@@ -127,7 +132,8 @@ bool SslPolicyAccepts(PCCERT_CHAIN_CONTEXT chain) {
          status.dwError == 0;
 }
 
-TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors) {
+// The chain's verdict, and the strength of the certificates on it below the anchor.
+TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors, TServerCertificate& facts) {
   // The certificates that the server sent, and TlsCaFile's, are where issuers are looked for.
   const TCertStore issuers(
       SchannelApi().CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
@@ -154,8 +160,10 @@ TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors) {
   for (DWORD i = 0; i < simple.cElement; ++i) {
     const CERT_CHAIN_ELEMENT& element = *simple.rgpElement[i];
     const DWORD errors = element.TrustStatus.dwErrorStatus;
-    links.push_back({.Anchor = anchors != nullptr ? InStore(anchors, element.pCertContext)
-                                                  : rooted && i + 1 == simple.cElement,
+    const bool anchor = anchors != nullptr ? InStore(anchors, element.pCertContext)
+                                           : rooted && i + 1 == simple.cElement;
+    if (!anchor) CountStrength(element.pCertContext, facts);
+    links.push_back({.Anchor = anchor,
                      .OutsideValidity = (errors & CERT_TRUST_IS_NOT_TIME_VALID) != 0,
                      .Faulty = (errors & ~kNoFault) != 0});
   }
@@ -169,30 +177,17 @@ TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors) {
 }  // namespace
 
 TCertStore LoadTrustAnchors(const std::string& ca_file, std::string& error) {
+  std::vector<std::string> certificates;
+  error = ReadCaFileCertificates(ca_file, certificates);
+  if (!error.empty()) return nullptr;
   const std::string prefix = "TlsCaFile " + ca_file + ": ";
-  std::string text;
-  switch (ReadWholeFile(ca_file, text, kMaxCaFileBytes)) {
-    case TReadOutcome::Read:
-      break;
-    case TReadOutcome::Rejected:
-      error = prefix + "no regular file of at most 16 MB";
-      return nullptr;
-    default:
-      error = prefix + "cannot be read";
-      return nullptr;
-  }
-  const TPemCertificates pem = ReadPemCertificates(text);
-  if (!pem.Error.empty() || pem.Der.empty()) {
-    error = prefix + (pem.Error.empty() ? "no certificate in it" : pem.Error);
-    return nullptr;
-  }
   TCertStore store(SchannelApi().CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
   if (store == nullptr) {
     error = prefix + "no certificate store";
     return nullptr;
   }
-  for (size_t i = 0; i < pem.Der.size(); ++i) {
-    const std::string& der = pem.Der[i];
+  for (size_t i = 0; i < certificates.size(); ++i) {
+    const std::string& der = certificates[i];
     if (!SchannelApi().CertAddEncodedCertificateToStore(
             store.get(), X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
             static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, nullptr)) {
@@ -211,8 +206,8 @@ std::optional<TServerCertificate> ReadServerCertificate(PCCERT_CONTEXT leaf, boo
     return std::nullopt;
   }
   facts.OutsideValidity = SchannelApi().CertVerifyTimeValidity(nullptr, leaf->pCertInfo) != 0;
-  ReadDnsNames(leaf, facts.DnsNames);
-  ReadCommonNames(leaf, facts.CommonNames);
-  if (ask_chain) facts.Chain = VerifyChain(leaf, anchors);
+  ReadNames(leaf, facts);
+  ReadExtendedKeyUsage(leaf, facts);
+  if (ask_chain) facts.Chain = VerifyChain(leaf, anchors, facts);
   return facts;
 }

@@ -2,13 +2,9 @@
 
 #include <vector>
 
-#include "system/WholeFile.h"
-#include "transport/tls/SchannelStatus.h"
+#include "transport/tls/TlsFiles.h"
 
 namespace {
-
-// A PKCS#12 file holds one certificate with its key, and maybe its issuers.
-constexpr size_t kMaxPkcs12Bytes = size_t{1} << 20;
 
 constexpr DWORD kOurProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
 constexpr DWORD kCredentialFlags =
@@ -67,31 +63,30 @@ TClientCertificate::~TClientCertificate() {
 }
 
 bool TClientCertificate::Load(const std::string& path, std::string& error) {
-  const std::string prefix = "TlsClientCert " + path + ": ";
   std::string bytes;
-  const TReadOutcome read = ReadWholeFile(path, bytes, kMaxPkcs12Bytes);
-  if (read != TReadOutcome::Read) {
-    error = prefix +
-            (read == TReadOutcome::Rejected ? "no regular file of at most 1 MB" : "cannot be read");
+  error = ReadTlsFile(TTlsFileKey::ClientCert, path, bytes);
+  if (!error.empty()) return false;
+  const auto refuse = [&](TTlsFileProblem problem) {
+    error = TlsFileError(TTlsFileKey::ClientCert, path, problem);
     return false;
-  }
+  };
   store_.reset(ImportPkcs12(bytes));
   if (store_ == nullptr) {
     const DWORD number = GetLastError();
-    error = prefix + "no PKCS#12 file without password";
-    if (number != 0) error += " (" + SchannelStatusText(static_cast<uint32_t>(number)) + ")";
-    return false;
+    return refuse(number == ERROR_INVALID_PASSWORD ? TTlsFileProblem::PasswordProtected
+                                                   : TTlsFileProblem::NotPkcs12);
   }
   // The certificate that came with the key; its issuers come without one.
+  bool certificates = false;
   PCCERT_CONTEXT next = nullptr;
   while ((next = SchannelApi().CertEnumCertificatesInStore(store_.get(), next)) != nullptr) {
+    certificates = true;
     if (!KeyProviderInfo(next).empty()) {
       certificate_.reset(next);
       return true;
     }
   }
-  error = prefix + "no certificate with its key in it";
-  return false;
+  return refuse(certificates ? TTlsFileProblem::KeyMismatch : TTlsFileProblem::NoCertificate);
 }
 
 TSchannelCredentials::~TSchannelCredentials() {

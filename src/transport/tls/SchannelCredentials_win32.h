@@ -16,7 +16,8 @@ class TClientCertificate {
   TClientCertificate& operator=(const TClientCertificate&) = delete;
 
   // Imports the PKCS#12 file at `path` (no password: the empty one, or none); false with
-  // `error` set ("TlsClientCert PATH: why") when it holds no certificate with its key.
+  // `error` set (TlsFileError: not a regular file, not a PKCS#12 file, protected by a password,
+  // no certificate in it, key and certificate do not belong together) when it cannot be used.
   bool Load(const std::string& path, std::string& error);
   PCCERT_CONTEXT Get() const { return certificate_.get(); }
 

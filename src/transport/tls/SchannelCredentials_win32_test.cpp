@@ -19,12 +19,13 @@ TEST(SchannelCredentials, ClientCertificateThatCannotBeUsed) {
   ASSERT_TRUE(WriteBytes(folder.File("empty.p12"), ""));
   struct Case {
     std::string file;
-    std::string error;  // its start: the reason's code varies
+    std::string error;
   };
   const Case cases[] = {
       {"missing.p12", "cannot be read"},
-      {"text.p12", "no PKCS#12 file without password"},
-      {"empty.p12", "no PKCS#12 file without password"},
+      {"text.p12", "not a PKCS#12 file"},
+      {"empty.p12", "not a PKCS#12 file"},
+      {"", "not a regular file"},  // the folder itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -33,7 +34,7 @@ TEST(SchannelCredentials, ClientCertificateThatCannotBeUsed) {
     std::string error;
     EXPECT_FALSE(certificate.Load(path, error));
     EXPECT_EQ(certificate.Get(), nullptr);
-    EXPECT_TRUE(error.starts_with("TlsClientCert " + path + ": " + c.error)) << error;
+    EXPECT_EQ(error, "TlsClientCert " + path + ": " + c.error);
   }
 }
 

@@ -39,6 +39,19 @@ constexpr std::array<TStatus, 20> kStatuses = {{
 
 constexpr uint32_t kIncompleteCredentials = 0x80090320;
 
+// The client's bits of SP_PROT_* (schannel.h).
+struct TProtocol {
+  uint32_t Bits;
+  TTlsVersion Version;
+};
+constexpr std::array<TProtocol, 5> kProtocols = {{
+    {0x00000020, TTlsVersion::Ssl3},
+    {0x00000080, TTlsVersion::Tls10},
+    {0x00000200, TTlsVersion::Tls11},
+    {0x00000800, TTlsVersion::Tls12},
+    {0x00002000, TTlsVersion::Tls13},
+}};
+
 const TStatus* Find(uint32_t status) {
   for (const TStatus& known : kStatuses) {
     if (known.Code == status) return &known;
@@ -71,4 +84,11 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
     outcome.Detail = SchannelStatusText(status);
   }
   return outcome;
+}
+
+TTlsVersion SchannelProtocolVersion(uint32_t protocol) {
+  for (const TProtocol& known : kProtocols) {
+    if (protocol == known.Bits) return known.Version;
+  }
+  return TTlsVersion::Unknown;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "transport/DeliveryOutcome.h"
+#include "transport/tls/ServerCertificate.h"
 
 // Schannel tells the alerts of the server only through the SECURITY_STATUS (winerror.h) that
 // the failed InitializeSecurityContextW or DecryptMessage returns; no call gives the alert's
@@ -24,3 +25,7 @@ TDeliveryOutcome SchannelFailure(uint32_t status, bool client_certificate_reques
 
 // "SEC_E_ILLEGAL_MESSAGE (0x80090326)"; a code without a name here only as "0x8009xxxx".
 std::string SchannelStatusText(uint32_t status);
+
+// The version that a handshake negotiated, from SecPkgContext_ConnectionInfo's dwProtocol
+// (SP_PROT_*_CLIENT of schannel.h); Unknown for anything else, which is refused as well.
+TTlsVersion SchannelProtocolVersion(uint32_t protocol);

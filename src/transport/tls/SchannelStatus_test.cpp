@@ -46,4 +46,24 @@ TEST(SchannelStatus, TextsCarryTheCodeInHex) {
   EXPECT_EQ(SchannelStatusText(0), "0x00000000");
 }
 
+TEST(SchannelStatus, NegotiatedProtocolBitsNameTheVersion) {
+  struct Case {
+    uint32_t protocol;  // SecPkgContext_ConnectionInfo's dwProtocol
+    TTlsVersion version;
+  };
+  const Case cases[] = {
+      {0x00002000, TTlsVersion::Tls13},   {0x00000800, TTlsVersion::Tls12},
+      {0x00000200, TTlsVersion::Tls11},   {0x00000080, TTlsVersion::Tls10},
+      {0x00000020, TTlsVersion::Ssl3},    {0x00000008, TTlsVersion::Unknown},  // SSL 2.0
+      {0x00000A00, TTlsVersion::Unknown},  // two at once is none of them
+      {0x00000400, TTlsVersion::Unknown},  // TLS 1.2 of a server
+      {0x00020000, TTlsVersion::Unknown},  // DTLS 1.0
+      {0, TTlsVersion::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SchannelStatusText(c.protocol));
+    EXPECT_EQ(SchannelProtocolVersion(c.protocol), c.version);
+  }
+}
+
 }  // namespace

@@ -31,9 +31,15 @@ std::optional<TDeliveryOutcome> Judge(TSchannelExchange& exchange, bool ended) {
   const TCertContext leaf(raw);
   const TTlsPolicy& policy = exchange.Policy;
   std::string error;
-  const std::optional<TServerCertificate> certificate = ReadServerCertificate(
+  std::optional<TServerCertificate> certificate = ReadServerCertificate(
       leaf.get(), !policy.Insecure && !policy.Pinned(), exchange.Anchors, error);
   if (!certificate) return DeliveryFailure(TDeliveryFailure::HandshakeFailed, error);
+  // The version is settled by the server's hello, which came before its certificate.
+  SecPkgContext_ConnectionInfo connection{};
+  if (SchannelApi().Sspi->QueryContextAttributesW(
+          exchange.Context.Get(), SECPKG_ATTR_CONNECTION_INFO, &connection) == SEC_E_OK) {
+    certificate->Version = SchannelProtocolVersion(connection.dwProtocol);
+  }
   TDeliveryOutcome decision = JudgeServerCertificate(*certificate, policy);
   if (!decision.Delivered()) return decision;
   exchange.Judged = true;
@@ -45,6 +51,7 @@ TDeliveryOutcome Refuse(TSchannelExchange& exchange, TDeliveryOutcome refusal) {
   DWORD alert = TLS1_ALERT_BAD_CERTIFICATE;
   if (refusal.Failure == TDeliveryFailure::NotTrusted) alert = TLS1_ALERT_UNKNOWN_CA;
   if (refusal.Failure == TDeliveryFailure::Expired) alert = TLS1_ALERT_CERTIFICATE_EXPIRED;
+  if (refusal.Failure == TDeliveryFailure::VersionOrCipher) alert = TLS1_ALERT_PROTOCOL_VERSION;
   SCHANNEL_ALERT_TOKEN token{SCHANNEL_ALERT, TLS1_ALERT_FATAL, alert};
   exchange.SendControl(&token, sizeof token);
   return refusal;

@@ -23,21 +23,23 @@ vc_make_certs() {
     cd "$dir"
     key() { certtool --generate-privkey --key-type=ecdsa --outfile "$1.key" 2>/dev/null; }
     template() { printf '%s\n' "$@" >template.txt; }
+    # Signed again until the signature is one that Wine's crypt32 can check (vc_wine_checks).
     self_signed() {
       local name=$1
       shift
       key "$name"
       template "$@"
-      certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
-        --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-self-signed --load-privkey "$name.key" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     signed() {
       local name=$1 ca=$2
       shift 2
       key "$name"
       template "$@"
-      certtool --generate-certificate --load-privkey "$name.key" --load-ca-privkey "$ca.key" \
-        --load-ca-certificate "$ca.pem" --template template.txt --outfile "$name.pem" 2>/dev/null
+      until certtool --generate-certificate --load-privkey "$name.key" \
+        --load-ca-privkey "$ca.key" --load-ca-certificate "$ca.pem" --template template.txt \
+        --outfile "$name.pem" 2>/dev/null && vc_wine_checks "$name.pem"; do :; done
     }
     local days='expiration_days = 2' server=('cn = "logs.vc.test"' 'dns_name = "logs.vc.test"')
     local certs="$VC_SOURCE_DIR/packaging/watch/vitalcaster-certs"
@@ -64,6 +66,19 @@ vc_make_certs() {
     done
     rm -f template.txt
   )
+}
+
+# vc_wine_checks CERT: whether Wine's crypt32 can check the ECDSA P-256 signature on CERT (any
+# other signature passes). It hands BCryptVerifySignature r and s without their leading zero
+# bytes (63 bytes instead of 64 when r or s is below 2^248, about one signature in 128), so such
+# a signature never verifies under Wine and a valid certificate is "not trusted"; Windows pads
+# them. Linux and Windows builds take either.
+vc_wine_checks() {
+  local offset digits
+  offset=$(openssl asn1parse -in "$1" | tail -n 1 | cut -d: -f1 | tr -d ' ')
+  digits=$(openssl asn1parse -in "$1" -strparse "$offset" 2>/dev/null | grep INTEGER |
+    sed -e 's/.*INTEGER *://' -e 's/^0*//' | awk '{ print length($0) }')
+  [ -z "$digits" ] || ! echo "$digits" | awk '$1 <= 62 { bad = 1 } END { exit !bad }'
 }
 
 # vc_make_rsa_clients DIR: beside the certificates that vc_make_certs made in DIR, the client
@@ -183,6 +198,7 @@ vc_start_tls_receivers() {
 #               DNS name
 #   address     address entries 127.0.0.1 and ::1, common name logs.vc.test, no DNS name
 #   dnsaddress  the DNS name "127.0.0.1", no address entry
+#   cnonly      common name logs.vc.test, no alternative name at all
 #   clientonly  extended key usage clientAuth only
 #   rsa1024     an RSA key of 1024 bits
 #   sha1        signed with SHA-1
@@ -210,18 +226,19 @@ vc_make_hostile_certs() {
         >"$name.sha256"
     }
     local ec=${VC_HOSTILE_KEY_TYPE:---key-type=ecdsa} name='cn = "logs.vc.test"' dns='dns_name = "logs.vc.test"'
-    make future ca $ec "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
+    make future ca "$ec" "$name" "$dns" tls_www_server "activation_date = \"$tomorrow\"" \
       "expiration_date = \"$later\""
-    make othernames ca $ec "$name" 'uri = "logs.vc.test"' \
+    make othernames ca "$ec" "$name" 'uri = "logs.vc.test"' \
       tls_www_server "$days"
-    make address ca $ec "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
+    make address ca "$ec" "$name" 'ip_address = "127.0.0.1"' 'ip_address = "::1"' tls_www_server \
       "$days"
-    make dnsaddress ca $ec 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
-    make clientonly ca $ec "$name" "$dns" tls_www_client "$days"
+    make dnsaddress ca "$ec" 'cn = "127.0.0.1"' 'dns_name = "127.0.0.1"' tls_www_server "$days"
+    make cnonly ca "$ec" "$name" tls_www_server "$days"
+    make clientonly ca "$ec" "$name" "$dns" tls_www_client "$days"
     make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
-    VC_CERT_HASH=SHA1 make sha1 ca $ec "$name" "$dns" tls_www_server "$days"
-    make intermediate ca $ec 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
-    make chained intermediate $ec "$name" "$dns" tls_www_server "$days"
+    VC_CERT_HASH=SHA1 make sha1 ca "$ec" "$name" "$dns" tls_www_server "$days"
+    make intermediate ca "$ec" 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
+    make chained intermediate "$ec" "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
 }
