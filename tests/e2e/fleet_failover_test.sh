@@ -195,26 +195,16 @@ if [ -f "$win_exe" ] && [ -x /usr/lib/wine/wineserver ]; then
     "TlsServerName=logs.vc.test" "TlsClientCert=$certs/client-rsa.p12"
   alive() { vc_count_filed "${logs[$1]}" '"Host is alive"'; }
   filed_as() { [ "$(alive primary)" -eq "$1" ] && [ "$(alive failover)" -eq "$2" ]; }
-  wine_transports=(tcp tls)
   # wine_report PHASE RECEIVER: one report of each transport, which RECEIVER must file.
   wine_report() {
     local phase=$1 receiver=$2 transport out expected primary_before failover_before
-    for transport in "${wine_transports[@]}"; do
+    for transport in tcp tls; do
       declare -n ports=$transport
       expected="Sent to failover server 127.0.0.1:${ports[failover]} (127.0.0.1:${ports[primary]}: connection refused [10061])"
       [ "$receiver" = primary ] && expected=""
       primary_before=$(alive primary) failover_before=$(alive failover)
       out=$("$VC_SOURCE_DIR/tools/wine-run" "$work/wine-$transport/vitalcaster.exe" run 2>/dev/null |
         tr -d '\r') || fail "wine $transport, $phase: exit code $?"
-      # A build whose TLS cannot tell the version it settled on refuses every server: that is
-      # no failover to judge, so the TLS part is left out and says so.
-      if [ "$transport" = tls ] && [ "$phase" = "primary up" ] &&
-        [[ $out == *"TLS version or cipher refused: the server chose an unknown version"* ]]; then
-        echo "left out: the Windows build under Wine refuses every TLS server ($out)" >&2
-        wine_rows+=("| wine tls | left out | none | $out |")
-        wine_transports=(tcp)
-        continue
-      fi
       [ "$out" = "$expected" ] || fail "wine $transport, $phase: printed '$out', expected '$expected'"
       if [ "$receiver" = primary ]; then
         wait_for 10 filed_as $((primary_before + 1)) "$failover_before" ||
