@@ -349,15 +349,11 @@ bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TSt
   return true;
 }
 
-namespace {
-
 std::string FolderNames(const std::vector<std::string>& dirs) {
   std::string names;
   for (const std::string& dir : dirs) names += (names.empty() ? "" : ", ") + dir;
   return names;
 }
-
-}  // namespace
 
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {

@@ -76,6 +76,9 @@ bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TSt
                                           const std::vector<const THostFiles*>& files)>& take,
                  TSkipCounts& skipped, std::string& error);
 
+// "DIR, DIR": the folders as a fleet read from them names them (TFleet::Dir).
+std::string FolderNames(const std::vector<std::string>& dirs);
+
 // Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
 // retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
