@@ -357,6 +357,7 @@ std::string FolderNames(const std::vector<std::string>& dirs) {
 
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
   fleet = TFleet{};
   if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
   fleet.Dir = FolderNames(dirs);

@@ -300,6 +300,54 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
   EXPECT_EQ(CountStates(fleet)[THostState::Unverified], 2);
 }
 
+TEST(Fleet, ServicesAndMemory) {
+  struct TCase {
+    const char* name;
+    std::vector<TServiceReading> services;
+    std::optional<float> mem;
+    bool alert;
+    THostState state;
+  };
+  const TCase cases[] = {
+      {"every service running",
+       {{"cron", "running"}, {"ssh", "running"}},
+       50,
+       false,
+       THostState::Ok},
+      {"one stopped",
+       {{"cron", "running"}, {"ssh", "stopped"}},
+       50,
+       false,
+       THostState::ServiceDown},
+      {"missing and unknown are not running",
+       {{"x", "missing"}},
+       std::nullopt,
+       false,
+       THostState::ServiceDown},
+      {"unknown", {{"x", "unknown"}}, std::nullopt, false, THostState::ServiceDown},
+      {"low disk comes first", {{"x", "failed"}}, 95, true, THostState::LowDisk},
+      {"memory at the threshold", {}, 90, false, THostState::MemHigh},
+      {"memory just below", {}, 89.99f, false, THostState::Ok},
+      {"a service down before memory", {{"x", "stopped"}}, 99, false, THostState::ServiceDown},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    THostStatus host;
+    host.FileHost = "pc01";
+    host.HasReport = true;
+    host.Latest.Services = c.services;
+    host.Latest.MemUsed = c.mem;
+    if (c.alert) host.Latest.Alert = "Low disk space";
+    EXPECT_EQ(Classify(host, TStateRules{}), c.state);
+  }
+  TStateCounts counts;
+  counts.Add(THostState::ServiceDown);
+  counts.Add(THostState::MemHigh);
+  EXPECT_EQ(StateSummary(counts),
+            "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
+  EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
+}
+
 // Two receivers (a primary and its failover): each host is judged by its newest report in
 // either folder, wherever it is; a host of one folder alone is as that folder has it.
 TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
@@ -350,57 +398,19 @@ TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
     EXPECT_EQ(host->Latest.CpuLoad, c.Cpu);
   }
   EXPECT_TRUE(std::is_sorted(fleet.Hosts.begin(), fleet.Hosts.end(), InOrderOfAttention));
+  // Retired only when the newest report in every folder is that old: pc05 alone (and pc04,
+  // which the failover alone heard, long ago); pc01 and pc02 are old in one folder only.
+  TStateRules retiring;
+  retiring.RetireAfterMs = 300'000;
+  ASSERT_TRUE(ReadFleet({primary.Path(), failover.Path()}, now, retiring, fleet, error)) << error;
+  EXPECT_EQ(fleet.Retired, 2);
+  std::vector<std::string> listed;
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.FileHost);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"pc01", "pc02", "pc03", "pc06"}));
   // A folder that cannot be read fails the whole reading.
   EXPECT_FALSE(
       ReadFleet({primary.Path(), primary.Path() + "/none"}, now, TStateRules{}, fleet, error));
-}
-
-TEST(Fleet, ServicesAndMemory) {
-  struct TCase {
-    const char* name;
-    std::vector<TServiceReading> services;
-    std::optional<float> mem;
-    bool alert;
-    THostState state;
-  };
-  const TCase cases[] = {
-      {"every service running",
-       {{"cron", "running"}, {"ssh", "running"}},
-       50,
-       false,
-       THostState::Ok},
-      {"one stopped",
-       {{"cron", "running"}, {"ssh", "stopped"}},
-       50,
-       false,
-       THostState::ServiceDown},
-      {"missing and unknown are not running",
-       {{"x", "missing"}},
-       std::nullopt,
-       false,
-       THostState::ServiceDown},
-      {"unknown", {{"x", "unknown"}}, std::nullopt, false, THostState::ServiceDown},
-      {"low disk comes first", {{"x", "failed"}}, 95, true, THostState::LowDisk},
-      {"memory at the threshold", {}, 90, false, THostState::MemHigh},
-      {"memory just below", {}, 89.99f, false, THostState::Ok},
-      {"a service down before memory", {{"x", "stopped"}}, 99, false, THostState::ServiceDown},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    THostStatus host;
-    host.FileHost = "pc01";
-    host.HasReport = true;
-    host.Latest.Services = c.services;
-    host.Latest.MemUsed = c.mem;
-    if (c.alert) host.Latest.Alert = "Low disk space";
-    EXPECT_EQ(Classify(host, TStateRules{}), c.state);
-  }
-  TStateCounts counts;
-  counts.Add(THostState::ServiceDown);
-  counts.Add(THostState::MemHigh);
-  EXPECT_EQ(StateSummary(counts),
-            "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
-  EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #     receiver whose certificate is of another CA), a name without an address: the failover
 #     server's receiver files the report, and the batch line says so, naming the failure;
 #   - no server takes it: the line names each server's failure;
-#   - UDP: a name without an address moves on; a datagram to a closed port counts as sent.
+#   - UDP: a name without an address moves on; a datagram to a closed port counts as sent;
+#   - TCP: the first server refused, a plain rsyslog TCP input takes it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${VC_BIN:?}" "${VC_SOURCE_DIR:?}"
@@ -77,6 +78,14 @@ for receiver in server untrusted; do
   vc_start_rsyslog_tls "$work/rs-$receiver" "${udp[$receiver]}" "${tls[$receiver]}" "$certs" \
     "$receiver" "$host"
 done
+# A plain receiver with a TCP input beside its UDP one, for the TCP cases.
+tcp=$(vc_free_tcp_port)
+udp[tcp]=$(rsyslog_free_port)
+logs[tcp]=$work/rs-tcp/log
+printf 'module(load="imtcp")\ninput(type="imtcp" port="%s" ruleset="vitalcaster")\n' "$tcp" \
+  >"$work/tcp-input.conf"
+VC_RSYSLOG_EXTRA="$work/tcp-input.conf" vc_start_rsyslog "$work/rs-tcp" "${udp[tcp]}"
+vc_wait_listening "$tcp"
 closed=$(vc_free_tcp_port)
 closed2=$(vc_free_tcp_port)
 closed_udp=$(rsyslog_free_port)
@@ -91,13 +100,13 @@ vc_wait_listening "$silent"
 count_alive() { vc_count_filed "$1" '"Host is alive"'; }
 alive_at_least() { [ "$(count_alive "$1")" -ge "$2" ]; }
 
-# run BUILD CASE PRIMARY PORT FAILOVER EXPECTED FILED KEY=VALUE...: one batch run of BUILD
+# run BUILD CASE PRIMARY PORT FAILOVER EXPECTED RECEIVER KEY=VALUE...: one batch run of BUILD
 # (linux, wine) with the primary server PRIMARY:PORT and FailoverServers=FAILOVER; it must print
-# EXPECTED, and the failover server's receiver must file FILED (0 or 1) more reports.
+# EXPECTED, and RECEIVER (server, tcp; none: no receiver) must file one more report.
 rows=()
-filed_total=0
+declare -A filed=([server]=0 [tcp]=0 [untrusted]=0)
 run() {
-  local build=$1 name=$2 primary=$3 port=$4 failover=$5 expected=$6 filed=$7
+  local build=$1 name=$2 primary=$3 port=$4 failover=$5 expected=$6 receiver=$7
   shift 7
   local dir=$work/$build-${name//[^a-zA-Z0-9]/-}
   mkdir -p "$dir"
@@ -113,12 +122,12 @@ run() {
       fail "$build $name: exit code $?"
   fi
   [ "$out" = "$expected" ] || fail "$build $name: printed '$out', expected '$expected'"
-  filed_total=$((filed_total + filed))
-  if [ "$filed" -gt 0 ]; then
-    wait_for 10 alive_at_least "${logs[server]}" "$filed_total" ||
-      fail "$build $name: the failover receiver filed nothing"
+  if [ "$receiver" != none ]; then
+    filed[$receiver]=$((filed[$receiver] + 1))
+    wait_for 10 alive_at_least "${logs[$receiver]}" "${filed[$receiver]}" ||
+      fail "$build $name: the failover receiver ($receiver) filed nothing"
   fi
-  rows+=("| $build | $name | $([ "$filed" -gt 0 ] && echo failover || echo none) | ${out:-(nothing printed)} |")
+  rows+=("| $build | $name | $receiver | ${out:-(nothing printed)} |")
 }
 
 # cases BUILD REFUSED_ERRNO NOADDR_ERRNO CLIENT_P12: the failover table for one build.
@@ -128,23 +137,29 @@ cases() {
     "TlsClientCert=$certs/$client")
   local to=logs2.vc.test:${tls[server]}
   run "$build" "first refused" logs1.vc.test "$closed" "$to" \
-    "Sent to failover server $to (logs1.vc.test:$closed: connection refused [$refused])" 1 "${keys[@]}"
+    "Sent to failover server $to (logs1.vc.test:$closed: connection refused [$refused])" server \
+    "${keys[@]}"
   run "$build" "first silent" logs1.vc.test "$silent" "$to" \
-    "Sent to failover server $to (logs1.vc.test:$silent: no answer in time)" 1 "${keys[@]}"
+    "Sent to failover server $to (logs1.vc.test:$silent: no answer in time)" server "${keys[@]}"
   run "$build" "first untrusted" logs1.vc.test "${tls[untrusted]}" "$to" \
     "Sent to failover server $to (logs1.vc.test:${tls[untrusted]}: certificate not trusted ($(vc_shown_pin "$certs/untrusted.sha256")))" \
-    1 "${keys[@]}"
+    server "${keys[@]}"
   run "$build" "name without an address" nowhere.vc.test "${tls[server]}" "$to" \
-    "Sent to failover server $to (nowhere.vc.test:${tls[server]}: no address for the server)" 1 "${keys[@]}"
+    "Sent to failover server $to (nowhere.vc.test:${tls[server]}: no address for the server)" \
+    server "${keys[@]}"
   run "$build" "no server takes it" logs1.vc.test "$closed" "127.0.0.3:$closed2" \
     "Error sending to logs1.vc.test:$closed: connection refused [$refused]; 127.0.0.3:$closed2: connection refused [$refused]" \
-    0 "${keys[@]}"
+    none "${keys[@]}"
   run "$build" "udp: name without an address" nowhere.vc.test "${udp[server]}" \
     "logs2.vc.test:${udp[server]}" \
-    "Sent to failover server logs2.vc.test:${udp[server]} (nowhere.vc.test:${udp[server]}: SendTo error [$noaddr])" 1
+    "Sent to failover server logs2.vc.test:${udp[server]} (nowhere.vc.test:${udp[server]}: SendTo error [$noaddr])" \
+    server
   # UDP has no answer: a datagram that went out counts as sent, wherever it went.
   run "$build" "udp: a closed port is no failure" logs1.vc.test "$closed_udp" \
-    "logs2.vc.test:${udp[server]}" "" 0
+    "logs2.vc.test:${udp[server]}" "" none
+  run "$build" "tcp: first refused" logs1.vc.test "$closed" "logs2.vc.test:$tcp" \
+    "Sent to failover server logs2.vc.test:$tcp (logs1.vc.test:$closed: connection refused [$refused])" \
+    tcp "Transport=tcp"
 }
 
 cases linux 111 99 client.p12
@@ -160,14 +175,15 @@ else
   echo "no Windows build at $win_exe, or no Wine: the Linux build alone" >&2
 fi
 
-# Nothing more than counted reached the failover receiver, and nothing the untrusted one.
-vc_send_udp "${udp[server]}" '<161>1 - closing vitalcaster - - - Low disk space'
-wait_for 10 alive_at_least "${logs[server]}" "$filed_total" || true
-closing() { [ "$(vc_count_filed "${logs[server]}" '"Low disk space"')" -ge 1 ]; }
-wait_for 10 closing || fail "the closing report was not filed"
-[ "$(count_alive "${logs[server]}")" -eq "$filed_total" ] ||
-  fail "the failover receiver filed $(count_alive "${logs[server]}") reports, expected $filed_total"
-[ "$(count_alive "${logs[untrusted]}")" -eq 0 ] || fail "the untrusted receiver filed a report"
+# Nothing more than counted reached a receiver (a closing report, once filed, shows that each
+# has read everything before it), and nothing the untrusted one.
+for receiver in server tcp untrusted; do
+  vc_send_udp "${udp[$receiver]}" '<161>1 - closing vitalcaster - - - Low disk space'
+  closing() { [ "$(vc_count_filed "${logs[$receiver]}" '"Low disk space"')" -ge 1 ]; }
+  wait_for 10 closing || fail "$receiver: the closing report was not filed"
+  [ "$(count_alive "${logs[$receiver]}")" -eq "${filed[$receiver]}" ] ||
+    fail "$receiver filed $(count_alive "${logs[$receiver]}") reports, expected ${filed[$receiver]}"
+done
 
-printf '%s\n' "| build | case | filed by | batch line |" "| --- | --- | --- | --- |" "${rows[@]}"
+printf '%s\n' "| build | case | filed by receiver | batch line |" "| --- | --- | --- | --- |" "${rows[@]}"
 finish "failover: every case as expected"
