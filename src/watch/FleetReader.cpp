@@ -93,9 +93,19 @@ int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t s
   return std::min(report.TimeMs + shift_ms, modified_ms);
 }
 
+// Whether `line` arrived when `skip_from` says that lines are of no use (judged by its
+// "received" alone, unparsed).
+bool PassOver(std::string_view line, const TSkipFrom& skip_from) {
+  if (!skip_from) return false;
+  const std::optional<int64_t> from = skip_from();
+  if (!from) return false;
+  const std::optional<int64_t> received_ms = PeekReceivedMs(line);
+  return received_ms && *received_ms >= *from;
+}
+
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
-              int64_t& shift_ms, const TReportVisitor& visit) {
+              int64_t& shift_ms, const TReportVisitor& visit, const TSkipFrom& skip_from) {
   TBackwardLines lines(file, file.Size());
   TReport report;
   bool last_line = true;
@@ -103,6 +113,10 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
   while (go_on) {
     const std::optional<std::string_view> line = lines.Previous();
     if (!line) break;
+    if (scan.HasReport && PassOver(*line, skip_from)) {
+      last_line = false;
+      continue;
+    }
     const TLineVerdict verdict = parser.Parse(*line, report);
     if (verdict != TLineVerdict::Report) {
       CountVerdict(verdict, skipped);
@@ -222,7 +236,7 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 }
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
-                   TSkipCounts& skipped, const TReportVisitor& visit) {
+                   TSkipCounts& skipped, const TReportVisitor& visit, const TSkipFrom& skip_from) {
   // One path buffer for every host: a fleet is read one host after the other. Opened in the
   // folder that ForEachHost keeps open, the kernel looks up one name instead of the whole path.
   thread_local std::string path;
@@ -242,9 +256,10 @@ THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParse
   }
   int64_t shift_ms = 0;
   bool go_on = true;
-  if (current.IsOpen()) go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit);
+  if (current.IsOpen())
+    go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit, skip_from);
   if (go_on && rotated.IsOpen() && !rotated.SameFileAs(current)) {
-    ScanFile(rotated, parser, skipped, scan, shift_ms, visit);
+    ScanFile(rotated, parser, skipped, scan, shift_ms, visit, skip_from);
   }
   return scan;
 }
@@ -388,10 +403,12 @@ THostTrend ReadTrend(const std::vector<std::string>& dirs,
   TSkipCounts counted_already;  // the first reading of the host counted its lines
   for (size_t i = 0; i < dirs.size(); ++i) {
     if (files[i] == nullptr) continue;
-    ScanHost(dirs[i], *files[i], parser, counted_already,
-             [&builder](const TReport& report, int64_t received_ms) {
-               return builder.Add(report, received_ms);
-             });
+    ScanHost(
+        dirs[i], *files[i], parser, counted_already,
+        [&builder](const TReport& report, int64_t received_ms) {
+          return builder.Add(report, received_ms);
+        },
+        [&builder] { return builder.SkipFromMs(); });
   }
   return builder.Finish();
 }

@@ -235,10 +235,10 @@ TEST(FleetReader, ListedHostsAcrossReceivers) {
   ASSERT_TRUE(WriteBytes(
       primary.File("pc01.log"),
       line("pc01", kNow - 7'200'000, R"("cpuLoad":"10.00%","drv_C":"50.00%")") +
-          line("pc01", kNow - 600'000, R"("cpuLoad":"10.00%","drv_C":"40.00%")") + "not json\n"));
+          line("pc01", kNow - 600'000, R"("cpuLoad":"40.00%","drv_C":"40.00%")") + "not json\n"));
   ASSERT_TRUE(WriteBytes(failover.File("pc01.log"),
-                         line("pc01", kNow - 300'000, R"("cpuLoad":"10.00%","drv_C":"30.00%")") +
-                             line("pc01", kNow - 1'000, R"("cpuLoad":"10.00%","drv_C":"20.00%")")));
+                         line("pc01", kNow - 300'000, R"("cpuLoad":"30.00%","drv_C":"30.00%")") +
+                             line("pc01", kNow - 1'000, R"("drv_C":"20.00%")")));
   ASSERT_TRUE(WriteBytes(failover.File("pc02.log"), line("pc02", kNow - 600'000, "") + "{}\n"));
   ASSERT_EQ(mkdir(primary.File("pc03.log").c_str(), 0700), 0);
   ASSERT_TRUE(WriteBytes(failover.File("pc03.log"), line("pc03", kNow - 1'000, "")));
@@ -267,10 +267,14 @@ TEST(FleetReader, ListedHostsAcrossReceivers) {
       EXPECT_EQ(fleet.Skipped.Unreadable, 1);
       ASSERT_EQ(trends.count("pc01"), all ? 1u : 0u);
       if (!all) continue;
-      // The window holds the host's reports from both folders, its volume from the oldest to
-      // the newest whichever folder was read first.
+      // The window holds the host's reports from both folders whichever was read first: the
+      // last slot (15 minutes) drawn by the newest of its reports with a load, the failover's
+      // (its newest report has none), the slot two hours back by the primary's; the volume
+      // from the oldest to the newest.
       const THostTrend& trend = trends.at("pc01");
-      EXPECT_EQ(trend.Reports, 4);
+      ASSERT_EQ(trend.Cpu.size(), 96u);
+      EXPECT_EQ(trend.Cpu[95], 30);
+      EXPECT_EQ(trend.Cpu[88], 10);
       ASSERT_EQ(trend.Volumes.size(), 1u);
       EXPECT_EQ(trend.Volumes[0].OldestPercent, 50);
       EXPECT_EQ(trend.Volumes[0].NewestPercent, 20);

@@ -91,6 +91,12 @@ class TReportParser {
 // any number of fraction digits (milliseconds kept), "t"/"z" and a space for "T" accepted.
 std::optional<int64_t> ParseRfc3339Ms(std::string_view text);
 
+// The "received" time of a line as the receiver configurations write it (a top-level member
+// `"received":"..."` after "{" or ","), found without parsing the line; nothing when the line
+// has none or it is no timestamp. Only a hint for passing over lines: a line that is used is
+// parsed.
+std::optional<int64_t> PeekReceivedMs(std::string_view line);
+
 // A free share or CPU load as the agent writes it: "12.35%", or "12,35%" from a sender whose
 // locale writes a decimal comma; an optional "-", digits, an optional fraction, then "%".
 std::optional<double> ParsePercentText(std::string_view text);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "WatchLines.h"
+
 namespace {
 
 // Lines as the shipped receiver configurations file them (tests/e2e/receivers_test.sh).
@@ -260,6 +262,26 @@ TEST(ReportLine, MemoryAndServices) {
   const TReport bounded = MustParse(many + "}}");
   ASSERT_EQ(bounded.Services.size(), kMaxServices);
   EXPECT_EQ(bounded.Services[15].Name, std::string(kMaxServiceNameBytes, 'p'));
+}
+
+// The hint that lets a reader pass over a line unparsed: only a top-level "received" counts.
+TEST(ReportLine, PeekReceived) {
+  const int64_t at = 1797233326123;
+  const std::string received = Rfc3339Text(at);
+  const struct {
+    std::string Line;
+    std::optional<int64_t> Ms;
+  } cases[] = {
+      {ReceivedLine("PC01", at - 5000, at, R"("cpuLoad":"1.00%")"), at},
+      {R"({"received":")" + received + R"("})", at},
+      {ReportLine("PC01", at, ""), std::nullopt},  // no "received": the line is parsed
+      {R"({"host":"a\"received":")" + received + R"("})", std::nullopt},  // inside a name
+      {R"({"received":"yesterday"})", std::nullopt},
+      {R"({"received":")" + received, std::nullopt},  // cut off
+      {R"("received":")" + received + R"(")", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PeekReceivedMs(c.Line), c.Ms) << c.Line;
 }
 
 }  // namespace
