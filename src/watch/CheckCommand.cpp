@@ -183,9 +183,9 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
 }
 
 int RunCheck(const TWatchOptions& options, TRunContext& context) {
-  return RunCheckWith(options, context,
-                      static_cast<bool (*)(const std::vector<std::string>&, int64_t,
-                                           const TStateRules&, TFleet&, std::string&)>(ReadFleet));
+  // The reading over every receiver folder (ReadFleet is overloaded for one folder).
+  const TFleetRead read_folders = ReadFleet;
+  return RunCheckWith(options, context, read_folders);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

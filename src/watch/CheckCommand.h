@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "watch/Fleet.h"
 #include "watch/WatchOptions.h"
