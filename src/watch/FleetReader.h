@@ -91,8 +91,9 @@ std::string FolderNames(const std::vector<std::string>& dirs);
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 
-// The same over several receivers' folders (MergeFleet): a host is judged by its newest report
-// in any of them. False with `error` when one of them cannot be read.
+// The same over several receivers' folders (ForEachHost over them): a host is judged by its
+// newest report in any of them, retired only when that is old enough. False with `error` when
+// one of them cannot be read.
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error);
 
