@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One batch report over UDP, TCP and TLS, beside gnutls-cli sending the same report over TLS:
-# peak memory, CPU time (user+sys) and wall time, each a median over the rounds.
+# One batch report over UDP, TCP and TLS, beside gnutls-cli sending the same report over TLS, and
+# over TCP and TLS to a failover server after the first refused: peak memory, CPU time
+# (user+sys) and wall time, each a median over the rounds.
 #   bench/batch_tls.sh [ROUNDS]    (default 10; needs build/vitalcaster, rsyslog-gnutls,
 #                                   gnutls-bin, hyperfine; openssl for the cheap client key)
 #
@@ -10,7 +11,9 @@
 # transport alone. The TLS runs present a client certificate, as mutual TLS asks: one from a
 # PKCS#12 file of openssl's (2,048 key derivation rounds), one from certtool's (600,000), whose
 # difference is the price of reading the key. gnutls-cli takes the same certificate and key as
-# PEM files and verifies the server by CA and name, as the program does.
+# PEM files and verifies the server by CA and name, as the program does. Beside them, the floors
+# in C (bench/udp_send.c, bench/tls_send.c) and, with VC_BASELINE_DIR naming a folder with
+# another build's vitalcaster, its UDP and TLS runs ("[before]") in the same rounds.
 # Every round runs every command, in an order that turns from round to round: hyperfine (-N, one
 # warm-up, 3 runs) for the CPU and wall times, /usr/bin/time for the peak resident set (2 runs).
 set -euo pipefail
@@ -47,12 +50,13 @@ printf 'input(type="imtcp" port="%s" address="127.0.0.1" ruleset="vitalcaster")\
 VC_RSYSLOG_EXTRA="$work/rs/extra.conf" vc_start_rsyslog "$work/rs" "$udp"
 vc_wait_listening "$tls"
 
-# prepare NAME KEY=VALUE...: the program in a folder of its own with these settings.
+# prepare NAME KEY=VALUE...: the program ($program) in a folder of its own with these settings.
+program=$build/vitalcaster
 prepare() {
   local name=$1
   shift
   mkdir -p "$work/$name"
-  cp "$build/vitalcaster" "$work/$name/vitalcaster"
+  cp "$program" "$work/$name/vitalcaster"
   printf '%s\r\n' "[Config]" "SyslogServerIp=127.0.0.1" "$@" >"$work/$name/vitalcaster.ini"
 }
 trust=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test")
@@ -62,6 +66,17 @@ prepare tls "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
   "TlsClientCert=$certs/client-openssl.p12"
 prepare tls-certtool "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
   "TlsClientCert=$certs/client-certtool.p12"
+# The first server refuses (nothing listens on its port), the failover server takes the report.
+closed=$(free_tcp_port)
+prepare tcp-failover "SyslogServerPort=$closed" "FailoverServers=127.0.0.1:$tcp" "Transport=tcp"
+prepare tls-failover "SyslogServerPort=$closed" "FailoverServers=127.0.0.1:$tls" "Transport=tls" \
+  "${trust[@]}" "TlsClientCert=$certs/client-openssl.p12"
+if [ -n "${VC_BASELINE_DIR:-}" ]; then
+  program=$VC_BASELINE_DIR/vitalcaster
+  prepare udp-before "SyslogServerPort=$udp"
+  prepare tls-before "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
+    "TlsClientCert=$certs/client-openssl.p12"
+fi
 
 # The same report, framed as the program frames it over TLS, for gnutls-cli's standard input.
 line="<166>1 $(date -u +%Y-%m-%dT%H:%M:%S.000Z) $host vitalcaster - - - Host is alive"
@@ -72,14 +87,28 @@ exec gnutls-cli --x509cafile "$certs/ca.pem" --x509certfile "$certs/client.pem" 
   --verify-hostname logs.vc.test -p $tls 127.0.0.1 <"$work/report.txt"
 SH
 
-# Rows: label|command
+# The floors: C programs that send the same report and do nothing else (bench/udp_send.c, one
+# datagram; bench/tls_send.c, the same handshake and send with GnuTLS linked in).
+printf '%s' "$line" >"$work/datagram.txt"
+cc -O2 -o "$work/udp_send" bench/udp_send.c
+cc -O2 -o "$work/tls_send" bench/tls_send.c $(pkg-config --cflags --libs gnutls)
+
+# Rows: label|command. A row's "/ floor" is its ratio to the floor of its transport.
 rows=(
   "vitalcaster run, UDP|$work/udp/vitalcaster run"
   "vitalcaster run, TCP|$work/tcp/vitalcaster run"
   "vitalcaster run, TLS (mutual, openssl's PKCS#12)|$work/tls/vitalcaster run"
   "vitalcaster run, TLS (mutual, certtool's PKCS#12)|$work/tls-certtool/vitalcaster run"
+  "vitalcaster run, TCP, first server refused, the failover takes it|$work/tcp-failover/vitalcaster run"
+  "vitalcaster run, TLS (openssl's PKCS#12), first server refused, the failover takes it|$work/tls-failover/vitalcaster run"
   "gnutls-cli, the same report over TLS (mutual, PEM key)|sh $work/gnutls-cli.sh"
+  "UDP floor: C, one datagram|$work/udp_send $udp $work/datagram.txt"
+  "TLS floor: C with GnuTLS, the same handshake and send (PEM key)|$work/tls_send $certs/ca.pem $certs/client.pem $certs/client.key logs.vc.test $tls $work/report.txt"
 )
+if [ -n "${VC_BASELINE_DIR:-}" ]; then
+  rows+=("vitalcaster run, UDP [before]|$work/udp-before/vitalcaster run"
+    "vitalcaster run, TLS (mutual, openssl's PKCS#12) [before]|$work/tls-before/vitalcaster run")
+fi
 for round in $(seq 1 "$rounds"); do
   order=()
   for i in "${!rows[@]}"; do order+=($(((i + round) % ${#rows[@]}))); done
@@ -105,14 +134,18 @@ work, rounds, rows = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 def cpu(i, r):
     result = json.load(open(f"{work}/cpu.{r}.{i}.json"))["results"][0]
     return (result["user"] + result["system"]) * 1000, result["median"] * 1000
-print("| command | peak MB | CPU ms | CPU / UDP run | wall ms |")
-print("|---------|--------:|-------:|--------------:|--------:|")
-for i, row in enumerate(rows):
-    label = row.split("|", 1)[0]
+labels = [row.split("|", 1)[0] for row in rows]
+udp_floor = next(i for i, l in enumerate(labels) if l.startswith("UDP floor"))
+tls_floor = next(i for i, l in enumerate(labels) if l.startswith("TLS floor"))
+print("| command | peak MB | CPU ms | CPU / UDP run | / floor | wall ms |")
+print("|---------|--------:|-------:|--------------:|--------:|--------:|")
+for i, label in enumerate(labels):
+    floor = tls_floor if "TLS" in label else udp_floor
     peak = statistics.median(int(l) for l in open(f"{work}/rss.{i}") if l.strip()) / 1024
     runs = [cpu(i, r) for r in range(1, rounds + 1)]
     ms = statistics.median(c for c, _ in runs)
     wall = statistics.median(w for _, w in runs)
     ratio = statistics.median(cpu(i, r)[0] / cpu(0, r)[0] for r in range(1, rounds + 1))
-    print(f"| {label} | {peak:.2f} | {ms:.2f} | {ratio:.1f} | {wall:.1f} |")
+    to_floor = statistics.median(cpu(i, r)[0] / cpu(floor, r)[0] for r in range(1, rounds + 1))
+    print(f"| {label} | {peak:.2f} | {ms:.2f} | {ratio:.1f} | {to_floor:.2f} | {wall:.1f} |")
 PY

@@ -10,9 +10,13 @@
 # Then the scale table: fleets of 1,000, 100,000 and 1,000,000 hosts with one report each (the
 # shape of a flood of spoofed host names), each command under /usr/bin/time (median of three
 # runs; one run at 1,000,000), beside jq doing the same status (tail -n 1 of every file).
+#
+# Between them the floor table: processor time beside bench/watch_floor.c, which does only the
+# unavoidable reads, on a day of reports per host and on one report per host (see below).
 #   bench/watch.sh [RUNS]      (default 10; needs build/vitalcaster-watch, build/bench/watch_fleet)
-#   bench/watch.sh 0           (the scale table alone)
+#   bench/watch.sh 0           (the floor and scale tables alone)
 #   WATCH_SCALE="1000 100000" bench/watch.sh     (other fleet sizes; WATCH_SCALE= skips them)
+#   VC_BASELINE_DIR=DIR WATCH_SCALE= bench/watch.sh 0     (the floor table, with another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}

@@ -11,6 +11,10 @@ inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device a
 // A TCP or TLS delivery: connect, handshake and send together. A server that accepts the
 // connection and never answers costs a report this much, no more.
 inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
+// A report offered to failover servers: no server is tried once this much has passed since the
+// first was, so that the whole run ends inside the timer's start limit (50 s) and the task's
+// minute, whatever each server costs (a lookup and a delivery of 5 s each).
+inline constexpr std::chrono::milliseconds kAllServersLimit{30000};
 
 // Every watched service together: a service manager that does not answer by then leaves the
 // services "unknown", and the report goes out.
@@ -20,5 +24,6 @@ struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
   std::chrono::milliseconds Delivery = kDeliveryLimit;
+  std::chrono::milliseconds AllServers = kAllServersLimit;
   std::chrono::milliseconds ServiceQueries = kServiceQueryLimit;
 };

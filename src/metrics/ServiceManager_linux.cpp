@@ -39,7 +39,7 @@ class TBus {
         std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
     if (left.count() <= 0) return {};
     api_.SetMethodCallTimeout(bus_, static_cast<uint64_t>(left.count()));
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
     char* value = nullptr;
     const int result =
         api_.GetPropertyString(bus_, kSystemd, path, kUnitInterface, name, &error, &value);

@@ -18,6 +18,7 @@ constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
 constexpr std::string_view kTlsClientCertStore = "TlsClientCertStore";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
+constexpr std::string_view kFailoverServers = "FailoverServers";
 // The opt-in content keys, likewise only where the file has them.
 constexpr std::string_view kSendMemPct = "SendMemPct";
 constexpr std::string_view kWatchServices = "WatchServices";
@@ -51,6 +52,7 @@ void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
   if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     delivery.TlsInsecure = value->AsBoolean();
   }
+  ReadText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery) {
@@ -64,6 +66,7 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     value->SetAsBoolean(delivery.TlsInsecure);
   }
+  WriteText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void ReadContent(const TIniSection& section, TSettings& settings) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+// inline_ is left uninitialised on purpose: every byte of it is read into before it is used.
+// cppcheck-suppress uninitMemberVar
 TBackwardLines::TBackwardLines(TReadAt& file, uint64_t size, size_t first_read)
     : file_(file),
       size_(size),

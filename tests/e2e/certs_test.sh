@@ -2,8 +2,8 @@
 # The shipped vitalcaster-certs end to end, as an administrator follows the README: the fleet's
 # CA, the server's certificate for a name and two addresses, client certificates for this host
 # and one other; then reports over mutual TLS from the real batch run into rsyslog's and
-# syslog-ng's shipped TLS receivers with exactly those files (the server by its DNS name),
-# syslog-ng filing the client certificate's name. Also what the script refuses, leaving what
+# syslog-ng's shipped TLS receivers with exactly those files, the server given by its address
+# (its IP name: no TlsServerName), syslog-ng filing the client certificate's name. Also what the script refuses, leaving what
 # exists as it was.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,7 +83,7 @@ report() {
   mkdir -p "$dir"
   cp "$VC_BIN" "$dir/vitalcaster"
   vc_write_settings "$dir/vitalcaster.ini" "SyslogServerPort=$2" "Transport=tls" \
-    "TlsServerName=logs.vc.test" "TlsCaFile=$fleet/ca.pem" "TlsClientCert=$fleet/$3.p12"
+    "TlsCaFile=$fleet/ca.pem" "TlsClientCert=$fleet/$3.p12"
   "$dir/vitalcaster" run 2>&1 | tr -d '\r'
 }
 out=$(report rsyslog "$rs_tls" "$host")

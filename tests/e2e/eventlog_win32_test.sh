@@ -92,23 +92,11 @@ outcome "a transport key in error" 3 1 \
   "$local" "SyslogServerPort=514" "Transport=tsl"
 outcome "tcp refused" 4 1 "Error sending to 127.0.0.1:$closed_port: connection refused [10061]" \
   "$local" "SyslogServerPort=$closed_port" "Transport=tcp"
-# Delivered over TLS without checking the server: a warning. A build whose Schannel client does
-# not yet read the negotiated version refuses every server; that run is then an error entry of
-# its own kind (4), and the warning is not shown.
-tls_keys=("$local" "SyslogServerPort=$tls_port" "Transport=tls" "TlsInsecure=1"
-  "TlsClientCert=$certs/client-rsa.p12")
-unknown="Error sending to 127.0.0.1:$tls_port: TLS version or cipher refused: the server chose an unknown version (TlsInsecure=1: the server is not checked)"
-mkdir -p "$work/probe"
-cp "$win_exe" "$work/probe/vitalcaster.exe"
-{ echo "[Config]"; printf '%s\n' "${tls_keys[@]}"; } | sed 's/$/\r/' >"$work/probe/vitalcaster.ini"
-if [ "$(wine "$work/probe/vitalcaster.exe" run 2>/dev/null | tr -d '\r')" = "$unknown" ]; then
-  echo "NOT SHOWN: tls insecure, delivered (this build reads no negotiated TLS version under Wine)"
-  outcome "tls insecure, refused" 4 1 "$unknown" "${tls_keys[@]}"
-else
-  outcome "tls insecure, delivered" 5 2 \
-    "Sent to 127.0.0.1:$tls_port (TlsInsecure=1: the server is not checked)" "${tls_keys[@]}"
-  vc_wait_reports "$work/rsyslog/log" 2 10 || fail "the TLS report was not filed"
-fi
+# Delivered over TLS without checking the server: a warning.
+outcome "tls insecure, delivered" 5 2 \
+  "Sent to 127.0.0.1:$tls_port (TlsInsecure=1: the server is not checked)" \
+  "$local" "SyslogServerPort=$tls_port" "Transport=tls" "TlsInsecure=1" "TlsClientCert=$certs/client-rsa.p12"
+vc_wait_reports "$work/rsyslog/log" 2 10 || fail "the TLS report was not filed"
 
 printf '%s\n' "| outcome | event id | type | Wine's trace of the entry |" "|---|---|---|---|" "${rows[@]}"
 finish "eventlog: each outcome's line written once with its id and level, none for a plain delivery"

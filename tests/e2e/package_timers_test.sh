@@ -22,6 +22,11 @@ done
 [ -x /lib/systemd/systemd ] || { echo "skipped: systemd is not installed" >&2; exit 77; }
 
 readonly timers=(vitalcaster.timer vitalcaster-watch-metrics.timer)
+# What of the timers this machine itself keeps (outside the namespaces): the run adds nothing.
+host_traces() {
+  find /etc/systemd/system /var/lib/systemd -name 'vitalcaster*' 2>/dev/null | sort || true
+}
+host_before=$(host_traces)
 work=$(mktemp -d)
 unshare_pid=""
 systemd_pid=""
@@ -145,4 +150,6 @@ echo "== after dpkg --purge"
 timer_states
 [ -z "$(timer_traces)" ] || fail "purge left: $(timer_traces | tr '\n' ' ')"
 
-finish "package timers: stopped on removal, nothing left after purge"
+[ "$(host_traces)" = "$host_before" ] ||
+  fail "the machine's own systemd folders changed: $(diff <(echo "$host_before") <(host_traces) | tr '\n' ' ')"
+finish "package timers: stopped on removal, nothing left after purge, the machine's own folders untouched"

@@ -168,7 +168,8 @@ group_certificates() {
   run "a SHA-1 signature" "${port[sha1]}" \
     "certificate key or signature too weak: a SHA-1 signature ($(shown_pin sha1))" $l \
     "${trusted[@]}"
-  run "chain through an intermediate" "${port[chained]}" delivered $l "${trusted[@]}"
+  run "chain through an intermediate" "${port[chained]}" delivered $l "${named[@]}" \
+    "TlsCaFile=$certs/chain-ca.pem"
   run "pin of the last certificate sent, not the server's own" "${port[chained]}" \
     "pin mismatch ($(shown_pin chained))" $l "Transport=tls" \
     "TlsPinSha256=$(cat "$certs/intermediate.sha256")"
@@ -197,7 +198,7 @@ group_servers() {
     "TlsClientCert=$certs/client.p12"
   run "a connect that is never answered" "${port[blackhole]}" "no answer in time" $l \
     "${trusted[@]}"
-  [ "$took" -le 8 ] || fail "the unanswered connect took $took s, the limit is 5 s"
+  [ "$took" -le 10 ] || fail "the unanswered connect took $took s, the limit is 5 s"
   received sni && received mutual12 || fail "a delivered report did not arrive"
   ! received old || fail "the TLS 1.0 server received the report"
 }

@@ -298,7 +298,8 @@ hostile "an RSA key of 1024 bits" rsa1024 \
 hostile "a SHA-1 signature" sha1 \
   "certificate key or signature too weak: a SHA-1 signature ($(hostile_pin sha1))" $l \
   "${h_trusted[@]}"
-hostile "chain through an intermediate" chained delivered $l "${h_trusted[@]}"
+hostile "chain through an intermediate" chained delivered $l "Transport=tls" \
+  "TlsServerName=logs.vc.test" "TlsCaFile=$hostile/chain-ca.pem"
 hostile "pin of the last certificate sent, not the server's own" chained \
   "pin mismatch ($(hostile_pin chained))" $l "Transport=tls" \
   "TlsPinSha256=$(cat "$hostile/intermediate.sha256")"
@@ -315,9 +316,10 @@ start=$SECONDS
 hostile "a connect that is never answered" blackhole "no answer in time" $l "${t_trusted[@]}"
 took=$((SECONDS - start))
 [ "$took" -le 12 ] || fail "the unanswered connect took $took s (and Wine's start)"
-# Windows: "connection lost: reset by the server" (recv fails with WSAECONNRESET); Wine's recv
-# returns 0 for the reset, as for a close, so the report counts as delivered under Wine.
-hostile "TCP server that resets after the report" reset delivered $l "Transport=tcp"
+# Windows' recv fails with WSAECONNRESET; Wine's returns 0, as for a close, and only its poll
+# flags the error, which the socket code asks: the same line either way.
+hostile "TCP server that resets after the report" reset "connection lost: reset by the server" \
+  $l "Transport=tcp"
 hostile "TCP server that closes after the report" close delivered $l "Transport=tcp"
 hostile "TCP server that stays silent" silent delivered $l "Transport=tcp"
 for name in future othernames nul nulcn dnsaddress clientonly rsa1024 sha1 old; do
