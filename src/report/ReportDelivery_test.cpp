@@ -214,13 +214,13 @@ TEST(Failover, TheServersShareTheReportsTime) {
   TFakePlatform fake;
   Zone(fake);
   fake.Streams.ConnectStatus = {NoAnswerInTime, 0};
-  // Each silent server costs 27 s of the fake clock.
-  fake.Streams.OnConnect = [&fake] { fake.System.Moved += std::chrono::seconds(27); };
+  // Each silent server costs 12 s of the fake clock.
+  fake.Streams.OnConnect = [&fake] { fake.System.Moved += std::chrono::seconds(12); };
   const TReportOutcome outcome = SendStatusReport(
       Failover("tcp", "1514", "logs2.example:2514, 127.0.0.3:3514"), fake.Platform());
   ASSERT_EQ(fake.Streams.Connections.size(), 2u);
   EXPECT_EQ(fake.Streams.Connections[0].Limit, kDeliveryLimit);
-  EXPECT_LE(fake.Streams.Connections[1].Limit, kAllServersLimit - std::chrono::seconds(27));
+  EXPECT_LE(fake.Streams.Connections[1].Limit, kAllServersLimit - std::chrono::seconds(12));
   EXPECT_GT(fake.Streams.Connections[1].Limit, std::chrono::milliseconds(2500));
   EXPECT_EQ(BatchLine(outcome),
             "Error sending to logs1.example:1514: no answer in time; logs2.example:2514: no "
