@@ -17,6 +17,7 @@ constexpr std::string_view kTlsServerName = "TlsServerName";
 constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
+constexpr std::string_view kFailoverServers = "FailoverServers";
 // The opt-in content keys, likewise only where the file has them.
 constexpr std::string_view kSendMemPct = "SendMemPct";
 constexpr std::string_view kWatchServices = "WatchServices";
@@ -49,6 +50,7 @@ void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
   if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     delivery.TlsInsecure = value->AsBoolean();
   }
+  ReadText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery) {
@@ -61,6 +63,7 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     value->SetAsBoolean(delivery.TlsInsecure);
   }
+  WriteText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void ReadContent(const TIniSection& section, TSettings& settings) {

@@ -153,6 +153,7 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   tls.TlsPinSha256 = "sha256:AB:cd";
   tls.TlsClientCert = "C:\\Keys\\pc01.p12";
   tls.TlsInsecure = true;
+  tls.FailoverServers = "logs2.example:6514, [2001:db8::7]:6514";
   const std::string all_keys =
       "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
       "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
@@ -161,6 +162,8 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   transport_only.Transport = "tcp";
   TDeliverySettings insecure_true;
   insecure_true.TlsInsecure = true;
+  TDeliverySettings failover_only;
+  failover_only.FailoverServers = "192.0.2.7:514";
   TDeliverySettings misspelt;
   misspelt.Transport = "tsl";
   struct Case {
@@ -172,6 +175,7 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   };
   TDeliverySettings tls_as_read = tls;
   tls_as_read.TlsInsecure = false;  // "yes" is no flag
+  tls_as_read.FailoverServers.clear();
   const Case cases[] = {
       {"no keys: none read, none written", "", {}, tls, ""},
       {"every key, in its own case and place", all_keys, tls_as_read, tls,
@@ -186,6 +190,9 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
        {},
        "Transport=\r\n"},
       {"TlsInsecure=TRUE", "TlsInsecure=TRUE\r\n", insecure_true, {}, "TlsInsecure=0\r\n"},
+      {"FailoverServers read and written back where the file has it",
+       "FAILOVERSERVERS=192.0.2.7:514\r\n", failover_only, tls,
+       "FAILOVERSERVERS=logs2.example:6514, [2001:db8::7]:6514\r\n"},
       // A typing error must not be undone by a later line: "tsl" stays a settings error.
       {"a key written twice: the first counts, and only it is written",
        "Transport=tsl\r\nTRANSPORT=udp\r\n", misspelt, misspelt,

@@ -161,6 +161,6 @@ class TWinsockStreamSockets final : public TStreamSockets {
 
 }  // namespace
 
-std::unique_ptr<TStreamSockets> MakeStreamSockets() {
+std::unique_ptr<TStreamSockets> MakeStreamSockets(const TSocketLibrary&) {
   return std::make_unique<TWinsockStreamSockets>();
 }

@@ -72,7 +72,7 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
 // "pc42 SILENT 12m05s", "pc07 LOW DISK" (the agent's alert), "pc08 LOW DISK C 4.00%", "pc03 CPU
 // HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
-  std::string text = PluginText(host.Host) + " " + std::string(StateName(host.State));
+  std::string text = PluginText(host.FileHost) + " " + std::string(StateName(host.State));
   switch (host.State) {
     case THostState::Silent:
       return text + (host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)");
@@ -169,15 +169,22 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
     context.Limit->Start(
         options.TimeoutMs,
         UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
-                     " (reading " + options.Dir + ")")
+                     " (reading " + options.Dirs.front() + ")")
             .Output,
         kPluginUnknown);
   }
   TFleet fleet;
+  fleet.NowMs = context.NowMs;
   std::string error;
-  const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
-                                  ? EvaluateCheck(fleet, options.Rules)
-                                  : UnknownCheck(error);
+  bool read_all = true;
+  for (const std::string& dir : options.Dirs) {
+    TFleet part;
+    read_all = read(dir, context.NowMs, options.Rules.States, part, error);
+    if (!read_all) break;
+    MergeFleet(fleet, std::move(part), options.Rules.States);
+  }
+  OrderForAttention(fleet.Hosts);
+  const TCheckResult result = read_all ? EvaluateCheck(fleet, options.Rules) : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
 }

@@ -92,9 +92,19 @@ int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t s
   return std::min(report.TimeMs + shift_ms, modified_ms);
 }
 
+// Whether `line` arrived when `skip_from` says that lines are of no use (judged by its
+// "received" alone, unparsed).
+bool PassOver(std::string_view line, const TSkipFrom& skip_from) {
+  if (!skip_from) return false;
+  const std::optional<int64_t> from = skip_from();
+  if (!from) return false;
+  const std::optional<int64_t> received_ms = PeekReceivedMs(line);
+  return received_ms && *received_ms >= *from;
+}
+
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
-              int64_t& shift_ms, const TReportVisitor& visit) {
+              int64_t& shift_ms, const TReportVisitor& visit, const TSkipFrom& skip_from) {
   TBackwardLines lines(file, file.Size());
   TReport report;
   bool last_line = true;
@@ -102,6 +112,10 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
   while (go_on) {
     const std::optional<std::string_view> line = lines.Previous();
     if (!line) break;
+    if (scan.HasReport && PassOver(*line, skip_from)) {
+      last_line = false;
+      continue;
+    }
     const TLineVerdict verdict = parser.Parse(*line, report);
     if (verdict != TLineVerdict::Report) {
       CountVerdict(verdict, skipped);
@@ -221,7 +235,7 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 }
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
-                   TSkipCounts& skipped, const TReportVisitor& visit) {
+                   TSkipCounts& skipped, const TReportVisitor& visit, const TSkipFrom& skip_from) {
   // One path buffer for every host: a fleet is read one host after the other. Opened in the
   // folder that ForEachHost keeps open, the kernel looks up one name instead of the whole path.
   thread_local std::string path;
@@ -241,9 +255,10 @@ THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParse
   }
   int64_t shift_ms = 0;
   bool go_on = true;
-  if (current.IsOpen()) go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit);
+  if (current.IsOpen())
+    go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit, skip_from);
   if (go_on && rotated.IsOpen() && !rotated.SameFileAs(current)) {
-    ScanFile(rotated, parser, skipped, scan, shift_ms, visit);
+    ScanFile(rotated, parser, skipped, scan, shift_ms, visit, skip_from);
   }
   return scan;
 }
@@ -271,22 +286,50 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   return true;
 }
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
+namespace {
+
+// The newest report of every host in `dir`; retired hosts counted and left out, or (for a merge
+// with other folders, where a host may be alive) kept.
+bool ReadFolder(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+                std::string& error, bool keep_retired) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
-  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    if (host.Retired) {
+  const auto keep = [&fleet, keep_retired](THostStatus&& host, const THostFiles&) {
+    if (host.Retired && !keep_retired) {
       ++fleet.Retired;
     } else {
       fleet.Hosts.push_back(std::move(host));
     }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
-    return false;
+  return ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve);
+}
+
+}  // namespace
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  if (!ReadFolder(dir, now_ms, rules, fleet, error, false)) return false;
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               TFleet& fleet, std::string& error) {
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
+  fleet = TFleet{};
+  fleet.NowMs = now_ms;
+  for (const std::string& dir : dirs) {
+    TFleet part;
+    if (!ReadFolder(dir, now_ms, rules, part, error, true)) return false;
+    MergeFleet(fleet, std::move(part), rules);
   }
+  // Retired only when its newest report in any folder is that old.
+  const auto retired = std::remove_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                      [](const THostStatus& host) { return host.Retired; });
+  fleet.Retired += fleet.Hosts.end() - retired;
+  fleet.Hosts.erase(retired, fleet.Hosts.end());
   OrderForAttention(fleet.Hosts);
   return true;
 }
@@ -301,10 +344,12 @@ THostTrend ReadTrend(const std::string& dir, const THostFiles& files, int64_t no
                      const TListing& listing, TReportParser& parser) {
   TTrendBuilder builder(listing.WindowStartMs, now_ms, listing.Slots);
   TSkipCounts counted_already;  // the first reading of the host counted its lines
-  ScanHost(dir, files, parser, counted_already,
-           [&builder](const TReport& report, int64_t received_ms) {
-             return builder.Add(report, received_ms);
-           });
+  ScanHost(
+      dir, files, parser, counted_already,
+      [&builder](const TReport& report, int64_t received_ms) {
+        return builder.Add(report, received_ms);
+      },
+      [&builder] { return builder.SkipFromMs(); });
   return builder.Finish();
 }
 
@@ -332,10 +377,10 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
     }
     if (!room) {
       fleet.Unlisted.Add(listed.top().State);
-      trends.erase(listed.top().Host);
+      trends.erase(listed.top().FileHost);
       listed.pop();
     }
-    trends[host.Host] = ReadTrend(dir, files, now_ms, listing, parser);
+    trends[host.FileHost] = ReadTrend(dir, files, now_ms, listing, parser);
     listed.push(std::move(host));
   };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,13 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 // Called with each report, newest first, and the time it arrived; returns whether to go on.
 using TReportVisitor = std::function<bool(const TReport& report, int64_t received_ms)>;
 
+// When given: the arrival time from which lines are of no use to the reader; a line whose
+// "received" is at or after it is passed over without being parsed (counted nowhere).
+using TSkipFrom = std::function<std::optional<int64_t>()>;
+
 // Reads a host's reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
-// returns false or both files are read. Opening both before reading either makes a rotation
+// returns false or both files are read. After the newest report, lines that `skip_from` rules
+// out are passed over. Opening both before reading either makes a rotation
 // during the run harmless: a file renamed while open is read once (same inode), never twice.
 // A file that is no regular file when opened is not read (counted Unreadable).
 //
@@ -45,7 +51,8 @@ using TReportVisitor = std::function<bool(const TReport& report, int64_t receive
 // later than its file was last written. So neither a wrong clock nor a lie makes a host look
 // fresh.
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
-                   TSkipCounts& skipped, const TReportVisitor& visit);
+                   TSkipCounts& skipped, const TReportVisitor& visit,
+                   const TSkipFrom& skip_from = {});
 
 // Reads one host of `dir` for `ForEachHost`: ScanHost with what the command needs to visit.
 using THostReader = std::function<THostScan(const std::string& dir, const THostFiles& files,
@@ -69,6 +76,11 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
 // retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
+
+// The same over several receivers' folders (MergeFleet): a host is judged by its newest report
+// in any of them. False with `error` when one of them cannot be read.
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               TFleet& fleet, std::string& error);
 
 // Which hosts a page lists, and the window it draws for each.
 struct TListing {

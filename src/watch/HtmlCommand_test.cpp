@@ -17,14 +17,14 @@ TFleet PageFleet() {
   fleet.Dir = "/var/log/vitalcaster";
   fleet.NowMs = 1797233326000;
   THostStatus low;
-  low.Host = "<pc07>";
+  low.FileHost = "<pc07>";
   low.State = THostState::LowDisk;
   low.HasReport = true;
   low.AgeMs = 25'000;
   low.Latest = Report(3.1, 4);
   low.Latest.Alert = "Low disk space";
   THostStatus ok;
-  ok.Host = "pc01";
+  ok.FileHost = "pc01";
   ok.State = THostState::Ok;
   ok.HasReport = true;
   ok.Latest = Report(12.35, 45);
@@ -61,9 +61,9 @@ TEST(HtmlCommand, ASelfContainedPageInTheFleetsOrder) {
 // script, no reordering of what follows.
 TEST(HtmlCommand, HostileTextStaysText) {
   TFleet fleet = PageFleet();
-  fleet.Hosts[0].Host = "<script>alert(1)</script>\"'><img src=x onerror=alert(2)>";
+  fleet.Hosts[0].FileHost = "<script>alert(1)</script>\"'><img src=x onerror=alert(2)>";
   fleet.Hosts[0].Latest.Alert = "\xE2\x80\xAE<b>ecaps ksid woL</b>\x1b[2J";
-  fleet.Hosts[1].Host = "inv\xFF";
+  fleet.Hosts[1].FileHost = "inv\xFF";
   const std::string page = RenderHtml(fleet, {}, THtmlOptions{});
   for (const char* markup :
        {"<script", "<img", "<b>", "onerror=alert(2)>", "\xE2\x80\xAE", "\x1b", "\xFF"}) {
@@ -114,7 +114,7 @@ TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
   std::string error;
   ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
   std::vector<std::string> listed;
-  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.Host);
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.FileHost);
   EXPECT_EQ(listed, (std::vector<std::string>{"f-silent", "c-low"}));
   EXPECT_EQ(trends.size(), 2u);
   EXPECT_EQ(fleet.Unlisted[THostState::LowDisk], 1);
@@ -128,7 +128,46 @@ TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
   ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
   EXPECT_EQ(fleet.Hosts.size(), 6u);
   EXPECT_EQ(fleet.Unlisted.Total(), 0);
-  EXPECT_EQ(fleet.Hosts.back().Host, "e-ok");
+  EXPECT_EQ(fleet.Hosts.back().FileHost, "e-ok");
+}
+
+// Each slot is drawn by the newest report with a load that the host filed in it, across the
+// rotated file; a line that is no report draws nothing, whatever its "received" says.
+TEST(HtmlCommand, TrendsDrawTheNewestLoadOfEachSlot) {
+  TTempFolder folder;
+  const int64_t now = 1797233326000;
+  const int64_t start = now - 4 * kHour;
+  constexpr int64_t kMinute = 60'000;
+  const auto line = [](int64_t at, int load) {
+    const std::string percent = std::to_string(load) + ".00%";
+    return ReceivedLine("pc01", at - 50, at,
+                        R"("cpuLoad":")" + percent + R"(","drv_C":")" + percent + "\"");
+  };
+  const std::string broken =
+      R"({"received":")" + Rfc3339Text(start + kHour + 45 * kMinute) + R"(","time":)" + "\n";
+  ASSERT_TRUE(WriteBytes(
+      folder.File("pc01.log.1"),
+      line(start - kMinute, 99) + line(start + 10 * kMinute, 11) + line(start + 20 * kMinute, 12)));
+  ASSERT_TRUE(
+      WriteBytes(folder.File("pc01.log"),
+                 line(start + kHour + kMinute, 21) + line(start + kHour + 30 * kMinute, 22) +
+                     broken + line(start + 2 * kHour + 5 * kMinute, 31) +
+                     ReceivedLine("pc01", now, start + 2 * kHour + 50 * kMinute, "") +  // no load
+                     line(start + 3 * kHour + kMinute, 41) + line(now - 10 * kMinute, 44)));
+  TListing listing;
+  listing.WindowStartMs = start;
+  listing.Slots = 4;
+  listing.All = true;
+  TFleet fleet;
+  std::map<std::string, THostTrend> trends;
+  std::string error;
+  ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+  ASSERT_EQ(trends.count("pc01"), 1u);
+  const THostTrend& trend = trends["pc01"];
+  EXPECT_EQ(trend.Cpu, (std::vector<double>{12, 22, 31, 44}));
+  ASSERT_EQ(trend.Volumes.size(), 1u);
+  EXPECT_EQ(trend.Volumes[0].NewestPercent, 44);
+  EXPECT_EQ(trend.Volumes[0].OldestPercent, 12);  // the oldest slot's point
 }
 
 }  // namespace

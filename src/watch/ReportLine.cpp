@@ -161,7 +161,7 @@ bool ReadLineMember(std::string_view key, od::value value, TReportFields fields,
   } else if (key == "host") {
     const auto host = StringValue(value);
     seen.HasHost = host.has_value();
-    if (host) report.Host = std::string(*host);
+    if (host) report.SenderHost = std::string(*host);
   } else if (key == "report") {
     od::json_type type;
     if (value.type().get(type)) return false;
@@ -205,6 +205,18 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   if (!time_ms) return TLineVerdict::BadTime;
   report.TimeMs = *time_ms;
   return TLineVerdict::Report;
+}
+
+std::optional<int64_t> PeekReceivedMs(std::string_view line) {
+  constexpr std::string_view kKey = "\"received\":\"";
+  const size_t at = line.find(kKey);
+  if (at == std::string_view::npos || at == 0 || (line[at - 1] != ',' && line[at - 1] != '{')) {
+    return std::nullopt;
+  }
+  const std::string_view rest = line.substr(at + kKey.size());
+  const size_t end = rest.find('"');
+  if (end == std::string_view::npos) return std::nullopt;
+  return ParseRfc3339Ms(rest.substr(0, end));
 }
 
 std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {

@@ -46,8 +46,8 @@ struct TReport {
   int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC: the sender's clock
   std::optional<int64_t> ReceivedMs;  // "received": when the receiver got it, by its own clock
   bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
-  std::optional<std::string> TlsName;  // "tls_cn": the client certificate's common name
-  std::string Host;
+  std::optional<std::string> TlsName;     // "tls_cn": the client certificate's common name
+  std::string SenderHost;                 // "host": the name the sender wrote into its report
   std::optional<double> CpuLoad;          // percent
   std::vector<TVolumeReading> Volumes;    // in the order of the line
   std::optional<std::string> Alert;       // "Low disk space"
@@ -90,6 +90,12 @@ class TReportParser {
 // RFC 3339 date-time (section 5.6): "2026-12-14T07:28:46.123Z", "2026-12-14T08:28:46+01:00",
 // any number of fraction digits (milliseconds kept), "t"/"z" and a space for "T" accepted.
 std::optional<int64_t> ParseRfc3339Ms(std::string_view text);
+
+// The "received" time of a line as the receiver configurations write it (a top-level member
+// `"received":"..."` after "{" or ","), found without parsing the line; nothing when the line
+// has none or it is no timestamp. Only a hint for passing over lines: a line that is used is
+// parsed.
+std::optional<int64_t> PeekReceivedMs(std::string_view line);
 
 // A free share or CPU load as the agent writes it: "12.35%", or "12,35%" from a sender whose
 // locale writes a decimal comma; an optional "-", digits, an optional fraction, then "%".

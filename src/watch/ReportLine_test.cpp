@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "WatchLines.h"
+
 namespace {
 
 // Lines as the shipped receiver configurations file them (tests/e2e/receivers_test.sh).
@@ -27,7 +29,7 @@ TEST(ReportLine, BothFormsGiveTheSameReport) {
   for (const char* line : {kRfc5424Line, kBsdLine}) {
     SCOPED_TRACE(line);
     const TReport report = MustParse(line);
-    EXPECT_EQ(report.Host, "PC01");
+    EXPECT_EQ(report.SenderHost, "PC01");
     EXPECT_EQ(report.TimeMs, 1797233326123 - (line == kBsdLine ? 123 : 0));
     ASSERT_TRUE(report.CpuLoad);
     EXPECT_DOUBLE_EQ(*report.CpuLoad, 12.35);
@@ -171,7 +173,7 @@ TEST(ReportLine, TrendFieldsOnly) {
     EXPECT_EQ(drawn.Rfc5424, whole.Rfc5424);
     EXPECT_EQ(drawn.CpuLoad, whole.CpuLoad);
     EXPECT_EQ(drawn.Volumes, whole.Volumes);
-    EXPECT_EQ(drawn.Host, "");
+    EXPECT_EQ(drawn.SenderHost, "");
     EXPECT_FALSE(drawn.Alert);
     EXPECT_FALSE(drawn.TlsName);
   }
@@ -260,6 +262,26 @@ TEST(ReportLine, MemoryAndServices) {
   const TReport bounded = MustParse(many + "}}");
   ASSERT_EQ(bounded.Services.size(), kMaxServices);
   EXPECT_EQ(bounded.Services[15].Name, std::string(kMaxServiceNameBytes, 'p'));
+}
+
+// The hint that lets a reader pass over a line unparsed: only a top-level "received" counts.
+TEST(ReportLine, PeekReceived) {
+  const int64_t at = 1797233326123;
+  const std::string received = Rfc3339Text(at);
+  const struct {
+    std::string Line;
+    std::optional<int64_t> Ms;
+  } cases[] = {
+      {ReceivedLine("PC01", at - 5000, at, R"("cpuLoad":"1.00%")"), at},
+      {R"({"received":")" + received + R"("})", at},
+      {ReportLine("PC01", at, ""), std::nullopt},  // no "received": the line is parsed
+      {R"({"host":"a\"received":")" + received + R"("})", std::nullopt},  // inside a name
+      {R"({"received":"yesterday"})", std::nullopt},
+      {R"({"received":")" + received, std::nullopt},  // cut off
+      {R"("received":")" + received + R"(")", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PeekReceivedMs(c.Line), c.Ms) << c.Line;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool BusyHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
   THostStatus host;
-  host.Host = "pc01";
+  host.FileHost = "pc01";
   host.State = THostState::CpuHigh;
   host.HasReport = true;
   host.Latest.CpuLoad = 95;

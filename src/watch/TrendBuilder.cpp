@@ -6,19 +6,18 @@
 TTrendBuilder::TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots)
     : start_ms_(window_start_ms),
       end_ms_(std::max(window_end_ms, window_start_ms + 1)),
-      sums_(static_cast<size_t>(std::max(slots, 1)), 0.0),
-      counts_(static_cast<size_t>(std::max(slots, 1)), 0) {}
+      cpu_(static_cast<size_t>(std::max(slots, 1)), std::nan("")) {}
 
 bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
   if (received_ms < start_ms_) return false;
-  ++reports_;
-  if (report.CpuLoad) {
-    const int64_t at = std::min(received_ms, end_ms_ - 1) - start_ms_;
-    const auto slot =
-        static_cast<size_t>(at * static_cast<int64_t>(sums_.size()) / (end_ms_ - start_ms_));
-    sums_[slot] += *report.CpuLoad;
-    ++counts_[slot];
-  }
+  const int64_t span = end_ms_ - start_ms_;
+  const auto slots = static_cast<int64_t>(cpu_.size());
+  const int64_t slot = (std::min(received_ms, end_ms_ - 1) - start_ms_) * slots / span;
+  double& point = cpu_[static_cast<size_t>(slot)];
+  if (report.CpuLoad && std::isnan(point)) point = *report.CpuLoad;
+  // The slot's first millisecond: the smallest time that falls in it.
+  skip_from_ms_.reset();
+  if (!std::isnan(point)) skip_from_ms_ = start_ms_ + (slot * span + slots - 1) / slots;
   for (const TVolumeReading& volume : report.Volumes) {
     if (!volume.HasFreePercent) continue;
     const auto [entry, added] = volumes_.try_emplace(volume.Letter);
@@ -31,10 +30,7 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
 
 THostTrend TTrendBuilder::Finish() const {
   THostTrend trend;
-  trend.Reports = reports_;
-  for (size_t i = 0; i < sums_.size(); ++i) {
-    trend.Cpu.push_back(counts_[i] > 0 ? sums_[i] / counts_[i] : std::nan(""));
-  }
+  trend.Cpu = cpu_;
   for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second);
   return trend;
 }

@@ -2,13 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "watch/ReportLine.h"
 
 // A host's reports over a window, folded into what the page draws.
 
-// A volume over the window: its free share in the oldest and the newest report that had one.
+// A volume over the window: its free share in the oldest and the newest report read that had one.
 struct TVolumeTrend {
   char Letter = 'C';
   double OldestPercent = 0;
@@ -17,25 +18,29 @@ struct TVolumeTrend {
 
 // What the page shows of one host's window.
 struct THostTrend {
-  std::vector<double> Cpu;  // mean load per time slot, oldest first; NaN: no load reported
+  // Per time slot, oldest first: the CPU load of the last report in the slot that carried one;
+  // NaN: no load reported in the slot.
+  std::vector<double> Cpu;
   std::vector<TVolumeTrend> Volumes;  // by letter
-  int64_t Reports = 0;
 };
 
-// Folds reports, newest first (as ScanHost gives them), into a THostTrend: only the small
-// per-slot sums are kept, so memory does not grow with the number of reports.
+// Folds reports, newest first (as ScanHost gives them), into a THostTrend. A slot is drawn by
+// its newest report with a load, so once a slot has its point the older reports in it add
+// nothing: SkipFromMs tells the reader which lines it may pass over without parsing them.
 class TTrendBuilder {
  public:
   TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots);
   // False once `received_ms` lies before the window: older reports are not needed.
   bool Add(const TReport& report, int64_t received_ms);
+  // Reports received at or after this time add no point: the start of the slot of the report
+  // added last, once that slot has its point.
+  std::optional<int64_t> SkipFromMs() const { return skip_from_ms_; }
   THostTrend Finish() const;
 
  private:
   int64_t start_ms_;
   int64_t end_ms_;
-  std::vector<double> sums_;
-  std::vector<int> counts_;
+  std::vector<double> cpu_;  // NaN until the slot has its point
   std::map<char, TVolumeTrend> volumes_;
-  int64_t reports_ = 0;
+  std::optional<int64_t> skip_from_ms_;
 };

@@ -287,7 +287,7 @@ class TGnuTlsSession final : public TTlsSession {
           LoadClientCertificate(gnutls_, credentials_.Get(), policy_.ClientCertFile);
       if (!error.empty()) return Failed(TDeliveryFailure::Settings, std::move(error));
     }
-    if (!policy_.Insecure && !policy_.Pin) {
+    if (!policy_.Insecure && !policy_.Pinned()) {
       std::string error;
       anchors_ = LoadTrustAnchors(gnutls_, policy_, error);
       if (anchors_ == nullptr) return Failed(TDeliveryFailure::Settings, error);

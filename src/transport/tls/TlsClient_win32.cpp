@@ -31,8 +31,8 @@ std::optional<TDeliveryOutcome> Judge(TSchannelExchange& exchange, bool ended) {
   const TCertContext leaf(raw);
   const TTlsPolicy& policy = exchange.Policy;
   std::string error;
-  std::optional<TServerCertificate> certificate =
-      ReadServerCertificate(leaf.get(), !policy.Insecure && !policy.Pin, exchange.Anchors, error);
+  std::optional<TServerCertificate> certificate = ReadServerCertificate(
+      leaf.get(), !policy.Insecure && !policy.Pinned(), exchange.Anchors, error);
   if (!certificate) return DeliveryFailure(TDeliveryFailure::HandshakeFailed, error);
   // The version is settled by the server's hello, which came before its certificate.
   SecPkgContext_ConnectionInfo connection{};
@@ -95,7 +95,7 @@ class TSchannelSession final : public TTlsSession {
     if (!policy_.ClientCertFile.empty() && !client_.Load(policy_.ClientCertFile, error)) {
       return DeliveryFailure(TDeliveryFailure::Settings, error);
     }
-    if (!policy_.Insecure && !policy_.Pin && !policy_.CaFile.empty()) {
+    if (!policy_.Insecure && !policy_.Pinned() && !policy_.CaFile.empty()) {
       anchors_ = LoadTrustAnchors(policy_.CaFile, error);
       if (anchors_ == nullptr) return DeliveryFailure(TDeliveryFailure::Settings, error);
     }
