@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One batch report over UDP, TCP and TLS, beside gnutls-cli sending the same report over TLS:
-# peak memory, CPU time (user+sys) and wall time, each a median over the rounds.
+# One batch report over UDP, TCP and TLS, beside gnutls-cli sending the same report over TLS, and
+# over TCP and TLS to a failover server after the first refused: peak memory, CPU time
+# (user+sys) and wall time, each a median over the rounds.
 #   bench/batch_tls.sh [ROUNDS]    (default 10; needs build/vitalcaster, rsyslog-gnutls,
 #                                   gnutls-bin, hyperfine; openssl for the cheap client key)
 #
@@ -65,6 +66,11 @@ prepare tls "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
   "TlsClientCert=$certs/client-openssl.p12"
 prepare tls-certtool "SyslogServerPort=$tls" "Transport=tls" "${trust[@]}" \
   "TlsClientCert=$certs/client-certtool.p12"
+# The first server refuses (nothing listens on its port), the failover server takes the report.
+closed=$(free_tcp_port)
+prepare tcp-failover "SyslogServerPort=$closed" "FailoverServers=127.0.0.1:$tcp" "Transport=tcp"
+prepare tls-failover "SyslogServerPort=$closed" "FailoverServers=127.0.0.1:$tls" "Transport=tls" \
+  "${trust[@]}" "TlsClientCert=$certs/client-openssl.p12"
 if [ -n "${VC_BASELINE_DIR:-}" ]; then
   program=$VC_BASELINE_DIR/vitalcaster
   prepare udp-before "SyslogServerPort=$udp"
@@ -93,6 +99,8 @@ rows=(
   "vitalcaster run, TCP|$work/tcp/vitalcaster run"
   "vitalcaster run, TLS (mutual, openssl's PKCS#12)|$work/tls/vitalcaster run"
   "vitalcaster run, TLS (mutual, certtool's PKCS#12)|$work/tls-certtool/vitalcaster run"
+  "vitalcaster run, TCP, first server refused, the failover takes it|$work/tcp-failover/vitalcaster run"
+  "vitalcaster run, TLS (openssl's PKCS#12), first server refused, the failover takes it|$work/tls-failover/vitalcaster run"
   "gnutls-cli, the same report over TLS (mutual, PEM key)|sh $work/gnutls-cli.sh"
   "UDP floor: C, one datagram|$work/udp_send $udp $work/datagram.txt"
   "TLS floor: C with GnuTLS, the same handshake and send (PEM key)|$work/tls_send $certs/ca.pem $certs/client.pem $certs/client.key logs.vc.test $tls $work/report.txt"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +23,10 @@ class TFakeStreamSockets final : public TStreamSockets {
     bool Closed = false;
   };
 
-  TStreamStatus ConnectStatus;  // the answer to Connect
-  TStreamStatus SendStatus;     // the answer to every Send (Ok: every byte sent)
+  TStreamStatus ConnectStatus;                      // the answer to Connect
+  std::map<uint16_t, TStreamStatus> ConnectByPort;  // the answer to a connect to that port
+  std::function<void()> OnConnect;                  // called first in every Connect, when set
+  TStreamStatus SendStatus;  // the answer to every Send (Ok: every byte sent)
   // The server's side after the report: ServerBytes bytes of its own, then its end as
   // ServerEnd says (Ok: its close; ConnectionLost: a reset). Silent: nothing ever readable.
   size_t ServerBytes = 0;
@@ -32,8 +36,11 @@ class TFakeStreamSockets final : public TStreamSockets {
   std::vector<TRecord> Connections;
 
   TStreamConnect Connect(const TSendTarget& target, std::chrono::milliseconds limit) override {
+    if (OnConnect) OnConnect();
     Connections.push_back({target, limit, "", false, false});
-    if (!ConnectStatus.Ok()) return {nullptr, ConnectStatus};
+    const auto port = ConnectByPort.find(target.Port);
+    const TStreamStatus status = port != ConnectByPort.end() ? port->second : ConnectStatus;
+    if (!status.Ok()) return {nullptr, status};
     return {std::make_unique<TConnection>(*this, Connections.size() - 1), {}};
   }
 
@@ -74,22 +81,25 @@ class TFakeTlsClient final : public TTlsClient {
  public:
   TDeliveryOutcome OpenFailure;
   TDeliveryOutcome Answer;
-  std::vector<TTlsPolicy> Policies;  // one per Open
+  std::map<std::string, TDeliveryOutcome> AnswerByName;  // Answer for a policy's ServerName
+  std::vector<TTlsPolicy> Policies;                      // one per Open
 
   std::unique_ptr<TTlsSession> Open(const TTlsPolicy& policy, TDeliveryOutcome& failure) override {
     Policies.push_back(policy);
     failure = OpenFailure;
     failure.Insecure = policy.Insecure;
     if (!failure.Delivered()) return nullptr;
-    return std::make_unique<TSession>(*this, policy.Insecure);
+    const auto named = AnswerByName.find(policy.ServerName);
+    return std::make_unique<TSession>(named != AnswerByName.end() ? named->second : Answer,
+                                      policy.Insecure);
   }
 
  private:
   class TSession final : public TTlsSession {
    public:
-    TSession(TFakeTlsClient& owner, bool insecure) : owner_(owner), insecure_(insecure) {}
+    TSession(TDeliveryOutcome answer, bool insecure) : answer_(answer), insecure_(insecure) {}
     TDeliveryOutcome Deliver(TStreamConnection& stream, std::string_view data) override {
-      TDeliveryOutcome outcome = owner_.Answer;
+      TDeliveryOutcome outcome = answer_;
       outcome.Insecure = insecure_;
       if (!outcome.Delivered()) return outcome;
       const TStreamStatus sent = stream.Send(data);
@@ -99,7 +109,7 @@ class TFakeTlsClient final : public TTlsClient {
     }
 
    private:
-    TFakeTlsClient& owner_;
+    TDeliveryOutcome answer_;
     bool insecure_;
   };
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class TFakeUdpSockets final : public TUdpSockets {
   std::vector<TSendTarget> SentTo;
   std::vector<THandle> Closed;
   std::vector<std::string>* Events = nullptr;  // "send BYTES", when set
+  std::set<uint16_t> RefusedPorts;             // a send to one of them fails with Error
 
   std::optional<THandle> Create(bool ipv6) override {
     Created.push_back(ipv6);
@@ -26,6 +28,7 @@ class TFakeUdpSockets final : public TUdpSockets {
     Sent.emplace_back(data);
     SentTo.push_back(to);
     if (Events != nullptr) Events->push_back("send " + std::string(data));
+    if (RefusedPorts.contains(to.Port)) return -1;
     return SendResult == -2 ? static_cast<int64_t>(data.size()) : SendResult;
   }
   void Close(THandle socket) override { Closed.push_back(socket); }

@@ -128,3 +128,7 @@ bool IsIPv6Target(std::string_view source, std::optional<THostAddress>& answer, 
   answer = ResolveHostName(dns, source, deadline);
   return answer && answer->Family == THostAddress::kIPv6;
 }
+
+bool IsAddressLiteral(std::string_view source) {
+  return IsIPv4Literal(source) || IsIPv6Literal(source);
+}

@@ -30,6 +30,9 @@ std::array<uint8_t, 4> IPv4LiteralToAddress(std::string_view source);
 // A text without a colon ("cafe", "dc01", "514") is never a literal: it names a host.
 bool IsIPv6Literal(std::string_view source);
 
+// An IPv4 or IPv6 literal: a server given as an address, not as a name.
+bool IsAddressLiteral(std::string_view source);
+
 // The sixteen address bytes of an IPv6 literal: the groups in text order, high byte first, the
 // empty field standing for the zero groups that bring the count to eight. Defined for texts that
 // pass IsIPv6Literal; any other text still gives sixteen bytes and never more.

@@ -13,10 +13,11 @@ struct TBatchEvent {
 };
 
 inline constexpr TBatchEvent kSettingsNotLoadedEvent{1, TEventLevel::Error};
-inline constexpr TBatchEvent kNotSentEvent{2, TEventLevel::Error};         // UDP, or no address
-inline constexpr TBatchEvent kSettingsErrorEvent{3, TEventLevel::Error};   // a key in error
-inline constexpr TBatchEvent kDeliveryFailedEvent{4, TEventLevel::Error};  // TCP or TLS
-inline constexpr TBatchEvent kSentInsecureEvent{5, TEventLevel::Warning};  // TlsInsecure
+inline constexpr TBatchEvent kNotSentEvent{2, TEventLevel::Error};           // UDP, or no address
+inline constexpr TBatchEvent kSettingsErrorEvent{3, TEventLevel::Error};     // a key in error
+inline constexpr TBatchEvent kDeliveryFailedEvent{4, TEventLevel::Error};    // TCP or TLS
+inline constexpr TBatchEvent kSentInsecureEvent{5, TEventLevel::Warning};    // TlsInsecure
+inline constexpr TBatchEvent kSentToFailoverEvent{6, TEventLevel::Warning};  // not the first
 
 // The kind of the batch line of `outcome` (for an outcome that has one).
 TBatchEvent BatchEventFor(const TReportOutcome& outcome);

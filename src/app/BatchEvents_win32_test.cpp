@@ -11,8 +11,9 @@ namespace {
 // Event Viewer finds an entry's text in the exe's message table by its id: every kind must have
 // one there, showing the line itself.
 TEST(BatchEvents, EveryKindHasItsLineAsTheMessage) {
-  for (const TBatchEvent& event : {kSettingsNotLoadedEvent, kNotSentEvent, kSettingsErrorEvent,
-                                   kDeliveryFailedEvent, kSentInsecureEvent}) {
+  for (const TBatchEvent& event :
+       {kSettingsNotLoadedEvent, kNotSentEvent, kSettingsErrorEvent, kDeliveryFailedEvent,
+        kSentInsecureEvent, kSentToFailoverEvent}) {
     SCOPED_TRACE(event.Id);
     const wchar_t* line = L"Error sending to 10.0.0.1:514";
     DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(line)};

@@ -5,7 +5,6 @@
 #include "app/BatchEvents.h"
 #include "core/AsciiText.h"
 #include "metrics/CpuUsage.h"
-#include "report/ReportCycle.h"
 #include "settings/SettingsPath.h"
 #include "settings/SettingsStore.h"
 #include "system/System.h"
@@ -34,6 +33,21 @@ void Announce(const TPlatform& platform, TEventLog* event_log, const TBatchEvent
 
 }  // namespace
 
+std::string BatchLine(const TReportOutcome& outcome) {
+  const std::vector<TServerAttempt>& attempts = outcome.Attempts;
+  const std::string note =
+      outcome.Insecure() ? std::string(" (") + kInsecureNote + ")" : std::string();
+  if (outcome.SentToFailover()) return FailoverLine(attempts, TPinNotation::Colons) + note;
+  if (outcome.Sent()) return note.empty() ? note : DeliveryCaption(attempts) + note;
+  if (attempts.size() > 1) {
+    return "Error sending to " + AttemptFailures(attempts, TPinNotation::Colons, "; ") + note;
+  }
+  // One server: over UDP the caption alone, as it always was.
+  const TDeliveryOutcome& failed = attempts.front().Outcome;
+  if (IsDatagramFailure(failed.Failure)) return DeliveryCaption(attempts);
+  return DeliveryCaption(attempts) + ": " + FailureText(failed);
+}
+
 bool IsBatchRun(const std::vector<std::string>& arguments) {
   return !arguments.empty() && UpperCaseAscii(arguments.front()) == "RUN";
 }
@@ -50,7 +64,7 @@ int RunBatch(TSettings& settings, const TPlatform& platform, TEventLog* event_lo
   }
   // Only a report that did not go out, or went out unchecked (TlsInsecure), is announced.
   const TReportOutcome outcome = SendStatusReport(settings, platform);
-  const std::string line = outcome.BatchLine();
+  const std::string line = BatchLine(outcome);
   if (!line.empty()) Announce(platform, event_log, BatchEventFor(outcome), PrintableLine(line));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "report/ReportCycle.h"
 #include "system/Platform.h"
 
 class TEventLog;
@@ -20,3 +21,9 @@ bool IsBatchRun(const std::vector<std::string>& arguments);
 // with the event id of its kind (app/BatchEvents.h); a run without a line writes no entry. The
 // exit code is 0 whatever happened.
 int RunBatch(TSettings& settings, const TPlatform& platform, TEventLog* event_log = nullptr);
+
+// The batch run's line for a report, empty when there is nothing to say. A report that the first
+// server took: nothing, or with TlsInsecure "Sent to SERVER:PORT (TlsInsecure=1: ...)". One that a
+// failover server took: FailoverLine. One that no server took: "Error sending to SERVER:PORT",
+// over TCP and TLS with ": FAILURE" after it; offered to several, each server's failure.
+std::string BatchLine(const TReportOutcome& outcome);

@@ -172,6 +172,19 @@ TEST(BatchRun, WritesEveryLineToTheEventLogByItsKind) {
        -2,
        {{4, TEventLevel::Error,
          "Error sending to 10.0.0.1:: connection refused [111]" + insecure}}},
+      {"tcp, a failover server took it",
+       "SyslogServerIp=0.0.0.0\r\nSyslogServerPort=1514\r\nTransport=tcp\r\n"
+       "FailoverServers=10.0.0.2",
+       {},
+       -2,
+       {{6, TEventLevel::Warning,
+         "Sent to failover server 10.0.0.2:1514 (0.0.0.0:1514: no address for the server)"}}},
+      {"udp, no server took it",
+       "SyslogServerIp=10.0.0.1\r\nSyslogServerPort=514\r\nFailoverServers=10.0.0.2",
+       {},
+       -1,
+       {{2, TEventLevel::Error,
+         "Error sending to 10.0.0.1:514: SendTo error [0]; 10.0.0.2:514: SendTo error [0]"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

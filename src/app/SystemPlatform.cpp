@@ -12,6 +12,7 @@
 #include "system/CodePage.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
+#include "transport/SocketLibrary.h"
 #include "transport/StreamSockets.h"
 #include "transport/UdpSockets.h"
 #include "transport/tls/TlsClient.h"
@@ -33,8 +34,9 @@ TSystemPlatform::TSystemPlatform(bool batch) {
   // formats a number, if it does.
   if (!batch) system_->DecimalSeparator();
   dns_ = MakeDnsQuery();
-  sockets_ = MakeUdpSockets();
-  streams_ = MakeStreamSockets();
+  socket_library_ = StartSocketLibrary();
+  sockets_ = MakeUdpSockets(*socket_library_);
+  streams_ = MakeStreamSockets(*socket_library_);
   tls_ = MakeTlsClient();
   memory_ = MakeMemoryStatus();
   service_manager_ = MakeServiceManager();

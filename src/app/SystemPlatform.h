@@ -11,6 +11,7 @@ class TFileSystem;
 class TMessageBox;
 class TProcessTimes;
 class TSystem;
+class TSocketLibrary;
 class TUdpSockets;
 class TStreamSockets;
 class TTlsClient;
@@ -26,8 +27,9 @@ class TServiceManager;
 //           then, for the window, the decimal separator from the user's locale (a batch run
 //           reads it when it first formats a number);
 //        2. the host name lookup (Windows: DNSAPI.DLL loaded and bound, released at the end);
-//        3. the sockets (Windows Sockets 2.2, never shut down), then the TCP client and the
-//           TLS client, which loads nothing until a report goes over TLS;
+//        3. the socket library (Windows Sockets 2.2, never shut down), the UDP sockets and
+//           the TCP client that take it, then the TLS client, which loads nothing until a
+//           report goes over TLS;
 //        4. the memory figures and the service manager, which loads nothing until asked.
 // The volume and lookup services are kept, not destroyed, while a query that a report abandoned
 // at its deadline may still be inside them.
@@ -50,6 +52,7 @@ class TSystemPlatform {
   std::unique_ptr<TCpuUsageSampler> cpu_usage_;
   std::unique_ptr<TSystem> system_;
   std::unique_ptr<TDnsQuery> dns_;
+  std::unique_ptr<TSocketLibrary> socket_library_;
   std::unique_ptr<TUdpSockets> sockets_;
   std::unique_ptr<TStreamSockets> streams_;
   std::unique_ptr<TTlsClient> tls_;

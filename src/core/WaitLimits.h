@@ -11,6 +11,11 @@ inline constexpr std::chrono::milliseconds kVolumeQueryLimit{2000};  // device a
 // A TCP or TLS delivery: connect, handshake and send together. A server that accepts the
 // connection and never answers costs a report this much, no more.
 inline constexpr std::chrono::milliseconds kDeliveryLimit{5000};
+// A report offered to failover servers: no server is tried once this much has passed since the
+// first was, and a later server gets only what is left of it, so that the whole run (with its
+// volume, service and CPU waits before) ends inside the service's start limit (30 s, which with
+// the timer's spread of up to 30 s keeps each run in its minute) and the task's minute.
+inline constexpr std::chrono::milliseconds kAllServersLimit{20000};
 
 // Every watched service together: a service manager that does not answer by then leaves the
 // services "unknown", and the report goes out.
@@ -20,5 +25,6 @@ struct TWaitLimits {
   std::chrono::milliseconds HostLookup = kHostLookupLimit;
   std::chrono::milliseconds VolumeQueries = kVolumeQueryLimit;
   std::chrono::milliseconds Delivery = kDeliveryLimit;
+  std::chrono::milliseconds AllServers = kAllServersLimit;
   std::chrono::milliseconds ServiceQueries = kServiceQueryLimit;
 };

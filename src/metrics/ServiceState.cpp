@@ -1,5 +1,6 @@
 #include "metrics/ServiceState.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/AsciiText.h"
@@ -12,7 +13,10 @@ std::vector<std::string> WatchedServiceNames(std::string_view setting) {
     size_t end = setting.find(',', at);
     if (end == std::string_view::npos) end = setting.size();
     const std::string_view name = Trim(setting.substr(at, end - at));
-    if (!name.empty()) names.emplace_back(name);
+    // A name given twice is reported once: the BSD form would repeat a JSON key.
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.emplace_back(name);
+    }
     at = end + 1;
   }
   return names;

@@ -22,8 +22,8 @@ struct TServiceState {
 // At most this many names are watched; the rest of the list is ignored.
 inline constexpr size_t kMaxWatchedServices = 16;
 
-// The names of the WatchServices text: split at commas, each trimmed of spaces, empty ones
-// dropped, the first kMaxWatchedServices kept.
+// The names of the WatchServices text: split at commas, each trimmed of spaces, empty ones and
+// repeats dropped, the first kMaxWatchedServices kept.
 std::vector<std::string> WatchedServiceNames(std::string_view setting);
 
 // The platform's service manager (Linux: systemd over its bus; Windows: the Service Control

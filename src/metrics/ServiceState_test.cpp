@@ -19,6 +19,7 @@ TEST(ServiceState, WatchedNamesFromTheSetting) {
       {"a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r",
        {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"}},
       {"Print Spooler", {"Print Spooler"}},
+      {"cron, ssh,cron , Cron", {"cron", "ssh", "Cron"}},  // repeats once; case is the manager's
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -8,18 +8,6 @@
 #include "report/ReportDelivery.h"
 #include "system/CodePage.h"
 #include "system/System.h"
-#include "transport/DeliveryOutcome.h"
-
-std::string TReportOutcome::BatchLine() const {
-  const std::string note = std::string(" (") + kInsecureNote + ")";
-  if (!Sent()) return Caption() + (Named ? ": " + Error : std::string());
-  return Insecure ? Caption() + note : std::string();
-}
-
-std::string TReportOutcome::BoxText() const {
-  if (!Sent()) return BoxError;
-  return Insecure ? Datagram + "\n\n" + kInsecureNote : Datagram;
-}
 
 TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& platform) {
   TReportInput input;
@@ -52,15 +40,8 @@ TReportOutcome SendStatusReport(const TSettings& settings, const TPlatform& plat
 
   TReportOutcome outcome;
   outcome.Datagram = ComposeReport(input);
-  outcome.Server = settings.SyslogServerIp;
-  outcome.Port = settings.SyslogServerPort;
-  // Composed as UTF-8; the report travels in the system's 8-bit code page.
-  const TReportDelivery delivery =
+  // Composed once, as UTF-8; the report travels in the system's 8-bit code page.
+  outcome.Attempts =
       DeliverReport(settings, platform.CodePage.Utf8ToAnsi(outcome.Datagram), platform);
-  outcome.Error = delivery.Error;
-  outcome.BoxError = delivery.BoxError;
-  outcome.Named = delivery.Named;
-  outcome.Insecure = delivery.Insecure;
-  outcome.SettingsError = delivery.SettingsError;
   return outcome;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "FakePlatform.h"
+#include "app/BatchRun.h"
+#include "ui/TestBox.h"
 
 namespace {
 
@@ -116,11 +118,12 @@ TEST(ReportCycle, TheOutcomeSaysWhatHappenedAndNothingIsShown) {
     const TReportOutcome outcome = SendStatusReport(ServerSettings(), fake.Platform());
     EXPECT_EQ(outcome.Datagram,
               "<166>1 2026-12-14T07:28:46.123Z PC01 vitalcaster - - - Host is alive");
-    EXPECT_EQ(outcome.Server, "[FE80::1]");  // as the settings hold them
-    EXPECT_EQ(outcome.Port, "abc");
-    EXPECT_EQ(outcome.Error, c.error);
+    ASSERT_EQ(outcome.Attempts.size(), 1u);
+    EXPECT_EQ(outcome.Attempts[0].Server, "[FE80::1]");  // as the settings hold them
+    EXPECT_EQ(outcome.Attempts[0].Port, "abc");
+    EXPECT_EQ(FailureText(outcome.Attempts[0].Outcome), c.error);
     EXPECT_EQ(outcome.Sent(), !c.fails);
-    EXPECT_EQ(outcome.Caption(), c.caption);
+    EXPECT_EQ(DeliveryCaption(outcome.Attempts), c.caption);
     EXPECT_TRUE(fake.MessageBox.Boxes.empty());
     EXPECT_TRUE(fake.System.Lines.empty());
   }
@@ -244,8 +247,8 @@ TEST(ReportCycle, ALookupThatDoesNotAnswerInTimeIsAFailureToSend) {
   const TReportOutcome outcome = SendStatusReport(settings, fake.Platform());
   EXPECT_LT(std::chrono::steady_clock::now() - start, kSlack);
   EXPECT_TRUE(fake.Sockets.Sent.empty());
-  EXPECT_EQ(outcome.Error, "SendTo error [4242]");
-  EXPECT_EQ(outcome.Caption(), "Error sending to syslog.example:5514");
+  EXPECT_EQ(FailureText(outcome.Attempts.at(0).Outcome), "SendTo error [4242]");
+  EXPECT_EQ(DeliveryCaption(outcome.Attempts), "Error sending to syslog.example:5514");
 }
 
 }  // namespace
@@ -361,8 +364,9 @@ TEST(ReportCycle, StreamTransportsNameEveryOutcome) {
       EXPECT_EQ(connection.Limit, kDeliveryLimit);
       EXPECT_EQ(connection.Sent, c.sent);
     }
-    EXPECT_EQ(outcome.BatchLine(), c.line);
-    EXPECT_EQ(outcome.Caption() + "|" + outcome.BoxText(), c.box);
+    EXPECT_EQ(BatchLine(outcome), c.line);
+    const TTestBox box = TestBoxFor(outcome);
+    EXPECT_EQ(box.Caption + "|" + box.Text, c.box);
     // Shown by the edges only.
     EXPECT_TRUE(fake.System.Lines.empty());
     EXPECT_TRUE(fake.MessageBox.Boxes.empty());

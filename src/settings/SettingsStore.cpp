@@ -16,7 +16,9 @@ constexpr std::string_view kTlsCaFile = "TlsCaFile";
 constexpr std::string_view kTlsServerName = "TlsServerName";
 constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
+constexpr std::string_view kTlsClientCertStore = "TlsClientCertStore";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
+constexpr std::string_view kFailoverServers = "FailoverServers";
 // The opt-in content keys, likewise only where the file has them.
 constexpr std::string_view kSendMemPct = "SendMemPct";
 constexpr std::string_view kWatchServices = "WatchServices";
@@ -46,9 +48,11 @@ void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
   ReadText(section, kTlsServerName, delivery.TlsServerName);
   ReadText(section, kTlsPinSha256, delivery.TlsPinSha256);
   ReadText(section, kTlsClientCert, delivery.TlsClientCert);
+  ReadText(section, kTlsClientCertStore, delivery.TlsClientCertStore);
   if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     delivery.TlsInsecure = value->AsBoolean();
   }
+  ReadText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery) {
@@ -58,9 +62,11 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   WriteText(section, kTlsServerName, delivery.TlsServerName);
   WriteText(section, kTlsPinSha256, delivery.TlsPinSha256);
   WriteText(section, kTlsClientCert, delivery.TlsClientCert);
+  WriteText(section, kTlsClientCertStore, delivery.TlsClientCertStore);
   if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     value->SetAsBoolean(delivery.TlsInsecure);
   }
+  WriteText(section, kFailoverServers, delivery.FailoverServers);
 }
 
 void ReadContent(const TIniSection& section, TSettings& settings) {

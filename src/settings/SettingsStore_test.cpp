@@ -152,15 +152,19 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   tls.TlsServerName = "logs.example.com";
   tls.TlsPinSha256 = "sha256:AB:cd";
   tls.TlsClientCert = "C:\\Keys\\pc01.p12";
+  tls.TlsClientCertStore = "CN=PC01";
   tls.TlsInsecure = true;
+  tls.FailoverServers = "logs2.example:6514, [2001:db8::7]:6514";
   const std::string all_keys =
       "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
       "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
-      "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=yes\r\n";
+      "TlsClientCert=C:\\Keys\\pc01.p12\r\ntlsclientcertstore=CN=PC01\r\nTlsInsecure=yes\r\n";
   TDeliverySettings transport_only;
   transport_only.Transport = "tcp";
   TDeliverySettings insecure_true;
   insecure_true.TlsInsecure = true;
+  TDeliverySettings failover_only;
+  failover_only.FailoverServers = "192.0.2.7:514";
   TDeliverySettings misspelt;
   misspelt.Transport = "tsl";
   struct Case {
@@ -172,12 +176,13 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   };
   TDeliverySettings tls_as_read = tls;
   tls_as_read.TlsInsecure = false;  // "yes" is no flag
+  tls_as_read.FailoverServers.clear();
   const Case cases[] = {
       {"no keys: none read, none written", "", {}, tls, ""},
       {"every key, in its own case and place", all_keys, tls_as_read, tls,
        "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
        "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
-       "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=1\r\n"},
+       "TlsClientCert=C:\\Keys\\pc01.p12\r\ntlsclientcertstore=CN=PC01\r\nTlsInsecure=1\r\n"},
       {"only the key the file has is written", "Transport=tcp\r\n", transport_only, tls,
        "Transport=TLS\r\n"},
       {"an emptied text stays as an empty key",
@@ -186,6 +191,9 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
        {},
        "Transport=\r\n"},
       {"TlsInsecure=TRUE", "TlsInsecure=TRUE\r\n", insecure_true, {}, "TlsInsecure=0\r\n"},
+      {"FailoverServers read and written back where the file has it",
+       "FAILOVERSERVERS=192.0.2.7:514\r\n", failover_only, tls,
+       "FAILOVERSERVERS=logs2.example:6514, [2001:db8::7]:6514\r\n"},
       // A typing error must not be undone by a later line: "tsl" stays a settings error.
       {"a key written twice: the first counts, and only it is written",
        "Transport=tsl\r\nTRANSPORT=udp\r\n", misspelt, misspelt,

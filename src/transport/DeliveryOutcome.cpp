@@ -8,6 +8,12 @@ const char* BaseText(TDeliveryFailure failure) {
       return "";
     case TDeliveryFailure::Settings:
       return "settings";
+    case TDeliveryFailure::UdpSocket:
+      return "Could not create UDP socket";
+    case TDeliveryFailure::UdpSend:
+      return "SendTo error";
+    case TDeliveryFailure::NoTimeLeft:
+      return "not tried, no time left";
     case TDeliveryFailure::TlsUnavailable:
       return "TLS not available";
     case TDeliveryFailure::NoAddress:
@@ -47,9 +53,42 @@ const char* BaseText(TDeliveryFailure failure) {
 std::string FailureText(const TDeliveryOutcome& outcome, TPinNotation pins) {
   if (outcome.Delivered()) return std::string();
   std::string text = BaseText(outcome.Failure);
-  if (outcome.ErrorNumber != 0) text += " [" + std::to_string(outcome.ErrorNumber) + "]";
+  // UDP's texts always carry the number, 0 too, as they always have.
+  if (outcome.ErrorNumber != 0 || IsDatagramFailure(outcome.Failure)) {
+    text += " [" + std::to_string(outcome.ErrorNumber) + "]";
+  }
   if (!outcome.Detail.empty()) text += ": " + outcome.Detail;
   if (outcome.RefusedCertificate) text += " (" + PinText(*outcome.RefusedCertificate, pins) + ")";
   if (outcome.Insecure) text += std::string(" (") + kInsecureNote + ")";
   return text;
+}
+
+bool IsDatagramFailure(TDeliveryFailure failure) {
+  return failure == TDeliveryFailure::UdpSocket || failure == TDeliveryFailure::UdpSend;
+}
+
+std::string ServerAndPort(const TServerAttempt& attempt) {
+  return attempt.Server + ":" + attempt.Port;
+}
+
+std::string AttemptFailures(std::span<const TServerAttempt> attempts, TPinNotation pins,
+                            std::string_view separator) {
+  std::string text;
+  for (const TServerAttempt& attempt : attempts) {
+    TDeliveryOutcome outcome = attempt.Outcome;
+    outcome.Insecure = false;
+    if (!text.empty()) text += separator;
+    text += ServerAndPort(attempt) + ": " + FailureText(outcome, pins);
+  }
+  return text;
+}
+
+std::string DeliveryCaption(std::span<const TServerAttempt> attempts) {
+  if (attempts.back().Outcome.Delivered()) return "Sent to " + ServerAndPort(attempts.back());
+  return "Error sending to " + ServerAndPort(attempts.front());
+}
+
+std::string FailoverLine(std::span<const TServerAttempt> attempts, TPinNotation pins) {
+  return "Sent to failover server " + ServerAndPort(attempts.back()) + " (" +
+         AttemptFailures(attempts.first(attempts.size() - 1), pins, "; ") + ")";
 }

@@ -29,6 +29,9 @@ TEST(DeliveryOutcome, EveryFailureHasItsText) {
        "settings: Transport=x is not udp, tcp or tls"},
       {Outcome(TlsUnavailable, 0, "not available on this build yet"),
        "TLS not available: not available on this build yet"},
+      {Outcome(UdpSocket, 97), "Could not create UDP socket [97]"},
+      {Outcome(UdpSend, 0), "SendTo error [0]"},  // the number even when it is 0
+      {Outcome(NoTimeLeft), "not tried, no time left"},
       {Outcome(NoAddress), "no address for the server"},
       {Outcome(Refused, 111), "connection refused [111]"},
       {Outcome(NoAnswerInTime), "no answer in time"},

@@ -8,6 +8,7 @@
 
 #include "addressing/SendTarget.h"
 #include "transport/DeliveryOutcome.h"
+#include "transport/SocketLibrary.h"
 
 // How one call on a stream went: Failure None, or NoAnswerInTime (the deadline passed),
 // Refused, ConnectionFailed or ConnectionLost with the platform's error number.
@@ -56,5 +57,5 @@ class TStreamSockets {
   virtual TStreamConnect Connect(const TSendTarget& target, std::chrono::milliseconds limit) = 0;
 };
 
-// The machine's sockets (Windows: Windows Sockets 2.2, started by the UDP sockets' maker).
-std::unique_ptr<TStreamSockets> MakeStreamSockets();
+// The machine's TCP client sockets, made once by the platform at start-up.
+std::unique_ptr<TStreamSockets> MakeStreamSockets(const TSocketLibrary& library);

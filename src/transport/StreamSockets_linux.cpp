@@ -124,6 +124,6 @@ class TPosixStreamSockets final : public TStreamSockets {
 
 }  // namespace
 
-std::unique_ptr<TStreamSockets> MakeStreamSockets() {
+std::unique_ptr<TStreamSockets> MakeStreamSockets(const TSocketLibrary&) {
   return std::make_unique<TPosixStreamSockets>();
 }

@@ -35,6 +35,13 @@ bool WaitFor(SOCKET socket, TWaitFor what, TClock::time_point deadline) {
   return count != 0;
 }
 
+// Whether the end that recv gave as orderly (0 bytes) was a reset: Windows names a reset
+// (WSAECONNRESET), Wine gives it as an end and flags only the error in the socket's poll.
+bool EndedByReset(SOCKET socket) {
+  WSAPOLLFD entry{socket, POLLRDNORM, 0};
+  return WSAPoll(&entry, 1, 0) > 0 && (entry.revents & POLLERR) != 0;
+}
+
 // Closes the socket on every way out.
 class TSocket {
  public:
@@ -79,6 +86,9 @@ class TWinsockStreamConnection final : public TStreamConnection {
     for (;;) {
       const int length = static_cast<int>(std::min<size_t>(buffer.size(), INT_MAX));
       const int got = recv(socket_.Get(), buffer.data(), length, 0);
+      if (got == 0 && EndedByReset(socket_.Get())) {
+        return Failed(TDeliveryFailure::ConnectionLost, WSAECONNRESET);
+      }
       if (got != SOCKET_ERROR) {
         received = static_cast<size_t>(got);
         return {};
@@ -151,6 +161,6 @@ class TWinsockStreamSockets final : public TStreamSockets {
 
 }  // namespace
 
-std::unique_ptr<TStreamSockets> MakeStreamSockets() {
+std::unique_ptr<TStreamSockets> MakeStreamSockets(const TSocketLibrary&) {
   return std::make_unique<TWinsockStreamSockets>();
 }

@@ -9,10 +9,23 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
                            TTlsPolicy& policy) {
   policy.CaFile = delivery.TlsCaFile;
   policy.ClientCertFile = delivery.TlsClientCert;
+  policy.ClientCertStore = std::string(Trim(delivery.TlsClientCertStore));
+  if (!policy.ClientCertFile.empty() && !policy.ClientCertStore.empty()) {
+    return "TlsClientCert and TlsClientCertStore name two client certificates";
+  }
   policy.Insecure = delivery.TlsInsecure;
   if (!delivery.TlsPinSha256.empty()) {
-    policy.Pin = ParsePinSha256(Trim(delivery.TlsPinSha256));
-    if (!policy.Pin) return "TlsPinSha256 is not sha256: and 64 hex digits";
+    // Several pins, separated by commas: a server's next certificate pinned before it changes.
+    size_t start = 0;
+    size_t comma = 0;
+    do {
+      comma = delivery.TlsPinSha256.find(',', start);
+      const std::optional<TSha256Digest> pin = ParsePinSha256(
+          Trim(std::string_view(delivery.TlsPinSha256).substr(start, comma - start)));
+      if (!pin) return "TlsPinSha256 is not sha256: and 64 hex digits";
+      policy.Pins.push_back(*pin);
+      start = comma + 1;
+    } while (comma != std::string::npos);
   }
   const std::string_view named = Trim(delivery.TlsServerName);
   const std::string_view server = Trim(server_text);
@@ -20,7 +33,7 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
     policy.ServerName = named;
   } else if (!server.empty()) {
     policy.ServerName = server;  // an address is then matched against the address entries
-  } else if (!policy.Pin && !policy.Insecure) {
+  } else if (!policy.Pinned() && !policy.Insecure) {
     return "TlsServerName is needed for a server without a name";
   }
   return std::string();

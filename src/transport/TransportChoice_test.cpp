@@ -78,6 +78,9 @@ TEST(Transport, TlsPolicyFromTheKeysAndTheServerText) {
       {"empty server", "", [](TDeliverySettings&) {}, "",
        "TlsServerName is needed for a server without a name"},
       {"empty server with a pin", "", [](TDeliverySettings& d) { d.TlsPinSha256 = kPin; }, "", ""},
+      {"a client certificate from the file and from the store", "logs.example.com",
+       [](TDeliverySettings& d) { d.TlsClientCertStore = "computer"; }, "",
+       "TlsClientCert and TlsClientCertStore name two client certificates"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,8 +95,40 @@ TEST(Transport, TlsPolicyFromTheKeysAndTheServerText) {
     EXPECT_EQ(choice.Tls.ServerName, c.server_name);
     EXPECT_EQ(choice.Tls.CaFile, "/etc/ca.pem");
     EXPECT_EQ(choice.Tls.ClientCertFile, "/etc/me.p12");
-    EXPECT_EQ(choice.Tls.Pin, delivery.TlsPinSha256.empty() ? std::nullopt : ParsePinSha256(kPin));
+    EXPECT_EQ(choice.Tls.Pins, delivery.TlsPinSha256.empty()
+                                   ? std::vector<TSha256Digest>{}
+                                   : std::vector<TSha256Digest>{*ParsePinSha256(kPin)});
     EXPECT_EQ(choice.Tls.Insecure, delivery.TlsInsecure);
+  }
+}
+
+// Several pins, separated by commas, each accepting its own certificate; any one that is no
+// pin fails them all.
+TEST(Transport, SeveralPins) {
+  const std::string other = "sha256:" + std::string(64, 'A');
+  struct Case {
+    std::string pins;
+    size_t count;  // 1: kPin, 2: kPin and other
+    bool error;
+  };
+  const Case cases[] = {
+      {kPin, 1, false},
+      {std::string(kPin) + "," + other, 2, false},
+      {" " + std::string(kPin) + " , " + other + " ", 2, false},
+      {std::string(kPin) + ",", 0, true},
+      {std::string(kPin) + ",3f0a", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pins);
+    TDeliverySettings delivery;
+    delivery.Transport = "tls";
+    delivery.TlsPinSha256 = c.pins;
+    const TTransportChoice choice = ChooseTransport(delivery, "192.0.2.10");
+    EXPECT_EQ(!choice.Error.empty(), c.error);
+    if (c.error) continue;
+    std::vector<TSha256Digest> expected{*ParsePinSha256(kPin)};
+    if (c.count == 2) expected.push_back(*ParsePinSha256(other));
+    EXPECT_EQ(choice.Tls.Pins, expected);
   }
 }
 

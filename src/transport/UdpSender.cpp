@@ -16,23 +16,26 @@ class TSocketCloser {
   TUdpSockets::THandle socket_;
 };
 
-std::string ErrorText(const char* prefix, int number) {
-  return std::string(prefix) + " [" + std::to_string(number) + "]";
+TDeliveryOutcome Failed(TDeliveryFailure failure, int number) {
+  TDeliveryOutcome outcome;
+  outcome.Failure = failure;
+  outcome.ErrorNumber = number;
+  return outcome;
 }
 
 }  // namespace
 
-std::string SendSyslogDatagram(const TServerTarget& server, std::string_view datagram,
-                               TUdpSockets& sockets) {
+TDeliveryOutcome SendSyslogDatagram(const TServerTarget& server, std::string_view datagram,
+                                    TUdpSockets& sockets) {
   const std::optional<TUdpSockets::THandle> socket = sockets.Create(server.Target.IPv6);
-  if (!socket) return ErrorText("Could not create UDP socket", sockets.LastError());
+  if (!socket) return Failed(TDeliveryFailure::UdpSocket, sockets.LastError());
   const TSocketCloser closer(sockets, *socket);
   if (server.Failure != TTargetFailure::None) {
-    return ErrorText("SendTo error", sockets.AddressNotAvailable());
+    return Failed(TDeliveryFailure::UdpSend, sockets.AddressNotAvailable());
   }
   const int64_t sent = sockets.SendTo(*socket, datagram, server.Target);
   if (sent != static_cast<int64_t>(datagram.size())) {
-    return ErrorText("SendTo error", sockets.LastError());
+    return Failed(TDeliveryFailure::UdpSend, sockets.LastError());
   }
-  return std::string();
+  return TDeliveryOutcome{};
 }

@@ -113,7 +113,7 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
     sockets.Error = 97;
     const TServerTarget server{{false, 514, Bytes({127, 0, 0, 1})}, c.failure};
     const std::string datagram = "<166>1 text";
-    EXPECT_EQ(SendSyslogDatagram(server, datagram, sockets), c.expected);
+    EXPECT_EQ(FailureText(SendSyslogDatagram(server, datagram, sockets)), c.expected);
     EXPECT_EQ(sockets.Created.size(), 1u);  // one fresh socket per call
     EXPECT_EQ(sockets.Closed.size(), c.fail_create ? 0u : 1u);
     EXPECT_EQ(sockets.Sent,
@@ -124,7 +124,7 @@ TEST(SendSyslogDatagram, ResultAndSocketLifetimeOnEveryPath) {
 TEST(SendSyslogDatagram, SendsFromASocketOfTheTargetsFamilyToItsAddress) {
   TFakeUdpSockets sockets;
   const TSendTarget v6{true, 1514, Bytes({0xfe, 0x80}, 1)};
-  EXPECT_EQ(SendSyslogDatagram({v6, TTargetFailure::None}, "x", sockets), "");
+  EXPECT_EQ(FailureText(SendSyslogDatagram({v6, TTargetFailure::None}, "x", sockets)), "");
   EXPECT_EQ(sockets.Created, std::vector<bool>{true});
   EXPECT_EQ(sockets.SentTo, std::vector<TSendTarget>{v6});
 }
@@ -138,10 +138,11 @@ class LoopbackDelivery : public ::testing::Test {
     TAnswering dns(answer);
     const TServerTarget target =
         ResolveServerTarget(server, port, kSyslogPort, dns, DeadlineIn(kHostLookupLimit));
-    return SendSyslogDatagram(target, datagram, *sockets);
+    return FailureText(SendSyslogDatagram(target, datagram, *sockets));
   }
 
-  std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
+  std::unique_ptr<TSocketLibrary> library = StartSocketLibrary();
+  std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets(*library);
 };
 
 TEST_F(LoopbackDelivery, ExactBytesArrive) {

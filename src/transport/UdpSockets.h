@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "addressing/SendTarget.h"
+#include "transport/SocketLibrary.h"
 
 // The few socket calls one send needs.
 class TUdpSockets {
@@ -26,6 +27,5 @@ class TUdpSockets {
   virtual int AddressNotAvailable() const = 0;
 };
 
-// The machine's sockets, made once by the platform at start-up (Windows: starts Windows
-// Sockets 2.2, which stays up until the process ends).
-std::unique_ptr<TUdpSockets> MakeUdpSockets();
+// The machine's UDP sockets, made once by the platform at start-up.
+std::unique_ptr<TUdpSockets> MakeUdpSockets(const TSocketLibrary& library);

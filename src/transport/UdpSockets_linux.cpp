@@ -9,7 +9,6 @@
 
 namespace {
 
-// POSIX sockets need no start-up.
 class TPosixUdpSockets final : public TUdpSockets {
  public:
   std::optional<THandle> Create(bool ipv6) override {
@@ -34,4 +33,6 @@ class TPosixUdpSockets final : public TUdpSockets {
 
 }  // namespace
 
-std::unique_ptr<TUdpSockets> MakeUdpSockets() { return std::make_unique<TPosixUdpSockets>(); }
+std::unique_ptr<TUdpSockets> MakeUdpSockets(const TSocketLibrary&) {
+  return std::make_unique<TPosixUdpSockets>();
+}

@@ -11,10 +11,6 @@ namespace {
 
 class TWinsockUdpSockets final : public TUdpSockets {
  public:
-  // Windows Sockets 2.2; the result shows only when a socket cannot be created. Never shut
-  // down: the library stays up until the process ends.
-  TWinsockUdpSockets() { WSAStartup(MAKEWORD(2, 2), &library_); }
-
   std::optional<THandle> Create(bool ipv6) override {
     const SOCKET s = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) return std::nullopt;
@@ -36,11 +32,10 @@ class TWinsockUdpSockets final : public TUdpSockets {
   int LastError() const override { return WSAGetLastError(); }
 
   int AddressNotAvailable() const override { return WSAEADDRNOTAVAIL; }
-
- private:
-  WSADATA library_{};
 };
 
 }  // namespace
 
-std::unique_ptr<TUdpSockets> MakeUdpSockets() { return std::make_unique<TWinsockUdpSockets>(); }
+std::unique_ptr<TUdpSockets> MakeUdpSockets(const TSocketLibrary&) {
+  return std::make_unique<TWinsockUdpSockets>();
+}

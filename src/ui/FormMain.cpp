@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
+#include "ui/TestBox.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ void TfrmMain::btSaveClick() {
 
 // The sent text under "Sent to SERVER:PORT", or the error under "Error sending to SERVER:PORT".
 void TfrmMain::btTestClick() {
-  const TReportOutcome outcome = SendStatusReport(SettingsFromControls(), platform_);
-  platform_.MessageBox.Show(outcome.BoxText(), outcome.Caption());
+  const TTestBox box = TestBoxFor(SendStatusReport(SettingsFromControls(), platform_));
+  platform_.MessageBox.Show(box.Text, box.Caption);
 }
 
 void TfrmMain::btCloseClick() { view_.Close(); }

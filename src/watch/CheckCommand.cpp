@@ -72,7 +72,7 @@ int HostCode(const THostStatus& host, const TCheckRules& rules) {
 // "pc42 SILENT 12m05s", "pc07 LOW DISK" (the agent's alert), "pc08 LOW DISK C 4.00%", "pc03 CPU
 // HIGH 97.20%", "pc09 CLOCK SKEW -2h00m".
 std::string Trouble(const THostStatus& host) {
-  std::string text = PluginText(host.Host) + " " + std::string(StateName(host.State));
+  std::string text = PluginText(host.FileHost) + " " + std::string(StateName(host.State));
   switch (host.State) {
     case THostState::Silent:
       return text + (host.HasReport ? " " + FormatAge(host.AgeMs) : " (no report)");
@@ -169,13 +169,13 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
     context.Limit->Start(
         options.TimeoutMs,
         UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
-                     " (reading " + options.Dir + ")")
+                     " (reading " + options.Dirs.front() + ")")
             .Output,
         kPluginUnknown);
   }
   TFleet fleet;
   std::string error;
-  const TCheckResult result = read(options.Dir, context.NowMs, options.Rules.States, fleet, error)
+  const TCheckResult result = read(options.Dirs, context.NowMs, options.Rules.States, fleet, error)
                                   ? EvaluateCheck(fleet, options.Rules)
                                   : UnknownCheck(error);
   context.Out.Write(result.Output);
@@ -183,7 +183,9 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
 }
 
 int RunCheck(const TWatchOptions& options, TRunContext& context) {
-  return RunCheckWith(options, context, ReadFleet);
+  // The reading over every receiver folder (ReadFleet is overloaded for one folder).
+  const TFleetRead read_folders = ReadFleet;
+  return RunCheckWith(options, context, read_folders);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

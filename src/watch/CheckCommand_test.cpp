@@ -8,7 +8,7 @@ namespace {
 
 THostStatus Host(const std::string& name, THostState state, int64_t age_ms = 0, double cpu = 5) {
   THostStatus host;
-  host.Host = name;
+  host.FileHost = name;
   host.State = state;
   host.HasReport = true;
   host.AgeMs = age_ms;
@@ -53,7 +53,7 @@ TEST(CheckCommand, TheWorstHostDecides) {
       {Host("unreadable", THostState::Unreadable), kPluginUnknown},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Host.Host);
+    SCOPED_TRACE(c.Host.FileHost);
     EXPECT_EQ(EvaluateCheck(Fleet({c.Host, Host("ok", THostState::Ok)}), rules).ExitCode, c.Code);
   }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -64,10 +66,10 @@ const TVolumeReading* LowestVolume(const TReport& report) {
 
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
   if (host.HasReport && host.Latest.TlsName &&
-      !CertificateNamesHost(*host.Latest.TlsName, host.Latest.Host)) {
+      !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
     return THostState::Unverified;
   }
-  if (MaintenanceFor(rules.Maintenance, host.Host) != nullptr) return THostState::Maintenance;
+  if (MaintenanceFor(rules.Maintenance, host.FileHost) != nullptr) return THostState::Maintenance;
   if (!host.Unreadable && (!host.HasReport || host.AgeMs >= rules.SilentAfterMs)) {
     return THostState::Silent;
   }
@@ -112,7 +114,7 @@ std::vector<TServiceReading> ServicesDown(const TReport& report) {
 THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
                            const TStateRules& rules) {
   THostStatus status;
-  status.Host = std::move(host);
+  status.FileHost = std::move(host);
   status.HasReport = scan.HasReport;
   status.Unreadable = scan.Unreadable;
   if (scan.HasReport) {
@@ -122,7 +124,7 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
   }
   status.State = Classify(status, rules);
   if (status.State == THostState::Maintenance) {
-    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.Host);
+    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.FileHost);
     status.MaintenanceUntilMs = entry->UntilMs;
     status.MaintenanceReason = entry->Reason;
   }
@@ -131,9 +133,33 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
   return status;
 }
 
+void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules) {
+  fleet.Dir += (fleet.Dir.empty() ? "" : ", ") + part.Dir;
+  fleet.Skipped.Add(part.Skipped);
+  fleet.Retired += part.Retired;
+  for (size_t i = 0; i < kStateCount; ++i) fleet.Unlisted.Of[i] += part.Unlisted.Of[i];
+  // Names within one folder are unique: only the hosts already in `fleet` can be met twice.
+  std::unordered_map<std::string, size_t> known;
+  for (size_t i = 0; i < fleet.Hosts.size(); ++i) known.emplace(fleet.Hosts[i].FileHost, i);
+  for (THostStatus& host : part.Hosts) {
+    const auto found = known.find(host.FileHost);
+    if (found == known.end()) {
+      fleet.Hosts.push_back(std::move(host));
+      continue;
+    }
+    THostStatus& kept = fleet.Hosts[found->second];
+    const bool unreadable = kept.Unreadable || host.Unreadable;
+    if (host.HasReport && (!kept.HasReport || host.ReceivedMs > kept.ReceivedMs)) {
+      kept = std::move(host);
+    }
+    kept.Unreadable = unreadable;
+    kept.State = Classify(kept, rules);
+  }
+}
+
 bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
   if (a.State != b.State) return a.State < b.State;
-  return a.Host < b.Host;
+  return a.FileHost < b.FileHost;
 }
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {
@@ -141,7 +167,9 @@ void OrderForAttention(std::vector<THostStatus>& hosts) {
   // once. Hosts read from a folder come in name order already; then the state alone decides.
   std::vector<uint32_t> order(hosts.size());
   std::iota(order.begin(), order.end(), 0);
-  const auto by_name = [](const THostStatus& a, const THostStatus& b) { return a.Host < b.Host; };
+  const auto by_name = [](const THostStatus& a, const THostStatus& b) {
+    return a.FileHost < b.FileHost;
+  };
   if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
     std::stable_sort(order.begin(), order.end(),
                      [&hosts](uint32_t a, uint32_t b) { return hosts[a].State < hosts[b].State; });

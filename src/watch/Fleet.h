@@ -60,7 +60,7 @@ struct THostScan {
 };
 
 struct THostStatus {
-  std::string Host;
+  std::string FileHost;  // the host as the receiver filed it: its files' name
   THostState State = THostState::Silent;
   bool HasReport = false;  // false: files but no report in them
   TReport Latest;
@@ -116,6 +116,13 @@ struct TFleet {
   int64_t Retired = 0;             // hosts silent past the retention: counted, in no state
   TSkipCounts Skipped;
 };
+
+// Every host of `part` (a fleet read from another receiver's folder, in any order) into `fleet`:
+// a host in both is judged by its newest report in either (a host that moved to the failover
+// receiver is not SILENT), and counts as UNREADABLE when a file of it could not be read in
+// either. The folders' names, skip and retired counts add up; the order of attention is left to the
+// caller (OrderForAttention).
+void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules);
 
 // Every host of the fleet by state: those listed and those only counted.
 TStateCounts CountStates(const TFleet& fleet);

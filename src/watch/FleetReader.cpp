@@ -284,22 +284,50 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   return true;
 }
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
+namespace {
+
+// The newest report of every host in `dir`; retired hosts counted and left out, or (for a merge
+// with other folders, where a host may be alive) kept.
+bool ReadFolder(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+                std::string& error, bool keep_retired) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
-  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    if (host.Retired) {
+  const auto keep = [&fleet, keep_retired](THostStatus&& host, const THostFiles&) {
+    if (host.Retired && !keep_retired) {
       ++fleet.Retired;
     } else {
       fleet.Hosts.push_back(std::move(host));
     }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
-    return false;
+  return ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve);
+}
+
+}  // namespace
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  if (!ReadFolder(dir, now_ms, rules, fleet, error, false)) return false;
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               TFleet& fleet, std::string& error) {
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
+  fleet = TFleet{};
+  fleet.NowMs = now_ms;
+  for (const std::string& dir : dirs) {
+    TFleet part;
+    if (!ReadFolder(dir, now_ms, rules, part, error, true)) return false;
+    MergeFleet(fleet, std::move(part), rules);
   }
+  // Retired only when its newest report in any folder is that old.
+  const auto retired = std::remove_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                      [](const THostStatus& host) { return host.Retired; });
+  fleet.Retired += fleet.Hosts.end() - retired;
+  fleet.Hosts.erase(retired, fleet.Hosts.end());
   OrderForAttention(fleet.Hosts);
   return true;
 }
@@ -347,10 +375,10 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
     }
     if (!room) {
       fleet.Unlisted.Add(listed.top().State);
-      trends.erase(listed.top().Host);
+      trends.erase(listed.top().FileHost);
       listed.pop();
     }
-    trends[host.Host] = ReadTrend(dir, files, now_ms, listing, parser);
+    trends[host.FileHost] = ReadTrend(dir, files, now_ms, listing, parser);
     listed.push(std::move(host));
   };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;

@@ -74,6 +74,11 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 
+// The same over several receivers' folders (MergeFleet): a host is judged by its newest report
+// in any of them. False with `error` when one of them cannot be read.
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               TFleet& fleet, std::string& error);
+
 // Which hosts a page lists, and the window it draws for each.
 struct TListing {
   int64_t WindowStartMs = 0;  // the window ends now

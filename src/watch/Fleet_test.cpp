@@ -16,8 +16,8 @@ namespace {
 THostStatus Host(const std::string& name, int64_t age_ms, std::optional<double> cpu,
                  bool alert = false) {
   THostStatus host;
-  host.Host = name;
-  host.Latest.Host = name;
+  host.FileHost = name;
+  host.Latest.SenderHost = name;
   host.HasReport = true;
   host.AgeMs = age_ms;
   host.Latest.CpuLoad = cpu;
@@ -88,7 +88,7 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Certified(Host("pc01", 600'000, 12.0, true), "evil"), THostState::Unverified},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Host.Host);
+    SCOPED_TRACE(c.Host.FileHost);
     EXPECT_EQ(Classify(c.Host, rules), c.State);
   }
   TStateRules strict;
@@ -127,7 +127,7 @@ TEST(Fleet, MaintenanceAndRetirement) {
       {Host("pc02", 3'600'000, 12.0), THostState::Silent},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Host.Host);
+    SCOPED_TRACE(c.Host.FileHost);
     EXPECT_EQ(Classify(c.Host, rules), c.State);
   }
   const THostStatus planned = MakeHostStatus(
@@ -194,16 +194,16 @@ TEST(Fleet, TroubleFirstThenByName) {
     std::vector<THostStatus> hosts;
     for (const auto& [name, state] : order) {
       THostStatus host;
-      host.Host = name;
+      host.FileHost = name;
       host.State = state;
-      host.Latest.Host = name + ".example.org";
+      host.Latest.SenderHost = name + ".example.org";
       hosts.push_back(host);
     }
     OrderForAttention(hosts);
     std::vector<std::string> names;
     for (const THostStatus& host : hosts) {
-      names.push_back(host.Host);
-      EXPECT_EQ(host.Latest.Host, host.Host + ".example.org");
+      names.push_back(host.FileHost);
+      EXPECT_EQ(host.Latest.SenderHost, host.FileHost + ".example.org");
     }
     EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
                                                "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
@@ -247,7 +247,7 @@ TEST(Fleet, ReadsTheNewestReportOfEveryHost) {
   std::string error;
   ASSERT_TRUE(ReadFleet(folder.Path(), now, TStateRules{}, fleet, error));
   ASSERT_EQ(fleet.Hosts.size(), 2u);
-  EXPECT_EQ(fleet.Hosts[0].Host, "pc02");  // files, but no report: silent
+  EXPECT_EQ(fleet.Hosts[0].FileHost, "pc02");  // files, but no report: silent
   EXPECT_EQ(fleet.Hosts[0].State, THostState::Silent);
   EXPECT_FALSE(fleet.Hosts[0].HasReport);
   EXPECT_EQ(fleet.Skipped.NotJson, 1);
@@ -288,7 +288,7 @@ TEST(Fleet, UnverifiedFromReceiverLines) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Host);
     const auto host = std::find_if(fleet.Hosts.begin(), fleet.Hosts.end(),
-                                   [&c](const THostStatus& h) { return h.Host == c.Host; });
+                                   [&c](const THostStatus& h) { return h.FileHost == c.Host; });
     ASSERT_NE(host, fleet.Hosts.end());
     EXPECT_EQ(host->State, c.State);
   }
@@ -333,7 +333,7 @@ TEST(Fleet, ServicesAndMemory) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     THostStatus host;
-    host.Host = "pc01";
+    host.FileHost = "pc01";
     host.HasReport = true;
     host.Latest.Services = c.services;
     host.Latest.MemUsed = c.mem;
@@ -346,6 +346,71 @@ TEST(Fleet, ServicesAndMemory) {
   EXPECT_EQ(StateSummary(counts),
             "0 silent, 0 low disk, 1 service down, 0 cpu high, 1 mem high, 0 ok");
   EXPECT_LT(THostState::ServiceDown, THostState::ClockSkew);  // attention: right after LOW DISK
+}
+
+// Two receivers (a primary and its failover): each host is judged by its newest report in
+// either folder, wherever it is; a host of one folder alone is as that folder has it.
+TEST(Fleet, AcrossReceiversTheNewestReportCounts) {
+  TTempFolder primary;
+  TTempFolder failover;
+  const int64_t now = 1797233326000;
+  const int64_t old = now - 600'000;  // SILENT by the default rules
+  const auto file = [](TTempFolder& folder, const char* host, int64_t received, const char* cpu) {
+    return WriteBytes(
+        folder.File(std::string(host) + ".log"),
+        ReceivedLine(host, received, received, std::string(R"("cpuLoad":")") + cpu + R"(%")"));
+  };
+  // pc01 moved to the failover receiver, pc02 came back to the primary, pc03 and pc04 are in one
+  // folder each, pc05 stopped reporting to both, pc06 has a file but no report in the failover.
+  ASSERT_TRUE(file(primary, "pc01", old, "1.00"));
+  ASSERT_TRUE(file(failover, "pc01", now - 1'000, "95.00"));
+  ASSERT_TRUE(file(primary, "pc02", now - 2'000, "2.00"));
+  ASSERT_TRUE(file(failover, "pc02", old, "99.00"));
+  ASSERT_TRUE(file(primary, "pc03", now - 1'000, "3.00"));
+  ASSERT_TRUE(file(failover, "pc04", old, "4.00"));
+  ASSERT_TRUE(file(primary, "pc05", old, "5.00"));
+  ASSERT_TRUE(file(failover, "pc05", old - 1'000, "5.00"));
+  ASSERT_TRUE(file(primary, "pc06", now - 1'000, "6.00"));
+  ASSERT_TRUE(WriteBytes(failover.File("pc06.log"), "not json\n"));
+  TFleet fleet;
+  std::string error;
+  ASSERT_TRUE(ReadFleet({primary.Path(), failover.Path()}, now, TStateRules{}, fleet, error))
+      << error;
+  EXPECT_EQ(fleet.Dir, primary.Path() + ", " + failover.Path());
+  EXPECT_EQ(fleet.Skipped.NotJson, 1);
+  struct TCase {
+    const char* Host;
+    THostState State;
+    double Cpu;  // from the report that counted
+  };
+  const TCase cases[] = {
+      {"pc01", THostState::CpuHigh, 95}, {"pc02", THostState::Ok, 2},
+      {"pc03", THostState::Ok, 3},       {"pc04", THostState::Silent, 4},
+      {"pc05", THostState::Silent, 5},   {"pc06", THostState::Ok, 6},
+  };
+  ASSERT_EQ(fleet.Hosts.size(), std::size(cases));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Host);
+    const auto host = std::find_if(fleet.Hosts.begin(), fleet.Hosts.end(),
+                                   [&c](const THostStatus& h) { return h.FileHost == c.Host; });
+    ASSERT_NE(host, fleet.Hosts.end());
+    EXPECT_EQ(host->State, c.State);
+    EXPECT_EQ(host->Latest.CpuLoad, c.Cpu);
+  }
+  EXPECT_TRUE(std::is_sorted(fleet.Hosts.begin(), fleet.Hosts.end(), InOrderOfAttention));
+  // Retired only when the newest report in every folder is that old: pc05 alone (and pc04,
+  // which the failover alone heard, long ago); pc01 and pc02 are old in one folder only.
+  TStateRules retiring;
+  retiring.RetireAfterMs = 300'000;
+  ASSERT_TRUE(ReadFleet({primary.Path(), failover.Path()}, now, retiring, fleet, error)) << error;
+  EXPECT_EQ(fleet.Retired, 2);
+  std::vector<std::string> listed;
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.FileHost);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"pc01", "pc02", "pc03", "pc06"}));
+  // A folder that cannot be read fails the whole reading.
+  EXPECT_FALSE(
+      ReadFleet({primary.Path(), primary.Path() + "/none"}, now, TStateRules{}, fleet, error));
 }
 
 }  // namespace

@@ -122,9 +122,9 @@ void HostRow(THtmlWriter& page, const THostStatus& host, const THostTrend* trend
     page.Markup("<tr>");
   }
   page.Markup("<td class=\"host\" title=\"")
-      .Text(host.Host)
+      .Text(host.FileHost)
       .Markup("\">")
-      .Text(host.Host)
+      .Text(host.FileHost)
       .Markup("</td><td><span class=\"badge ")
       .Text(StateClass(host.State))
       .Markup("\">")
@@ -222,7 +222,7 @@ void WriteHtml(const TFleet& fleet, const std::map<std::string, THostTrend>& tre
       "</tr></thead>"
       "<tbody>\n");
   for (const THostStatus& host : fleet.Hosts) {
-    const auto trend = trends.find(host.Host);
+    const auto trend = trends.find(host.FileHost);
     HostRow(page, host, trend == trends.end() ? nullptr : &trend->second, options.FreeLowPercent,
             memory);
   }
@@ -249,8 +249,10 @@ int RunHtml(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::map<std::string, THostTrend> trends;
   std::string error;
-  if (!ReadListedHosts(options.Dir, context.NowMs, options.Rules.States, listing, fleet, trends,
-                       error)) {
+  // A page draws each host's window from one folder's files.
+  if (options.Dirs.size() > 1) return Failure(context, "html reads one folder: give --dir once");
+  if (!ReadListedHosts(options.Dirs.front(), context.NowMs, options.Rules.States, listing, fleet,
+                       trends, error)) {
     return Failure(context, error);
   }
   return WriteOutput(options, context, [&](TTextOut& out) { WriteHtml(fleet, trends, html, out); });

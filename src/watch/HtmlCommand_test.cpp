@@ -17,14 +17,14 @@ TFleet PageFleet() {
   fleet.Dir = "/var/log/vitalcaster";
   fleet.NowMs = 1797233326000;
   THostStatus low;
-  low.Host = "<pc07>";
+  low.FileHost = "<pc07>";
   low.State = THostState::LowDisk;
   low.HasReport = true;
   low.AgeMs = 25'000;
   low.Latest = Report(3.1, 4);
   low.Latest.Alert = "Low disk space";
   THostStatus ok;
-  ok.Host = "pc01";
+  ok.FileHost = "pc01";
   ok.State = THostState::Ok;
   ok.HasReport = true;
   ok.Latest = Report(12.35, 45);
@@ -61,9 +61,9 @@ TEST(HtmlCommand, ASelfContainedPageInTheFleetsOrder) {
 // script, no reordering of what follows.
 TEST(HtmlCommand, HostileTextStaysText) {
   TFleet fleet = PageFleet();
-  fleet.Hosts[0].Host = "<script>alert(1)</script>\"'><img src=x onerror=alert(2)>";
+  fleet.Hosts[0].FileHost = "<script>alert(1)</script>\"'><img src=x onerror=alert(2)>";
   fleet.Hosts[0].Latest.Alert = "\xE2\x80\xAE<b>ecaps ksid woL</b>\x1b[2J";
-  fleet.Hosts[1].Host = "inv\xFF";
+  fleet.Hosts[1].FileHost = "inv\xFF";
   const std::string page = RenderHtml(fleet, {}, THtmlOptions{});
   for (const char* markup :
        {"<script", "<img", "<b>", "onerror=alert(2)>", "\xE2\x80\xAE", "\x1b", "\xFF"}) {
@@ -114,7 +114,7 @@ TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
   std::string error;
   ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
   std::vector<std::string> listed;
-  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.Host);
+  for (const THostStatus& host : fleet.Hosts) listed.push_back(host.FileHost);
   EXPECT_EQ(listed, (std::vector<std::string>{"f-silent", "c-low"}));
   EXPECT_EQ(trends.size(), 2u);
   EXPECT_EQ(fleet.Unlisted[THostState::LowDisk], 1);
@@ -128,7 +128,7 @@ TEST(HtmlCommand, ListsTroubleUpToTheLimitAndCountsTheRest) {
   ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
   EXPECT_EQ(fleet.Hosts.size(), 6u);
   EXPECT_EQ(fleet.Unlisted.Total(), 0);
-  EXPECT_EQ(fleet.Hosts.back().Host, "e-ok");
+  EXPECT_EQ(fleet.Hosts.back().FileHost, "e-ok");
 }
 
 // Each slot is drawn by the newest report with a load that the host filed in it, across the

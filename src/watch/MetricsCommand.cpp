@@ -143,7 +143,7 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
-    labels.push_back("host=\"" + LabelValue(host.Host) + "\"");
+    labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
   const bool memory = AnyMemoryFigures(fleet);
   std::string line;  // one buffer for every line
   for (const THostMetric& metric : kHostMetrics) {
@@ -219,7 +219,7 @@ std::string FormatMetrics(const TFleet& fleet) {
 int RunMetrics(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::string error;
-  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+  if (!ReadFleet(options.Dirs, context.NowMs, options.Rules.States, fleet, error)) {
     return Failure(context, error);
   }
   return WriteOutput(options, context, [&fleet](TTextOut& out) { WriteMetrics(fleet, out); });

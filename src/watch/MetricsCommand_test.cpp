@@ -18,7 +18,7 @@ std::string StateSet(const std::string& label, const std::string& current) {
 TEST(MetricsCommand, TheNewestValuesAsGauges) {
   TFleet fleet;
   THostStatus pc01;
-  pc01.Host = "PC01";
+  pc01.FileHost = "PC01";
   pc01.State = THostState::Ok;
   pc01.HasReport = true;
   pc01.ReceivedMs = 1797233326123;
@@ -30,13 +30,13 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
                          {'D', true, 12.889, true, 120, 931},
                          {'E', true, 0, false, 0, 0}};
   THostStatus quiet;
-  quiet.Host = "we\"ird\\";
+  quiet.FileHost = "we\"ird\\";
   quiet.State = THostState::Silent;
   quiet.HasReport = true;
   quiet.ReceivedMs = 1797233000005;
   quiet.Latest.Alert = "Low disk space";
   THostStatus forged;
-  forged.Host = "pc03";
+  forged.FileHost = "pc03";
   forged.State = THostState::Unverified;
   forged.HasReport = true;
   forged.ReceivedMs = 1797233326000;
@@ -124,7 +124,7 @@ TEST(MetricsCommand, EveryHostItsOwnLabel) {
   TFleet fleet;
   for (const char* name : {"inv\xFF", "inv\xFE", "inv\xEF\xBF\xBD", "b\xC3\xBCro"}) {
     THostStatus host;
-    host.Host = name;
+    host.FileHost = name;
     host.State = THostState::Silent;
     fleet.Hosts.push_back(host);
   }
@@ -140,7 +140,7 @@ TEST(MetricsCommand, EveryHostItsOwnLabel) {
 TEST(MetricsCommand, MemoryAndServiceStates) {
   TFleet fleet;
   THostStatus pc01;
-  pc01.Host = "PC01";
+  pc01.FileHost = "PC01";
   pc01.State = THostState::ServiceDown;
   pc01.HasReport = true;
   pc01.Latest.MemUsed = 41.2f;

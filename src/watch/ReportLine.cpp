@@ -161,7 +161,7 @@ bool ReadLineMember(std::string_view key, od::value value, TReportFields fields,
   } else if (key == "host") {
     const auto host = StringValue(value);
     seen.HasHost = host.has_value();
-    if (host) report.Host = std::string(*host);
+    if (host) report.SenderHost = std::string(*host);
   } else if (key == "report") {
     od::json_type type;
     if (value.type().get(type)) return false;

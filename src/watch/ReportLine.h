@@ -46,8 +46,8 @@ struct TReport {
   int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC: the sender's clock
   std::optional<int64_t> ReceivedMs;  // "received": when the receiver got it, by its own clock
   bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
-  std::optional<std::string> TlsName;  // "tls_cn": the client certificate's common name
-  std::string Host;
+  std::optional<std::string> TlsName;     // "tls_cn": the client certificate's common name
+  std::string SenderHost;                 // "host": the name the sender wrote into its report
   std::optional<double> CpuLoad;          // percent
   std::vector<TVolumeReading> Volumes;    // in the order of the line
   std::optional<std::string> Alert;       // "Low disk space"

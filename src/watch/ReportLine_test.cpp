@@ -29,7 +29,7 @@ TEST(ReportLine, BothFormsGiveTheSameReport) {
   for (const char* line : {kRfc5424Line, kBsdLine}) {
     SCOPED_TRACE(line);
     const TReport report = MustParse(line);
-    EXPECT_EQ(report.Host, "PC01");
+    EXPECT_EQ(report.SenderHost, "PC01");
     EXPECT_EQ(report.TimeMs, 1797233326123 - (line == kBsdLine ? 123 : 0));
     ASSERT_TRUE(report.CpuLoad);
     EXPECT_DOUBLE_EQ(*report.CpuLoad, 12.35);
@@ -173,7 +173,7 @@ TEST(ReportLine, TrendFieldsOnly) {
     EXPECT_EQ(drawn.Rfc5424, whole.Rfc5424);
     EXPECT_EQ(drawn.CpuLoad, whole.CpuLoad);
     EXPECT_EQ(drawn.Volumes, whole.Volumes);
-    EXPECT_EQ(drawn.Host, "");
+    EXPECT_EQ(drawn.SenderHost, "");
     EXPECT_FALSE(drawn.Alert);
     EXPECT_FALSE(drawn.TlsName);
   }

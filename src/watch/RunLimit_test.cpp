@@ -54,20 +54,21 @@ TChildRun InChildWithOutput(const std::function<int()>& action) {
 
 // A fleet folder that never answers (a hung network file system): the read blocks in the
 // kernel on a pipe nobody writes.
-bool BlockingRead(const std::string&, int64_t, const TStateRules&, TFleet&, std::string&) {
+bool BlockingRead(const std::vector<std::string>&, int64_t, const TStateRules&, TFleet&,
+                  std::string&) {
   int never[2];
   if (pipe(never) != 0) return false;
   char byte = 0;
   return read(never[0], &byte, 1) > 0;
 }
 
-bool BusyHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet& fleet,
-              std::string&) {
+bool BusyHost(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules&,
+              TFleet& fleet, std::string&) {
   fleet = TFleet{};
-  fleet.Dir = dir;
+  fleet.Dir = dirs.front();
   fleet.NowMs = now_ms;
   THostStatus host;
-  host.Host = "pc01";
+  host.FileHost = "pc01";
   host.State = THostState::CpuHigh;
   host.HasReport = true;
   host.Latest.CpuLoad = 95;

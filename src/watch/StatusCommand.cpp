@@ -47,7 +47,7 @@ TRow HostRow(const THostStatus& host) {
     volumes += VolumeText(volume);
   }
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  return {TerminalText(host.Host),
+  return {TerminalText(host.FileHost),
           std::string(StateName(host.State)),
           host.HasReport ? FormatAge(host.AgeMs) : "never",
           offset ? ClockOffsetText(*offset) : "-",
@@ -112,7 +112,7 @@ std::string FormatStatus(const TFleet& fleet, bool colour) {
 int RunStatus(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::string error;
-  if (!ReadFleet(options.Dir, context.NowMs, options.Rules.States, fleet, error)) {
+  if (!ReadFleet(options.Dirs, context.NowMs, options.Rules.States, fleet, error)) {
     return Failure(context, error);
   }
   const bool colour =

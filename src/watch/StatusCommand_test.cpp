@@ -8,14 +8,14 @@ TFleet SampleFleet() {
   TFleet fleet;
   fleet.Dir = "/var/log/vitalcaster";
   THostStatus silent;
-  silent.Host = "pc42";
+  silent.FileHost = "pc42";
   silent.State = THostState::Silent;
   silent.HasReport = true;
   silent.AgeMs = 3'725'000;
   silent.Latest.CpuLoad = 12.35;
   silent.Latest.Volumes = {{'C', false, 45, true, 0, 0}, {'D', false, 12.89, true, 0, 0}};
   THostStatus low;
-  low.Host = "pc07";
+  low.FileHost = "pc07";
   low.State = THostState::LowDisk;
   low.HasReport = true;
   low.AgeMs = 25'000;
@@ -23,7 +23,7 @@ TFleet SampleFleet() {
   low.Latest.Volumes = {{'C', true, 4, true, 4, 100}};
   low.Latest.Alert = "Low disk space";
   THostStatus never;
-  never.Host = "pc99";
+  never.FileHost = "pc99";
   never.State = THostState::Silent;
   fleet.Hosts = {silent, low, never};
   fleet.Skipped.NotJson = 1;
@@ -51,9 +51,9 @@ TEST(StatusCommand, ColourOnlyOnTheState) {
 // reorders the columns.
 TEST(StatusCommand, SenderTextShowsEscaped) {
   TFleet fleet = SampleFleet();
-  fleet.Hosts[0].Host = "pc\x1b]0;owned\x07";
+  fleet.Hosts[0].FileHost = "pc\x1b]0;owned\x07";
   fleet.Hosts[1].Latest.Alert = "\x1b[2J\x1b[HLow disk space\xE2\x80\xAE!";
-  fleet.Hosts[2].Host = "b\xC3\xBCro\xFF";
+  fleet.Hosts[2].FileHost = "b\xC3\xBCro\xFF";
   const std::string text = FormatStatus(fleet, false);
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\x07'), std::string::npos);
@@ -67,7 +67,7 @@ TEST(StatusCommand, SenderTextShowsEscaped) {
 TEST(StatusCommand, ClockAgainstTheReceiver) {
   TFleet fleet;
   THostStatus skewed;
-  skewed.Host = "pc09";
+  skewed.FileHost = "pc09";
   skewed.State = THostState::ClockSkew;
   skewed.HasReport = true;
   skewed.AgeMs = 5'000;
@@ -94,7 +94,7 @@ TEST(StatusCommand, NoHosts) {
 TEST(StatusCommand, MemoryAndServicesDown) {
   TFleet fleet;
   THostStatus host;
-  host.Host = "pc01";
+  host.FileHost = "pc01";
   host.State = THostState::ServiceDown;
   host.HasReport = true;
   host.AgeMs = 5'000;

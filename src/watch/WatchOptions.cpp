@@ -46,8 +46,15 @@ constexpr std::string_view kDuration = " (a duration: 90s, 3m, 2h, 1d)";
 constexpr std::string_view kPercentage = " (a percentage, 0 to 100)";
 
 const TOptionEntry kOptions[] = {
-    {"--dir", "", "DIR", "the receiver folder (default /var/log/vitalcaster)", "",
-     [](std::string_view v, TWatchOptions& o) { return !v.empty() && (o.Dir = v, true); }},
+    {"--dir", "", "DIR",
+     "the receiver folder (default /var/log/vitalcaster); again for each further receiver", "",
+     [](std::string_view v, TWatchOptions& o) {
+       if (v.empty()) return false;
+       if (!o.DirsGiven) o.Dirs.clear();
+       o.DirsGiven = true;
+       o.Dirs.emplace_back(v);
+       return true;
+     }},
     {"--silent-after", "", "DUR", "no report for this long: SILENT (default 3m; check: WARNING)",
      kDuration,
      [](std::string_view v, TWatchOptions& o) {

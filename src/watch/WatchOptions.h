@@ -31,7 +31,9 @@ struct TWatchOptions {
   const TCommandEntry* Command = nullptr;  // null for --version and --help without a command
   bool Help = false;
   bool Version = false;
-  std::string Dir = "/var/log/vitalcaster";
+  // The receiver folders, --dir once for each (a primary and its failover receiver).
+  std::vector<std::string> Dirs{"/var/log/vitalcaster"};
+  bool DirsGiven = false;          // the first --dir replaces the default
   TCheckRules Rules;               // the states (every command) and check's critical thresholds
   std::string Out;                 // metrics, html: the file to write; empty: standard output
   int Hours = 24;                  // html: the window

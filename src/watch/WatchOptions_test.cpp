@@ -11,7 +11,7 @@ TEST(WatchOptions, Defaults) {
   std::string error;
   ASSERT_TRUE(ParseWatchOptions({"status"}, WatchCommands(), options, error));
   EXPECT_EQ(options.Command->Name, "status");
-  EXPECT_EQ(options.Dir, "/var/log/vitalcaster");
+  EXPECT_EQ(options.Dirs, std::vector<std::string>{"/var/log/vitalcaster"});
   EXPECT_EQ(options.Rules.States.SilentAfterMs, 180'000);
   EXPECT_EQ(options.Rules.States.CpuHighPercent, 90);
   EXPECT_EQ(options.Rules.SilentCriticalMs, 600'000);
@@ -25,6 +25,17 @@ TEST(WatchOptions, Defaults) {
   EXPECT_EQ(options.Colour, TColour::Auto);
 }
 
+// --dir once for each receiver, in order; the first replaces the default.
+TEST(WatchOptions, SeveralReceiverFolders) {
+  TWatchOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseWatchOptions({"--dir", "/srv/a", "status", "--dir=/srv/b"}, WatchCommands(),
+                                options, error))
+      << error;
+  EXPECT_EQ(options.Dirs, (std::vector<std::string>{"/srv/a", "/srv/b"}));
+  EXPECT_FALSE(ParseWatchOptions({"status", "--dir", ""}, WatchCommands(), options, error));
+}
+
 TEST(WatchOptions, EveryOptionBothWays) {
   TWatchOptions options;
   std::string error;
@@ -33,7 +44,7 @@ TEST(WatchOptions, EveryOptionBothWays) {
                                 WatchCommands(), options, error))
       << error;
   EXPECT_EQ(options.Command->Name, "check");
-  EXPECT_EQ(options.Dir, "/srv/log");
+  EXPECT_EQ(options.Dirs, std::vector<std::string>{"/srv/log"});
   EXPECT_EQ(options.Rules.States.SilentAfterMs, 90'000);
   EXPECT_EQ(options.Rules.States.CpuHighPercent, 80.5);
   EXPECT_EQ(options.Rules.SilentCriticalMs, 3'600'000);

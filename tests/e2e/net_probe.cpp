@@ -36,7 +36,8 @@ std::string Describe(const std::optional<THostAddress>& answer) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   std::unique_ptr<TDnsQuery> dns = MakeDnsQuery();
-  const std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets();
+  const std::unique_ptr<TSocketLibrary> library = StartSocketLibrary();
+  const std::unique_ptr<TUdpSockets> sockets = MakeUdpSockets(*library);
   int status = 0;
   if (command == "resolve" && argc == 3) {
     const auto deadline = std::chrono::steady_clock::now() + kHostLookupLimit;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   } else if (command == "send" && argc == 5) {
     const TServerTarget server = ResolveServerTarget(
         argv[2], argv[3], kSyslogPort, *dns, std::chrono::steady_clock::now() + kHostLookupLimit);
-    const std::string error = SendSyslogDatagram(server, argv[4], *sockets);
+    const std::string error = FailureText(SendSyslogDatagram(server, argv[4], *sockets));
     std::printf("%s\n", error.empty() ? "sent" : error.c_str());
   } else {
     std::fprintf(stderr, "usage: net_probe resolve NAME | send SERVER PORT TEXT\n");

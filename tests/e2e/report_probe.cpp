@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     const TReportOutcome outcome = SendStatusReport(settings, platform);
     int threads = 0, children = 0;
     CountThreadsAndChildren(threads, children);
+    const std::string error = FailureText(outcome.Attempts.front().Outcome);
     std::printf("press %d: %s, threads %d, children %d\n", press,
-                outcome.Sent() ? "sent" : outcome.Error.c_str(), threads, children);
+                outcome.Sent() ? "sent" : error.c_str(), threads, children);
     std::fflush(stdout);
   }
   return 0;

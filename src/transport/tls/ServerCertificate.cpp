@@ -1,5 +1,7 @@
 #include "transport/tls/ServerCertificate.h"
 
+#include <algorithm>
+
 #include "transport/tls/CertificateName.h"
 
 namespace {
@@ -33,8 +35,11 @@ std::string Weakness(const TServerCertificate& certificate) {
 
 TDeliveryFailure Verdict(const TServerCertificate& certificate, const TTlsPolicy& policy) {
   if (policy.Insecure) return TDeliveryFailure::None;
-  if (policy.Pin) {
-    if (certificate.Sha256 != *policy.Pin) return TDeliveryFailure::PinMismatch;
+  if (policy.Pinned()) {
+    if (std::find(policy.Pins.begin(), policy.Pins.end(), certificate.Sha256) ==
+        policy.Pins.end()) {
+      return TDeliveryFailure::PinMismatch;
+    }
     return certificate.OutsideValidity ? TDeliveryFailure::Expired : TDeliveryFailure::None;
   }
   if (certificate.Chain == TChainVerdict::NotTrusted) return TDeliveryFailure::NotTrusted;

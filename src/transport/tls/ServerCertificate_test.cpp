@@ -121,31 +121,43 @@ TEST(ServerCertificate, DecisionTable) {
        NameMismatch, "not for logs.example.com"},
       {"pin matches a self-signed certificate",
        [](TServerCertificate& c, TTlsPolicy& p) {
-         c.Chain = TChainVerdict::NotTrusted, c.DnsNames = {"self"}, p.Pin = Digest(0x11);
+         c.Chain = TChainVerdict::NotTrusted, c.DnsNames = {"self"}, p.Pins = {Digest(0x11)};
        },
        None},
       {"pin matches, no name to check",
-       [](TServerCertificate&, TTlsPolicy& p) { p.ServerName.clear(), p.Pin = Digest(0x11); },
+       [](TServerCertificate&, TTlsPolicy& p) { p.ServerName.clear(), p.Pins = {Digest(0x11)}; },
        None},
+      {"one of several pins matches",
+       [](TServerCertificate& c, TTlsPolicy& p) {
+         c.Chain = TChainVerdict::NotTrusted, p.Pins = {Digest(0x22), Digest(0x11)};
+       },
+       None},
+      {"none of several pins matches",
+       [](TServerCertificate&, TTlsPolicy& p) {
+         p.Pins = {Digest(0x22), Digest(0x33)};
+       },
+       PinMismatch},
       {"pin differs from a valid certificate",
-       [](TServerCertificate&, TTlsPolicy& p) { p.Pin = Digest(0x22); }, PinMismatch},
+       [](TServerCertificate&, TTlsPolicy& p) { p.Pins = {Digest(0x22)}; }, PinMismatch},
       {"pin matches a weak certificate for clients only: the pin is what counts",
        [](TServerCertificate& c, TTlsPolicy& p) {
-         c.WeakestKeyBits = 1024, c.AllowsServerAuth = false, p.Pin = Digest(0x11);
+         c.WeakestKeyBits = 1024, c.AllowsServerAuth = false, p.Pins = {Digest(0x11)};
        },
        None},
       {"pin matches an expired certificate",
-       [](TServerCertificate& c, TTlsPolicy& p) { c.OutsideValidity = true, p.Pin = Digest(0x11); },
+       [](TServerCertificate& c, TTlsPolicy& p) {
+         c.OutsideValidity = true, p.Pins = {Digest(0x11)};
+       },
        Expired},
       {"pinned certificate with an expired chain: its own dates count",
        [](TServerCertificate& c, TTlsPolicy& p) {
-         c.Chain = TChainVerdict::Expired, p.Pin = Digest(0x11);
+         c.Chain = TChainVerdict::Expired, p.Pins = {Digest(0x11)};
        },
        None},
       {"insecure takes anything",
        [](TServerCertificate& c, TTlsPolicy& p) {
          c.Chain = TChainVerdict::NotTrusted, c.OutsideValidity = true, c.DnsNames = {"x"};
-         p.Insecure = true, p.Pin = Digest(0x22);
+         p.Insecure = true, p.Pins = {Digest(0x22)};
        },
        None},
   };
@@ -183,7 +195,7 @@ TEST(ServerCertificate, VersionBelowTls12IsRefusedInEveryMode) {
       TServerCertificate certificate = Valid();
       certificate.Version = c.version;
       TTlsPolicy policy = ForName("logs.example.com");
-      if (mode == 1) policy.Pin = Digest(0x11);
+      if (mode == 1) policy.Pins = {Digest(0x11)};
       if (mode == 2) policy.Insecure = true;
       const TDeliveryOutcome outcome = JudgeServerCertificate(certificate, policy);
       EXPECT_EQ(outcome.Failure, TDeliveryFailure::VersionOrCipher);

@@ -4,6 +4,6 @@
 
 std::string SniHostName(std::string name) {
   if (name.ends_with('.')) name.pop_back();
-  if (name.empty() || IsIPv4Literal(name) || IsIPv6Literal(name)) return std::string();
+  if (name.empty() || IsAddressLiteral(name)) return std::string();
   return name;
 }

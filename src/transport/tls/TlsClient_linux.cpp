@@ -282,12 +282,17 @@ class TGnuTlsSession final : public TTlsSession {
     if (credentials_.Get() == nullptr) {
       return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not make credentials");
     }
+    if (!policy_.ClientCertStore.empty()) {
+      return Failed(TDeliveryFailure::Settings,
+                    "TlsClientCertStore is for the Windows build only (its machine store); "
+                    "use TlsClientCert");
+    }
     if (!policy_.ClientCertFile.empty()) {
       std::string error =
           LoadClientCertificate(gnutls_, credentials_.Get(), policy_.ClientCertFile);
       if (!error.empty()) return Failed(TDeliveryFailure::Settings, std::move(error));
     }
-    if (!policy_.Insecure && !policy_.Pin) {
+    if (!policy_.Insecure && !policy_.Pinned()) {
       std::string error;
       anchors_ = LoadTrustAnchors(gnutls_, policy_, error);
       if (anchors_ == nullptr) return Failed(TDeliveryFailure::Settings, error);

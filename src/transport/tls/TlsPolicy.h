@@ -1,7 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "transport/tls/CertificatePin.h"
 
@@ -11,10 +11,13 @@ struct TTlsPolicy {
   // or IPv6 literal) must be among the certificate's address entries. Empty only when a pin or
   // insecure mode stands in for it.
   std::string ServerName;
-  std::string CaFile;                // PEM trust anchors; empty: the system's trust store
-  std::optional<TSha256Digest> Pin;  // accept exactly this certificate
-  std::string ClientCertFile;        // PKCS#12 without password; empty: none
-  bool Insecure = false;             // accept any certificate (still encrypted)
+  std::string CaFile;               // PEM trust anchors; empty: the system's trust store
+  std::vector<TSha256Digest> Pins;  // accept exactly these certificates (each its own)
+  std::string ClientCertFile;       // PKCS#12 without password; empty: none
+  std::string ClientCertStore;      // Windows: the machine store's certificate; empty: none
+  bool Insecure = false;            // accept any certificate (still encrypted)
+
+  bool Pinned() const { return !Pins.empty(); }
 
   bool operator==(const TTlsPolicy&) const = default;
 };

@@ -198,8 +198,9 @@ vc_start_tls_receivers() {
 #   clientonly  extended key usage clientAuth only
 #   rsa1024     an RSA key of 1024 bits
 #   sha1        signed with SHA-1
-#   chained     by an intermediate CA (intermediate.pem, by ca); chained-send.pem holds the
-#               leaf and the intermediate, as a server sends them
+#   chained     by an intermediate CA (intermediate.pem) of a CA of its own, chain-ca.pem (ca
+#               allows no CA below it); chained-send.pem holds the leaf and the intermediate,
+#               as a server sends them
 # Their keys are ECDSA unless VC_HOSTILE_KEY_TYPE says otherwise ("--key-type=rsa --bits=2048"
 # for Wine, whose ECDSA check is not to be leaned on).
 vc_make_hostile_certs() {
@@ -233,7 +234,13 @@ vc_make_hostile_certs() {
     make clientonly ca "$ec" "$name" "$dns" tls_www_client "$days"
     make rsa1024 ca "--key-type=rsa --bits=1024" "$name" "$dns" tls_www_server "$days"
     VC_CERT_HASH=SHA1 make sha1 ca "$ec" "$name" "$dns" tls_www_server "$days"
-    make intermediate ca "$ec" 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
+    # shellcheck disable=SC2086
+    certtool --generate-privkey $ec --outfile chain-ca.key 2>/dev/null
+    printf '%s\n' 'cn = "VC Chain CA"' ca cert_signing_key "$days" >chain-ca.txt
+    certtool --generate-self-signed --load-privkey chain-ca.key --template chain-ca.txt \
+      --outfile chain-ca.pem 2>/dev/null
+    rm -f chain-ca.txt
+    make intermediate chain-ca "$ec" 'cn = "VC Intermediate CA"' ca cert_signing_key "$days"
     make chained intermediate "$ec" "$name" "$dns" tls_www_server "$days"
     cat chained.pem intermediate.pem >chained-send.pem
   )
