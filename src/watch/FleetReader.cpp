@@ -10,9 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include "watch/BackwardLines.h"
+#include "watch/PassOver.h"
 
 namespace {
 
@@ -93,27 +95,22 @@ int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t s
   return std::min(report.TimeMs + shift_ms, modified_ms);
 }
 
-// Whether `line` arrived when `skip_from` says that lines are of no use (judged by its
-// "received" alone, unparsed).
-bool PassOver(std::string_view line, const TSkipFrom& skip_from) {
-  if (!skip_from) return false;
-  const std::optional<int64_t> from = skip_from();
-  if (!from) return false;
-  const std::optional<int64_t> received_ms = PeekReceivedMs(line);
-  return received_ms && *received_ms >= *from;
-}
-
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
               int64_t& shift_ms, const TReportVisitor& visit, const TSkipFrom& skip_from) {
-  TBackwardLines lines(file, file.Size());
+  std::optional<TBackwardLines> lines(std::in_place, file, file.Size());
+  TLineTally tally;
+  TPassOver pass_over(file, skip_from);
   TReport report;
   bool last_line = true;
   bool go_on = true;
   while (go_on) {
-    const std::optional<std::string_view> line = lines.Previous();
-    if (!line) break;
-    if (scan.HasReport && PassOver(*line, skip_from)) {
+    const std::optional<std::string_view> line = lines->Previous();
+    if (!line) {
+      if (pass_over.ReadOnAfterJump(lines, tally)) continue;
+      break;
+    }
+    if (scan.HasReport && skip_from && pass_over(lines, *line, tally)) {
       last_line = false;
       continue;
     }
@@ -138,9 +135,10 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
     // The next line is parsed afresh into `report`: the newest can be moved, not copied.
     if (newest) scan.Latest = std::move(report);
   }
-  skipped.TooLong += lines.TooLong();
-  if (lines.EndsIncomplete()) ++skipped.Incomplete;
-  if (lines.ReadFailed()) {
+  tally.Add(*lines);
+  skipped.TooLong += tally.TooLong;
+  if (tally.Incomplete) ++skipped.Incomplete;
+  if (tally.ReadFailed) {
     ++skipped.Unreadable;
     scan.Unreadable = true;
   }

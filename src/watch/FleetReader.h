@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "watch/Fleet.h"
+#include "watch/PassOver.h"
 #include "watch/ReportLine.h"
 #include "watch/SkipCounts.h"
 #include "watch/TrendBuilder.h"
@@ -32,10 +33,6 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 
 // Called with each report, newest first, and the time it arrived; returns whether to go on.
 using TReportVisitor = std::function<bool(const TReport& report, int64_t received_ms)>;
-
-// When given: the arrival time from which lines are of no use to the reader; a line whose
-// "received" is at or after it is passed over without being parsed (counted nowhere).
-using TSkipFrom = std::function<std::optional<int64_t>()>;
 
 // Reads a host's reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
 // returns false or both files are read. After the newest report, lines that `skip_from` rules
