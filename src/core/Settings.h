@@ -13,7 +13,9 @@ struct TDeliverySettings {
   std::string TlsServerName;  // the name the certificate must carry; empty: the server text
   std::string TlsPinSha256;   // "sha256:" and 64 hex digits, comma-separated: accept those
   std::string TlsClientCert;  // PKCS#12 file without password: mutual TLS
-  bool TlsInsecure = false;   // encrypt without checking the server at all
+  // Windows: mutual TLS with a certificate of the machine's store (CN=..., sha256:..., computer)
+  std::string TlsClientCertStore;
+  bool TlsInsecure = false;  // encrypt without checking the server at all
   // Up to four servers tried in order when SyslogServerIp does not take the report, separated
   // by commas, each optionally with a port ("logs2.example:6514", "[2001:db8::7]:6514").
   std::string FailoverServers;

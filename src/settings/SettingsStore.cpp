@@ -16,6 +16,7 @@ constexpr std::string_view kTlsCaFile = "TlsCaFile";
 constexpr std::string_view kTlsServerName = "TlsServerName";
 constexpr std::string_view kTlsPinSha256 = "TlsPinSha256";
 constexpr std::string_view kTlsClientCert = "TlsClientCert";
+constexpr std::string_view kTlsClientCertStore = "TlsClientCertStore";
 constexpr std::string_view kTlsInsecure = "TlsInsecure";
 constexpr std::string_view kFailoverServers = "FailoverServers";
 // The opt-in content keys, likewise only where the file has them.
@@ -47,6 +48,7 @@ void ReadDelivery(const TIniSection& section, TDeliverySettings& delivery) {
   ReadText(section, kTlsServerName, delivery.TlsServerName);
   ReadText(section, kTlsPinSha256, delivery.TlsPinSha256);
   ReadText(section, kTlsClientCert, delivery.TlsClientCert);
+  ReadText(section, kTlsClientCertStore, delivery.TlsClientCertStore);
   if (const TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     delivery.TlsInsecure = value->AsBoolean();
   }
@@ -60,6 +62,7 @@ void WriteDelivery(const TIniSection& section, const TDeliverySettings& delivery
   WriteText(section, kTlsServerName, delivery.TlsServerName);
   WriteText(section, kTlsPinSha256, delivery.TlsPinSha256);
   WriteText(section, kTlsClientCert, delivery.TlsClientCert);
+  WriteText(section, kTlsClientCertStore, delivery.TlsClientCertStore);
   if (TIniValue* value = ExistingValue(section, kTlsInsecure)) {
     value->SetAsBoolean(delivery.TlsInsecure);
   }

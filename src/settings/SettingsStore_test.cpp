@@ -152,12 +152,13 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
   tls.TlsServerName = "logs.example.com";
   tls.TlsPinSha256 = "sha256:AB:cd";
   tls.TlsClientCert = "C:\\Keys\\pc01.p12";
+  tls.TlsClientCertStore = "CN=PC01";
   tls.TlsInsecure = true;
   tls.FailoverServers = "logs2.example:6514, [2001:db8::7]:6514";
   const std::string all_keys =
       "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
       "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
-      "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=yes\r\n";
+      "TlsClientCert=C:\\Keys\\pc01.p12\r\ntlsclientcertstore=CN=PC01\r\nTlsInsecure=yes\r\n";
   TDeliverySettings transport_only;
   transport_only.Transport = "tcp";
   TDeliverySettings insecure_true;
@@ -181,7 +182,7 @@ TEST(SettingsStore, TransportKeysAreReadAndWrittenOnlyWhereTheFileHasThem) {
       {"every key, in its own case and place", all_keys, tls_as_read, tls,
        "transport=TLS\r\nTcpFraming=lf\r\nTLSCAFILE=/etc/ssl/ca.pem\r\n"
        "TlsServerName=logs.example.com\r\nTlsPinSha256=sha256:AB:cd\r\n"
-       "TlsClientCert=C:\\Keys\\pc01.p12\r\nTlsInsecure=1\r\n"},
+       "TlsClientCert=C:\\Keys\\pc01.p12\r\ntlsclientcertstore=CN=PC01\r\nTlsInsecure=1\r\n"},
       {"only the key the file has is written", "Transport=tcp\r\n", transport_only, tls,
        "Transport=TLS\r\n"},
       {"an emptied text stays as an empty key",

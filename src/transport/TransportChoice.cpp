@@ -9,6 +9,10 @@ std::string TlsPolicyError(const TDeliverySettings& delivery, std::string_view s
                            TTlsPolicy& policy) {
   policy.CaFile = delivery.TlsCaFile;
   policy.ClientCertFile = delivery.TlsClientCert;
+  policy.ClientCertStore = std::string(Trim(delivery.TlsClientCertStore));
+  if (!policy.ClientCertFile.empty() && !policy.ClientCertStore.empty()) {
+    return "TlsClientCert and TlsClientCertStore name two client certificates";
+  }
   policy.Insecure = delivery.TlsInsecure;
   if (!delivery.TlsPinSha256.empty()) {
     // Several pins, separated by commas: a server's next certificate pinned before it changes.

@@ -78,6 +78,9 @@ TEST(Transport, TlsPolicyFromTheKeysAndTheServerText) {
       {"empty server", "", [](TDeliverySettings&) {}, "",
        "TlsServerName is needed for a server without a name"},
       {"empty server with a pin", "", [](TDeliverySettings& d) { d.TlsPinSha256 = kPin; }, "", ""},
+      {"a client certificate from the file and from the store", "logs.example.com",
+       [](TDeliverySettings& d) { d.TlsClientCertStore = "computer"; }, "",
+       "TlsClientCert and TlsClientCertStore name two client certificates"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

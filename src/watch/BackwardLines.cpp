@@ -39,6 +39,7 @@ std::optional<std::string_view> TBackwardLines::Previous() {
       ++too_long_;
       continue;
     }
+    line_start_ = start;
     std::string_view line(Data() + data_at_ + (start - buffer_start_), end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;

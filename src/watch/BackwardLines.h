@@ -34,6 +34,8 @@ class TBackwardLines {
 
   // The file ends in a line without its line break: one that the receiver is still writing.
   bool EndsIncomplete() const { return incomplete_; }
+  // Where the line returned last starts in the file.
+  uint64_t LineStart() const { return line_start_; }
   int64_t TooLong() const { return too_long_; }
   bool ReadFailed() const { return read_failed_; }
 
@@ -55,6 +57,7 @@ class TBackwardLines {
   size_t data_at_ = kFirstRead;
   uint64_t buffer_start_;
   uint64_t cursor_ = 0;  // the line break that ends the next line to return
+  uint64_t line_start_ = 0;
   bool started_ = false;
   bool done_ = false;
   bool incomplete_ = false;

@@ -169,28 +169,23 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
     context.Limit->Start(
         options.TimeoutMs,
         UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
-                     " (reading " + options.Dirs.front() + ")")
+                     " (reading " + FolderNames(options.Dirs) + ")")
             .Output,
         kPluginUnknown);
   }
   TFleet fleet;
-  fleet.NowMs = context.NowMs;
   std::string error;
-  bool read_all = true;
-  for (const std::string& dir : options.Dirs) {
-    TFleet part;
-    read_all = read(dir, context.NowMs, options.Rules.States, part, error);
-    if (!read_all) break;
-    MergeFleet(fleet, std::move(part), options.Rules.States);
-  }
-  OrderForAttention(fleet.Hosts);
-  const TCheckResult result = read_all ? EvaluateCheck(fleet, options.Rules) : UnknownCheck(error);
+  const TCheckResult result = read(options.Dirs, context.NowMs, options.Rules.States, fleet, error)
+                                  ? EvaluateCheck(fleet, options.Rules)
+                                  : UnknownCheck(error);
   context.Out.Write(result.Output);
   return result.ExitCode;
 }
 
 int RunCheck(const TWatchOptions& options, TRunContext& context) {
-  return RunCheckWith(options, context, ReadFleet);
+  // The reading over every receiver folder (ReadFleet is overloaded for one folder).
+  const TFleetRead read_folders = ReadFleet;
+  return RunCheckWith(options, context, read_folders);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

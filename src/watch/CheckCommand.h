@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "watch/Fleet.h"
 #include "watch/WatchOptions.h"
@@ -26,8 +27,8 @@ TCheckResult EvaluateCheck(const TFleet& fleet, const TCheckRules& rules);
 TCheckResult UnknownCheck(const std::string& reason);
 
 // How check reads the fleet (ReadFleet; a test gives one that blocks).
-using TFleetRead = bool (*)(const std::string& dir, int64_t now_ms, const TStateRules& rules,
-                            TFleet& fleet, std::string& error);
+using TFleetRead = bool (*)(const std::vector<std::string>& dirs, int64_t now_ms,
+                            const TStateRules& rules, TFleet& fleet, std::string& error);
 
 // Within --timeout, or UNKNOWN at it (through context.Limit).
 int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead read);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "watch/Fleet.h"
+#include "watch/PassOver.h"
 #include "watch/ReportLine.h"
 #include "watch/SkipCounts.h"
 #include "watch/TrendBuilder.h"
@@ -32,10 +33,6 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 
 // Called with each report, newest first, and the time it arrived; returns whether to go on.
 using TReportVisitor = std::function<bool(const TReport& report, int64_t received_ms)>;
-
-// When given: the arrival time from which lines are of no use to the reader; a line whose
-// "received" is at or after it is passed over without being parsed (counted nowhere).
-using TSkipFrom = std::function<std::optional<int64_t>()>;
 
 // Reads a host's reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
 // returns false or both files are read. After the newest report, lines that `skip_from` rules
@@ -72,13 +69,28 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
                  TSkipCounts& skipped, std::string& error,
                  const std::function<void(size_t hosts)>& listed = {});
 
+// The same over several receivers' folders, each listed once: every host in name order, read in
+// each folder that has it (`files` holds its files per folder, null where a folder has none) and
+// judged by its newest report in any of them; UNREADABLE when a file of it could not be read in
+// any. Only the listings stay in memory besides what `take` keeps. False with `error` when one
+// of the folders cannot be read.
+bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                 const THostReader& read_host,
+                 const std::function<void(THostStatus&& host,
+                                          const std::vector<const THostFiles*>& files)>& take,
+                 TSkipCounts& skipped, std::string& error);
+
+// "DIR, DIR": the folders as a fleet read from them names them (TFleet::Dir).
+std::string FolderNames(const std::vector<std::string>& dirs);
+
 // Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
 // retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 
-// The same over several receivers' folders (MergeFleet): a host is judged by its newest report
-// in any of them. False with `error` when one of them cannot be read.
+// The same over several receivers' folders (ForEachHost over them): a host is judged by its
+// newest report in any of them, retired only when that is old enough. False with `error` when
+// one of them cannot be read.
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error);
 
@@ -94,5 +106,11 @@ struct TListing {
 // lists, each with its window in `trends` (keyed by host); the others are counted in
 // `fleet.Unlisted`. Memory grows with the listed hosts only.
 bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                     const TListing& listing, TFleet& fleet,
+                     std::map<std::string, THostTrend>& trends, std::string& error);
+
+// The same over several receivers' folders: a host's state by its newest report in any of
+// them, its window from its reports in all of them.
+bool ReadListedHosts(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                      const TListing& listing, TFleet& fleet,
                      std::map<std::string, THostTrend>& trends, std::string& error);

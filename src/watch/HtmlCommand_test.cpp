@@ -170,4 +170,58 @@ TEST(HtmlCommand, TrendsDrawTheNewestLoadOfEachSlot) {
   EXPECT_EQ(trend.Volumes[0].OldestPercent, 12);  // the oldest slot's point
 }
 
+// Jumps over the lines of drawn slots miss no slot's newest load, however unevenly the reports
+// came: bursts, long gaps, lines without a load or that are no report, a day in two files.
+TEST(HtmlCommand, TrendsOfUnevenFilesMatchEveryLineRead) {
+  const int64_t now = 1797233326000;
+  constexpr int64_t kDay = 24 * kHour;
+  constexpr int kSlots = 96;
+  for (const uint32_t seed : {1u, 7u, 42u, 1234u}) {
+    TTempFolder folder;
+    uint32_t random = seed;
+    const auto next = [&random](uint32_t below) {
+      random = random * 1664525u + 1013904223u;
+      return (random >> 8) % below;
+    };
+    std::vector<double> expected(kSlots, std::nan(""));
+    std::string older;
+    std::string current;
+    for (int64_t at = now - kDay - 600'000; at <= now;) {
+      const bool loaded = next(8) != 0;
+      const int load = static_cast<int>(next(100));
+      std::string& file = at < now - kDay / 3 ? older : current;
+      if (next(40) == 0) file += "not a report\n";
+      file += ReceivedLine("pc01", at, at,
+                           loaded ? R"("cpuLoad":")" + std::to_string(load) + R"(.00%")" : "");
+      if (loaded && at >= now - kDay) {
+        const auto slot = static_cast<size_t>(std::min(at, now - 1) - (now - kDay)) * kSlots /
+                          static_cast<size_t>(kDay);
+        expected[slot] = load;  // a later line of the slot replaces it
+      }
+      // Mostly a report a minute; now and then a burst, or hours of silence.
+      const uint32_t shape = next(100);
+      at += shape < 5 ? 1 + next(2000) : shape < 7 ? 60'000 * (30 + next(300)) : 60'000;
+    }
+    ASSERT_TRUE(WriteBytes(folder.File("pc01.log.1"), older));
+    ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), current));
+    TListing listing;
+    listing.WindowStartMs = now - kDay;
+    listing.Slots = kSlots;
+    listing.All = true;
+    TFleet fleet;
+    std::map<std::string, THostTrend> trends;
+    std::string error;
+    ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+    const std::vector<double>& cpu = trends["pc01"].Cpu;
+    ASSERT_EQ(cpu.size(), expected.size());
+    for (size_t i = 0; i < cpu.size(); ++i) {
+      if (std::isnan(expected[i])) {
+        EXPECT_TRUE(std::isnan(cpu[i])) << "seed " << seed << " slot " << i;
+      } else {
+        EXPECT_EQ(cpu[i], expected[i]) << "seed " << seed << " slot " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -54,17 +54,18 @@ TChildRun InChildWithOutput(const std::function<int()>& action) {
 
 // A fleet folder that never answers (a hung network file system): the read blocks in the
 // kernel on a pipe nobody writes.
-bool BlockingRead(const std::string&, int64_t, const TStateRules&, TFleet&, std::string&) {
+bool BlockingRead(const std::vector<std::string>&, int64_t, const TStateRules&, TFleet&,
+                  std::string&) {
   int never[2];
   if (pipe(never) != 0) return false;
   char byte = 0;
   return read(never[0], &byte, 1) > 0;
 }
 
-bool BusyHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet& fleet,
-              std::string&) {
+bool BusyHost(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules&,
+              TFleet& fleet, std::string&) {
   fleet = TFleet{};
-  fleet.Dir = dir;
+  fleet.Dir = dirs.front();
   fleet.NowMs = now_ms;
   THostStatus host;
   host.FileHost = "pc01";
@@ -78,8 +79,9 @@ bool BusyHost(const std::string& dir, int64_t now_ms, const TStateRules&, TFleet
 TWatchOptions CheckOptions(int64_t timeout_ms) {
   TWatchOptions options;
   std::string error;
-  EXPECT_TRUE(ParseWatchOptions({"check", "--dir", "/srv/hung", "-t", "1"}, WatchCommands(),
-                                options, error));
+  EXPECT_TRUE(
+      ParseWatchOptions({"check", "--dir", "/srv/hung", "--dir", "/srv/failover", "-t", "1"},
+                        WatchCommands(), options, error));
   options.TimeoutMs = timeout_ms;
   return options;
 }
@@ -95,7 +97,8 @@ TEST(RunLimit, ACheckThatBlocksAnswersUnknownAtItsTimeout) {
   });
   EXPECT_EQ(run.Code, kPluginUnknown);
   EXPECT_EQ(run.Out,
-            "VITALCASTER UNKNOWN - no answer within the timeout of 200ms (reading /srv/hung)\n");
+            "VITALCASTER UNKNOWN - no answer within the timeout of 200ms (reading /srv/hung, "
+            "/srv/failover)\n");
 }
 
 // In time, the limit stays silent: the run's own answer and exit status (WARNING here), once.

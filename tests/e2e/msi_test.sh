@@ -91,17 +91,18 @@ four=$(awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }' <<<"$version")
 [ "$exe_version" = "$four" ] ||
   fail "the File row of vitalcaster.exe has version '$exe_version', not $four"
 
-# One line: the server, the port and the form from the command line, and a pin that the upgrade
-# takes out again.
+# One line: the server, the port and the form from the command line, and a pin and a store
+# certificate that the upgrade takes out again.
 pin=SHA256:$(printf '%064d' 7)
 msiexec /i "$msi" /qn SYSLOGSERVERIP=127.0.0.1 SYSLOGSERVERPORT="$port" BSDFORMAT=1 \
-  TLSPINSHA256="$pin" || exit 1
+  TLSPINSHA256="$pin" TLSCLIENTCERTSTORE=computer || exit 1
 for file in vitalcaster.exe README.md LICENSE.txt vitalcaster.ini; do
   [ -f "$folder/$file" ] || fail "the install put no $file in Program Files\\Vitalcaster"
 done
 cmp -s "$exe" "$folder/vitalcaster.exe" || fail "the installed vitalcaster.exe is not the built one"
 [ "$(head -n 1 "$settings" | tr -d '\r')" = "[Config]" ] || fail "the settings do not start with [Config]"
-[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1 TLSPINSHA256="$pin")" ] ||
+[ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$port" BSDFORMAT=1 TLSPINSHA256="$pin" \
+  TLSCLIENTCERTSTORE=computer)" ] ||
   fail "the installed settings are not the given ones over the sample's: $(cat "$settings")"
 [ "$(products)" = "$version" ] || fail "installed products: $(products)"
 expected_source=$(printf '%s\n' \
@@ -151,7 +152,7 @@ grep -q '"sd": "-"' <<<"$report" && grep -q '"cpuLoad"' <<<"$report" ||
 sed -i -e 's/^MINFREESPACEPCT=.*\r$/MINFREESPACEPCT=33\r/' -e 's/^SENDDISKPCT=.*\r$/SENDDISKPCT=0\r/' \
   "$settings"
 msiexec /i "$next_msi" /qn SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf SYSLOGSERVERPORT="$tcp_port" \
-  REMOVEKEYS=TlsPinSha256,SendDisk,MINFREESPACEPCT SENDMEMPCT=1 WATCHSERVICES="RpcSs, VcNoSuchService" ||
+  REMOVEKEYS=TlsPinSha256,TlsClientCertStore,SendDisk,MINFREESPACEPCT SENDMEMPCT=1 WATCHSERVICES="RpcSs, VcNoSuchService" ||
   exit 1
 [ "$(settings_lines)" = "$(expected_lines SYSLOGSERVERPORT="$tcp_port" BSDFORMAT=1 \
   SENDDISKPCT=0 SENDCPUPCT=0 TRANSPORT=tcp TCPFRAMING=lf \

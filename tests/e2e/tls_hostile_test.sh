@@ -4,10 +4,11 @@
 # named line within its bound, with nothing delivered where it is refused:
 #   - TlsCaFile and TlsClientCert that are no bounded regular file (a FIFO, /dev/zero, a file
 #     past its bound) or hold the wrong thing: a settings error at once, no connection made;
-#   - server certificates: not yet valid (also pinned), names only in URI or address entries, a
-#     DNS name that reads as an address, a certificate for clients only, an RSA key of 1024 bits,
-#     a SHA-1 signature, a chain whose last certificate is not the server's own (pinned), and
-#     address entries matched against a server given as an address (IPv4 and IPv6, no SNI);
+#   - server certificates: not yet valid (also pinned), names only in URI or address entries or
+#     with a NUL inside, a DNS name that reads as an address, a certificate for clients only, an
+#     RSA key of 1024 bits, a SHA-1 signature, a chain whose last certificate is not the
+#     server's own (pinned), and address entries matched against a server given as an address
+#     (IPv4 and IPv6, no SNI);
 #   - servers that need SNI, that offer only TLS 1.0 and 1.1, that refuse our client certificate
 #     in TLS 1.2, and a port whose connect is never answered (a full accept queue);
 #   - TCP servers that reset, close or stay silent after the report.
@@ -32,6 +33,11 @@ trap cleanup EXIT
 vc_make_certs "$work/certs" >/dev/null
 vc_make_hostile_certs "$work/certs"
 certs=$work/certs
+# Names with a NUL inside, which certtool cannot write (lib/make_cert.py), under a CA of their own.
+nul='logs.vc.test\0.evil.test'
+"$PYTHON" "$here/lib/make_cert.py" "$certs/nul-ca" self --cn "VC NUL CA" --ca
+"$PYTHON" "$here/lib/make_cert.py" "$certs/nul" "$certs/nul-ca" --cn "$nul" --dns "$nul"
+"$PYTHON" "$here/lib/make_cert.py" "$certs/nulcn" "$certs/nul-ca" --cn "$nul"
 : >"$work/servers.pids"
 shown_pin() { vc_shown_pin "$certs/$1.sha256"; }
 
@@ -130,6 +136,8 @@ group_certificates() {
   tls_serve addressname address
   tls_serve dnsaddress dnsaddress
   tls_serve cnonly cnonly
+  tls_serve nul nul
+  tls_serve nulcn nulcn
   tls_serve clientonly clientonly
   tls_serve rsa1024 rsa1024
   tls_serve sha1 sha1
@@ -160,6 +168,12 @@ group_certificates() {
     "TlsCaFile=$certs/ca.pem"
   run "the common name of a certificate without alternative names" "${port[cnonly]}" delivered \
     $l "${trusted[@]}"
+  run "a NUL in the DNS name and the common name" "${port[nul]}" \
+    "name mismatch: not for logs.vc.test ($(shown_pin nul))" $l "${named[@]}" \
+    "TlsCaFile=$certs/nul-ca.pem"
+  run "a NUL in the common name, no alternative name" "${port[nulcn]}" \
+    "name mismatch: not for logs.vc.test ($(shown_pin nulcn))" $l "${named[@]}" \
+    "TlsCaFile=$certs/nul-ca.pem"
   run "a certificate for clients only" "${port[clientonly]}" \
     "certificate not for servers ($(shown_pin clientonly))" $l "${trusted[@]}"
   run "an RSA key of 1024 bits" "${port[rsa1024]}" \
@@ -174,7 +188,7 @@ group_certificates() {
     "pin mismatch ($(shown_pin chained))" $l "Transport=tls" \
     "TlsPinSha256=$(cat "$certs/intermediate.sha256")"
   local name
-  for name in future othernames dnsaddress clientonly rsa1024 sha1; do
+  for name in future othernames dnsaddress nul nulcn clientonly rsa1024 sha1; do
     ! received "$name" || fail "$name: a refused server received the report"
   done
   received address && received chained && received cnonly ||

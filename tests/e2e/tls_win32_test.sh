@@ -113,6 +113,25 @@ trusted=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test" "$client")
 for_ca=("TlsCaFile=$certs/ca.pem" "TlsServerName=logs.vc.test")
 
 deliver "valid" server delivered "${trusted[@]}"
+# The client certificate from the machine's store (TlsClientCertStore): client-rsa.p12 put into
+# LocalMachine\My of this run's prefix by the test helper. Its key goes into the user's key
+# storage: Wine's crypt32 looks for a certificate's key only there (a key in the machine's
+# storage is SEC_E_UNKNOWN_CREDENTIALS under Wine), and it has no non-exportable CNG keys. These
+# cases come first: Wine gives the key of the same PKCS#12 file the same container, which a
+# later TlsClientCert run of that file deletes when it ends (Windows gives each import its own).
+wine "$VC_WIN_BUILD_DIR/tests/store_import.exe" "$certs/client-rsa.p12" user-key >/dev/null ||
+  fail "the test helper could not put client-rsa.p12 into LocalMachine\\My"
+client_sha256=$(certtool --fingerprint --hash sha256 --infile "$certs/client-rsa.pem" 2>/dev/null)
+deliver "machine store, by subject" server delivered "${for_ca[@]}" "TlsClientCertStore=CN=$host"
+deliver "machine store, the computer's name" server delivered "${for_ca[@]}" \
+  "TlsClientCertStore=computer"
+if [ -n "${tls_port[ng]:-}" ]; then
+  deliver "syslog-ng: machine store, by fingerprint" ng delivered "${for_ca[@]}" \
+    "TlsClientCertStore=sha256:$client_sha256"
+fi
+deliver "machine store, no certificate for the subject" server \
+  "settings: TlsClientCertStore CN=nobody: no certificate of LocalMachine\\My for CN=nobody with its key, in date and for clients" \
+  "${for_ca[@]}" "TlsClientCertStore=CN=nobody"
 deliver "pin differs" server "pin mismatch ($(shown_pin server))" \
   "TlsPinSha256=$(cat "$certs/self.sha256")" "$client"
 deliver "system trust store" server "certificate not trusted ($(shown_pin server))" \
@@ -129,7 +148,7 @@ deliver "mutual TLS, certificate of another CA" server \
 # Windows: "client certificate refused: the server ended the connection", for Schannel says
 # that the server asked (SEC_I_INCOMPLETE_CREDENTIALS); Wine's does not.
 deliver "mutual TLS, no certificate" server "connection lost: closed by the server" "${for_ca[@]}"
-confirm server 1
+confirm server 3
 deliver "untrusted CA" untrusted "certificate not trusted ($(shown_pin untrusted))" \
   "${trusted[@]}"
 deliver "insecure" untrusted delivered-insecure "TlsInsecure=1" "$client"
@@ -151,7 +170,7 @@ if [ -n "${tls_port[ng]:-}" ]; then
     "${for_ca[@]}" "TlsClientCert=$certs/stranger-rsa.p12"
   deliver "syslog-ng: no certificate" ng \
     "TLS handshake failed: SEC_E_INTERNAL_ERROR (0x80090304)" "${for_ca[@]}"
-  confirm ng 1
+  confirm ng 2
   line=$(grep -h '"Host is alive"' "${log_dir[ng]}"/*.log | head -n 1)
   [ "$("$PYTHON" -c 'import json,sys; print(json.loads(sys.argv[1] or "{}").get("tls_cn"))' \
     "$line")" = "$host" ] || fail "syslog-ng filed no tls_cn $host: $line"

@@ -41,6 +41,7 @@ void BindCrypt32(HMODULE crypt32, TSchannelApi& api, std::string& error) {
   Bind(crypt32, "CertAddStoreToCollection", api.CertAddStoreToCollection, error);
   Bind(crypt32, "CertEnumCertificatesInStore", api.CertEnumCertificatesInStore, error);
   Bind(crypt32, "CertFreeCertificateContext", api.CertFreeCertificateContext, error);
+  Bind(crypt32, "CertDuplicateCertificateContext", api.CertDuplicateCertificateContext, error);
   Bind(crypt32, "CertGetCertificateContextProperty", api.CertGetCertificateContextProperty, error);
   Bind(crypt32, "CertFindExtension", api.CertFindExtension, error);
   Bind(crypt32, "CertVerifyTimeValidity", api.CertVerifyTimeValidity, error);

@@ -18,6 +18,7 @@ struct TSchannelApi {
   decltype(&::CertAddStoreToCollection) CertAddStoreToCollection = nullptr;
   decltype(&::CertEnumCertificatesInStore) CertEnumCertificatesInStore = nullptr;
   decltype(&::CertFreeCertificateContext) CertFreeCertificateContext = nullptr;
+  decltype(&::CertDuplicateCertificateContext) CertDuplicateCertificateContext = nullptr;
   decltype(&::CertGetCertificateContextProperty) CertGetCertificateContextProperty = nullptr;
   decltype(&::CertFindExtension) CertFindExtension = nullptr;
   decltype(&::CertVerifyTimeValidity) CertVerifyTimeValidity = nullptr;

@@ -1,5 +1,6 @@
 #include "transport/tls/SchannelCertificate_win32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,14 +40,6 @@ bool InStore(HCERTSTORE store, PCCERT_CONTEXT certificate) {
   return false;
 }
 
-bool ReadSha256(PCCERT_CONTEXT leaf, TSha256Digest& digest) {
-  DWORD size = static_cast<DWORD>(digest.size());
-  return SchannelApi().CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr,
-                                             leaf->pbCertEncoded, leaf->cbCertEncoded,
-                                             digest.data(), &size) != FALSE &&
-         size == digest.size();
-}
-
 std::string_view Bytes(const BYTE* data, DWORD size) {
   return {reinterpret_cast<const char*>(data), size};
 }
@@ -67,24 +60,12 @@ void ReadNames(PCCERT_CONTEXT leaf, TServerCertificate& facts) {
   ReadCommonNames(Bytes(subject.pbData, subject.cbData), facts.CommonNames);
 }
 
-// The extended key usage (RFC 5280 section 4.2.1.12): serverAuth or any usage. One that
-// cannot be read allows nothing.
+// The extended key usage (RFC 5280 section 4.2.1.12): serverAuth or any usage.
 void ReadExtendedKeyUsage(PCCERT_CONTEXT leaf, TServerCertificate& facts) {
-  const CERT_EXTENSION* extension = Extension(leaf, szOID_ENHANCED_KEY_USAGE);
-  if (extension == nullptr) return;
+  const std::optional<std::vector<std::string>> usages = ExtendedKeyUsages(leaf);
+  if (!usages) return;
   facts.HasExtendedKeyUsage = true;
-  CERT_ENHKEY_USAGE* raw = nullptr;
-  DWORD size = 0;
-  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE,
-                                         extension->Value.pbData, extension->Value.cbData,
-                                         CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw, &size)) {
-    return;
-  }
-  const TLocalMemory<CERT_ENHKEY_USAGE> usage(raw);
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
-    const std::string_view oid = usage->rgpszUsageIdentifier[i];
-    if (oid == szOID_PKIX_KP_SERVER_AUTH || oid == "2.5.29.37.0") facts.AllowsServerAuth = true;
-  }
+  facts.AllowsServerAuth = AllowsUsage(*usages, szOID_PKIX_KP_SERVER_AUTH);
 }
 
 // The strength of one certificate below the trust anchor: its RSA or DSA key's bits, and the
@@ -175,6 +156,38 @@ TChainVerdict VerifyChain(PCCERT_CONTEXT leaf, HCERTSTORE anchors, TServerCertif
 }
 
 }  // namespace
+
+bool ReadSha256(PCCERT_CONTEXT certificate, TSha256Digest& digest) {
+  DWORD size = static_cast<DWORD>(digest.size());
+  return SchannelApi().CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr,
+                                             certificate->pbCertEncoded, certificate->cbCertEncoded,
+                                             digest.data(), &size) != FALSE &&
+         size == digest.size();
+}
+
+std::optional<std::vector<std::string>> ExtendedKeyUsages(PCCERT_CONTEXT certificate) {
+  const CERT_EXTENSION* extension = Extension(certificate, szOID_ENHANCED_KEY_USAGE);
+  if (extension == nullptr) return std::nullopt;
+  std::vector<std::string> usages;
+  CERT_ENHKEY_USAGE* raw = nullptr;
+  DWORD size = 0;
+  if (!SchannelApi().CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE,
+                                         extension->Value.pbData, extension->Value.cbData,
+                                         CRYPT_DECODE_ALLOC_FLAG, nullptr, &raw, &size)) {
+    return usages;
+  }
+  const TLocalMemory<CERT_ENHKEY_USAGE> usage(raw);
+  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
+    usages.emplace_back(usage->rgpszUsageIdentifier[i]);
+  }
+  return usages;
+}
+
+bool AllowsUsage(const std::vector<std::string>& usages, std::string_view oid) {
+  return std::any_of(usages.begin(), usages.end(), [&](const std::string& usage) {
+    return usage == oid || usage == "2.5.29.37.0";  // anyExtendedKeyUsage
+  });
+}
 
 TCertStore LoadTrustAnchors(const std::string& ca_file, std::string& error) {
   std::vector<std::string> certificates;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "transport/tls/SchannelMachineStore_win32.h"
 #include "transport/tls/TlsFiles.h"
 
 namespace {
@@ -59,7 +60,7 @@ HCERTSTORE ImportPkcs12(std::string& bytes) {
 }  // namespace
 
 TClientCertificate::~TClientCertificate() {
-  if (certificate_ != nullptr) DeleteStoredKey(certificate_.get());
+  if (certificate_ != nullptr && imported_) DeleteStoredKey(certificate_.get());
 }
 
 bool TClientCertificate::Load(const std::string& path, std::string& error) {
@@ -83,10 +84,16 @@ bool TClientCertificate::Load(const std::string& path, std::string& error) {
     certificates = true;
     if (!KeyProviderInfo(next).empty()) {
       certificate_.reset(next);
+      imported_ = true;
       return true;
     }
   }
   return refuse(certificates ? TTlsFileProblem::KeyMismatch : TTlsFileProblem::NoCertificate);
+}
+
+bool TClientCertificate::LoadFromMachineStore(const std::string& selector, std::string& error) {
+  certificate_ = FindMachineCertificate(selector, error);
+  return certificate_ != nullptr;
 }
 
 TSchannelCredentials::~TSchannelCredentials() {

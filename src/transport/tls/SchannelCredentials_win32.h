@@ -19,11 +19,15 @@ class TClientCertificate {
   // `error` set (TlsFileError: not a regular file, not a PKCS#12 file, protected by a password,
   // no certificate in it, key and certificate do not belong together) when it cannot be used.
   bool Load(const std::string& path, std::string& error);
+  // Takes the certificate of the machine's store that TlsClientCertStore `selector` selects
+  // (FindMachineCertificate); its key stays there and is never deleted.
+  bool LoadFromMachineStore(const std::string& selector, std::string& error);
   PCCERT_CONTEXT Get() const { return certificate_.get(); }
 
  private:
   TCertStore store_;
   TCertContext certificate_;
+  bool imported_ = false;  // its key was stored by Load, and is deleted at the end
 };
 
 // Schannel credentials for connections to servers: TLS 1.3 and 1.2, nothing older; the

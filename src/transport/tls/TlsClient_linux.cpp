@@ -282,6 +282,11 @@ class TGnuTlsSession final : public TTlsSession {
     if (credentials_.Get() == nullptr) {
       return Failed(TDeliveryFailure::TlsUnavailable, "GnuTLS could not make credentials");
     }
+    if (!policy_.ClientCertStore.empty()) {
+      return Failed(TDeliveryFailure::Settings,
+                    "TlsClientCertStore is for the Windows build only (its machine store); "
+                    "use TlsClientCert");
+    }
     if (!policy_.ClientCertFile.empty()) {
       std::string error =
           LoadClientCertificate(gnutls_, credentials_.Get(), policy_.ClientCertFile);

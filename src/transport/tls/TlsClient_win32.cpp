@@ -95,6 +95,10 @@ class TSchannelSession final : public TTlsSession {
     if (!policy_.ClientCertFile.empty() && !client_.Load(policy_.ClientCertFile, error)) {
       return DeliveryFailure(TDeliveryFailure::Settings, error);
     }
+    if (!policy_.ClientCertStore.empty() &&
+        !client_.LoadFromMachineStore(policy_.ClientCertStore, error)) {
+      return DeliveryFailure(TDeliveryFailure::Settings, error);
+    }
     if (!policy_.Insecure && !policy_.Pinned() && !policy_.CaFile.empty()) {
       anchors_ = LoadTrustAnchors(policy_.CaFile, error);
       if (anchors_ == nullptr) return DeliveryFailure(TDeliveryFailure::Settings, error);
@@ -104,8 +108,10 @@ class TSchannelSession final : public TTlsSession {
     const std::string words =
         "Schannel refused the credentials: " + SchannelStatusText(static_cast<uint32_t>(status));
     if (client_.Get() != nullptr) {
-      return DeliveryFailure(TDeliveryFailure::Settings,
-                             "TlsClientCert " + policy_.ClientCertFile + ": " + words);
+      const std::string key = policy_.ClientCertFile.empty()
+                                  ? "TlsClientCertStore " + policy_.ClientCertStore
+                                  : "TlsClientCert " + policy_.ClientCertFile;
+      return DeliveryFailure(TDeliveryFailure::Settings, key + ": " + words);
     }
     return DeliveryFailure(TDeliveryFailure::TlsUnavailable, words);
   }

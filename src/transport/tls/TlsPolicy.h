@@ -14,6 +14,7 @@ struct TTlsPolicy {
   std::string CaFile;               // PEM trust anchors; empty: the system's trust store
   std::vector<TSha256Digest> Pins;  // accept exactly these certificates (each its own)
   std::string ClientCertFile;       // PKCS#12 without password; empty: none
+  std::string ClientCertStore;      // Windows: the machine store's certificate; empty: none
   bool Insecure = false;            // accept any certificate (still encrypted)
 
   bool Pinned() const { return !Pins.empty(); }
