@@ -169,7 +169,7 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
     context.Limit->Start(
         options.TimeoutMs,
         UnknownCheck("no answer within the timeout of " + DurationText(options.TimeoutMs) +
-                     " (reading " + options.Dirs.front() + ")")
+                     " (reading " + FolderNames(options.Dirs) + ")")
             .Output,
         kPluginUnknown);
   }

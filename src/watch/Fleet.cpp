@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
-#include <string>
-#include <unordered_map>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -131,30 +129,6 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
   status.Retired =
       rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;
   return status;
-}
-
-void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules) {
-  fleet.Dir += (fleet.Dir.empty() ? "" : ", ") + part.Dir;
-  fleet.Skipped.Add(part.Skipped);
-  fleet.Retired += part.Retired;
-  for (size_t i = 0; i < kStateCount; ++i) fleet.Unlisted.Of[i] += part.Unlisted.Of[i];
-  // Names within one folder are unique: only the hosts already in `fleet` can be met twice.
-  std::unordered_map<std::string, size_t> known;
-  for (size_t i = 0; i < fleet.Hosts.size(); ++i) known.emplace(fleet.Hosts[i].FileHost, i);
-  for (THostStatus& host : part.Hosts) {
-    const auto found = known.find(host.FileHost);
-    if (found == known.end()) {
-      fleet.Hosts.push_back(std::move(host));
-      continue;
-    }
-    THostStatus& kept = fleet.Hosts[found->second];
-    const bool unreadable = kept.Unreadable || host.Unreadable;
-    if (host.HasReport && (!kept.HasReport || host.ReceivedMs > kept.ReceivedMs)) {
-      kept = std::move(host);
-    }
-    kept.Unreadable = unreadable;
-    kept.State = Classify(kept, rules);
-  }
 }
 
 bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {

@@ -117,13 +117,6 @@ struct TFleet {
   TSkipCounts Skipped;
 };
 
-// Every host of `part` (a fleet read from another receiver's folder, in any order) into `fleet`:
-// a host in both is judged by its newest report in either (a host that moved to the failover
-// receiver is not SILENT), and counts as UNREADABLE when a file of it could not be read in
-// either. The folders' names, skip and retired counts add up; the order of attention is left to the
-// caller (OrderForAttention).
-void MergeFleet(TFleet& fleet, TFleet&& part, const TStateRules& rules);
-
 // Every host of the fleet by state: those listed and those only counted.
 TStateCounts CountStates(const TFleet& fleet);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -284,50 +285,104 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   return true;
 }
 
-namespace {
-
-// The newest report of every host in `dir`; retired hosts counted and left out, or (for a merge
-// with other folders, where a host may be alive) kept.
-bool ReadFolder(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-                std::string& error, bool keep_retired) {
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
-  const auto keep = [&fleet, keep_retired](THostStatus&& host, const THostFiles&) {
-    if (host.Retired && !keep_retired) {
+  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
+    if (host.Retired) {
       ++fleet.Retired;
     } else {
       fleet.Hosts.push_back(std::move(host));
     }
   };
   const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
-  return ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve);
+  if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
+    return false;
+  }
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
+namespace {
+
+// The smallest host name at the heads of the listings, or null when every listing is done.
+const std::string* NextHost(const std::vector<std::vector<THostFiles>>& lists,
+                            const std::vector<size_t>& next) {
+  const std::string* name = nullptr;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (next[i] < lists[i].size() && (name == nullptr || lists[i][next[i]].Host < *name)) {
+      name = &lists[i][next[i]].Host;
+    }
+  }
+  return name;
 }
 
 }  // namespace
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
-  if (!ReadFolder(dir, now_ms, rules, fleet, error, false)) return false;
-  OrderForAttention(fleet.Hosts);
+bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                 const THostReader& read_host,
+                 const std::function<void(THostStatus&& host,
+                                          const std::vector<const THostFiles*>& files)>& take,
+                 TSkipCounts& skipped, std::string& error) {
+  std::vector<std::vector<THostFiles>> lists(dirs.size());
+  std::vector<std::unique_ptr<TFolderFd>> folders;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    if (!ListHosts(dirs[i], lists[i], skipped, error)) return false;
+    folders.push_back(std::make_unique<TFolderFd>(dirs[i]));
+  }
+  std::vector<size_t> next(dirs.size(), 0);
+  std::vector<const THostFiles*> files(dirs.size());
+  TReportParser parser;
+  while (const std::string* name = NextHost(lists, next)) {
+    std::string host = *name;
+    THostScan newest;
+    bool unreadable = false;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+      files[i] = nullptr;
+      if (next[i] == lists[i].size() || lists[i][next[i]].Host != host) continue;
+      THostFiles& here = lists[i][next[i]];
+      here.FolderFd = folders[i]->Get();
+      files[i] = &here;
+      THostScan scan = read_host(dirs[i], here, parser, skipped);
+      unreadable = unreadable || scan.Unreadable;
+      if (scan.HasReport && (!newest.HasReport || scan.ReceivedMs > newest.ReceivedMs)) {
+        newest = std::move(scan);
+      }
+    }
+    newest.Unreadable = unreadable;
+    take(MakeHostStatus(std::move(host), std::move(newest), now_ms, rules), files);
+    for (size_t i = 0; i < dirs.size(); ++i) {
+      if (files[i] == nullptr) continue;
+      std::string().swap(lists[i][next[i]].Host);  // the listing's copy is no longer needed
+      ++next[i];
+    }
+  }
   return true;
+}
+
+std::string FolderNames(const std::vector<std::string>& dirs) {
+  std::string names;
+  for (const std::string& dir : dirs) names += (names.empty() ? "" : ", ") + dir;
+  return names;
 }
 
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {
   if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
   fleet = TFleet{};
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
+  fleet.Dir = FolderNames(dirs);
   fleet.NowMs = now_ms;
-  for (const std::string& dir : dirs) {
-    TFleet part;
-    if (!ReadFolder(dir, now_ms, rules, part, error, true)) return false;
-    MergeFleet(fleet, std::move(part), rules);
-  }
-  // Retired only when its newest report in any folder is that old.
-  const auto retired = std::remove_if(fleet.Hosts.begin(), fleet.Hosts.end(),
-                                      [](const THostStatus& host) { return host.Retired; });
-  fleet.Retired += fleet.Hosts.end() - retired;
-  fleet.Hosts.erase(retired, fleet.Hosts.end());
+  const auto keep = [&fleet](THostStatus&& host, const std::vector<const THostFiles*>&) {
+    if (host.Retired) {
+      ++fleet.Retired;
+    } else {
+      fleet.Hosts.push_back(std::move(host));
+    }
+  };
+  if (!ForEachHost(dirs, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
   OrderForAttention(fleet.Hosts);
   return true;
 }
@@ -338,16 +393,21 @@ namespace {
 using TListedHeap =
     std::priority_queue<THostStatus, std::vector<THostStatus>, decltype(&InOrderOfAttention)>;
 
-THostTrend ReadTrend(const std::string& dir, const THostFiles& files, int64_t now_ms,
+// A host's window from its files in every folder that has them.
+THostTrend ReadTrend(const std::vector<std::string>& dirs,
+                     const std::vector<const THostFiles*>& files, int64_t now_ms,
                      const TListing& listing, TReportParser& parser) {
   TTrendBuilder builder(listing.WindowStartMs, now_ms, listing.Slots);
   TSkipCounts counted_already;  // the first reading of the host counted its lines
-  ScanHost(
-      dir, files, parser, counted_already,
-      [&builder](const TReport& report, int64_t received_ms) {
-        return builder.Add(report, received_ms);
-      },
-      [&builder] { return builder.SkipFromMs(); });
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    if (files[i] == nullptr) continue;
+    ScanHost(
+        dirs[i], *files[i], parser, counted_already,
+        [&builder](const TReport& report, int64_t received_ms) {
+          return builder.Add(report, received_ms);
+        },
+        [&builder] { return builder.SkipFromMs(); });
+  }
   return builder.Finish();
 }
 
@@ -356,13 +416,20 @@ THostTrend ReadTrend(const std::string& dir, const THostFiles& files, int64_t no
 bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                      const TListing& listing, TFleet& fleet,
                      std::map<std::string, THostTrend>& trends, std::string& error) {
+  return ReadListedHosts(std::vector<std::string>{dir}, now_ms, rules, listing, fleet, trends,
+                         error);
+}
+
+bool ReadListedHosts(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                     const TListing& listing, TFleet& fleet,
+                     std::map<std::string, THostTrend>& trends, std::string& error) {
   fleet = TFleet{};
-  fleet.Dir = dir;
+  fleet.Dir = FolderNames(dirs);
   fleet.NowMs = now_ms;
   trends.clear();
   TListedHeap listed(&InOrderOfAttention);
   TReportParser parser(TReportFields::Trend);
-  const auto take = [&](THostStatus&& host, const THostFiles& files) {
+  const auto take = [&](THostStatus&& host, const std::vector<const THostFiles*>& files) {
     if (host.Retired) {
       ++fleet.Retired;
       return;
@@ -378,10 +445,10 @@ bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& 
       trends.erase(listed.top().FileHost);
       listed.pop();
     }
-    trends[host.FileHost] = ReadTrend(dir, files, now_ms, listing, parser);
+    trends[host.FileHost] = ReadTrend(dirs, files, now_ms, listing, parser);
     listed.push(std::move(host));
   };
-  if (!ForEachHost(dir, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;
+  if (!ForEachHost(dirs, now_ms, rules, ScanNewest, take, fleet.Skipped, error)) return false;
   fleet.Hosts.reserve(listed.size());
   while (!listed.empty()) {
     fleet.Hosts.push_back(listed.top());

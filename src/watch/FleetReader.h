@@ -69,13 +69,28 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
                  TSkipCounts& skipped, std::string& error,
                  const std::function<void(size_t hosts)>& listed = {});
 
+// The same over several receivers' folders, each listed once: every host in name order, read in
+// each folder that has it (`files` holds its files per folder, null where a folder has none) and
+// judged by its newest report in any of them; UNREADABLE when a file of it could not be read in
+// any. Only the listings stay in memory besides what `take` keeps. False with `error` when one
+// of the folders cannot be read.
+bool ForEachHost(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                 const THostReader& read_host,
+                 const std::function<void(THostStatus&& host,
+                                          const std::vector<const THostFiles*>& files)>& take,
+                 TSkipCounts& skipped, std::string& error);
+
+// "DIR, DIR": the folders as a fleet read from them names them (TFleet::Dir).
+std::string FolderNames(const std::vector<std::string>& dirs);
+
 // Reads the newest report of every host in `dir` into `fleet`, in the order of attention; hosts
 // retired by the rules are only counted (fleet.Retired).
 bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
                std::string& error);
 
-// The same over several receivers' folders (MergeFleet): a host is judged by its newest report
-// in any of them. False with `error` when one of them cannot be read.
+// The same over several receivers' folders (ForEachHost over them): a host is judged by its
+// newest report in any of them, retired only when that is old enough. False with `error` when
+// one of them cannot be read.
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error);
 
@@ -91,5 +106,11 @@ struct TListing {
 // lists, each with its window in `trends` (keyed by host); the others are counted in
 // `fleet.Unlisted`. Memory grows with the listed hosts only.
 bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
+                     const TListing& listing, TFleet& fleet,
+                     std::map<std::string, THostTrend>& trends, std::string& error);
+
+// The same over several receivers' folders: a host's state by its newest report in any of
+// them, its window from its reports in all of them.
+bool ReadListedHosts(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                      const TListing& listing, TFleet& fleet,
                      std::map<std::string, THostTrend>& trends, std::string& error);

@@ -220,3 +220,73 @@ TEST(FleetReader, SpecialFilesArePassedOverAndCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two receivers' folders, read in either order. pc01 moved from the primary to the failover (its
+// primary file alone would make it SILENT), pc02 is known to the failover only and went quiet,
+// pc03's primary file cannot be read (a folder in its place) while the failover has it fresh.
+TEST(FleetReader, ListedHostsAcrossReceivers) {
+  TTempFolder primary;
+  TTempFolder failover;
+  const auto line = [](const char* host, int64_t received, const char* members) {
+    return ReceivedLine(host, received, received, members);
+  };
+  ASSERT_TRUE(WriteBytes(
+      primary.File("pc01.log"),
+      line("pc01", kNow - 7'200'000, R"("cpuLoad":"10.00%","drv_C":"50.00%")") +
+          line("pc01", kNow - 600'000, R"("cpuLoad":"40.00%","drv_C":"40.00%")") + "not json\n"));
+  ASSERT_TRUE(WriteBytes(failover.File("pc01.log"),
+                         line("pc01", kNow - 300'000, R"("cpuLoad":"30.00%","drv_C":"30.00%")") +
+                             line("pc01", kNow - 1'000, R"("drv_C":"20.00%")")));
+  ASSERT_TRUE(WriteBytes(failover.File("pc02.log"), line("pc02", kNow - 600'000, "") + "{}\n"));
+  ASSERT_EQ(mkdir(primary.File("pc03.log").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteBytes(failover.File("pc03.log"), line("pc03", kNow - 1'000, "")));
+  const std::vector<std::string> orders[] = {{primary.Path(), failover.Path()},
+                                             {failover.Path(), primary.Path()}};
+  for (const std::vector<std::string>& dirs : orders) {
+    for (const bool all : {false, true}) {
+      SCOPED_TRACE(dirs.front() + (all ? " --all" : ""));
+      TListing listing;
+      listing.WindowStartMs = kNow - 24 * 3'600'000LL;
+      listing.All = all;
+      TFleet fleet;
+      std::map<std::string, THostTrend> trends;
+      std::string error;
+      ASSERT_TRUE(ReadListedHosts(dirs, kNow, TStateRules{}, listing, fleet, trends, error))
+          << error;
+      std::vector<std::pair<std::string, THostState>> listed;
+      for (const THostStatus& host : fleet.Hosts) listed.emplace_back(host.FileHost, host.State);
+      std::vector<std::pair<std::string, THostState>> expected = {{"pc02", THostState::Silent},
+                                                                  {"pc03", THostState::Unreadable}};
+      if (all) expected.emplace_back("pc01", THostState::Ok);
+      EXPECT_EQ(listed, expected);
+      EXPECT_EQ(fleet.Unlisted[THostState::Ok], all ? 0 : 1);
+      EXPECT_EQ(fleet.Skipped.NotJson, 1);
+      EXPECT_EQ(fleet.Skipped.NotOurs, 1);
+      EXPECT_EQ(fleet.Skipped.Unreadable, 1);
+      ASSERT_EQ(trends.count("pc01"), all ? 1u : 0u);
+      if (!all) continue;
+      // The window holds the host's reports from both folders whichever was read first: the
+      // last slot (15 minutes) drawn by the newest of its reports with a load, the failover's
+      // (its newest report has none), the slot two hours back by the primary's; the volume
+      // from the oldest to the newest.
+      const THostTrend& trend = trends.at("pc01");
+      ASSERT_EQ(trend.Cpu.size(), 96u);
+      EXPECT_EQ(trend.Cpu[95], 30);
+      EXPECT_EQ(trend.Cpu[88], 10);
+      ASSERT_EQ(trend.Volumes.size(), 1u);
+      EXPECT_EQ(trend.Volumes[0].OldestPercent, 50);
+      EXPECT_EQ(trend.Volumes[0].NewestPercent, 20);
+    }
+  }
+  // A folder that cannot be read fails the whole reading, whichever it is.
+  TFleet fleet;
+  std::map<std::string, THostTrend> trends;
+  std::string error;
+  EXPECT_FALSE(ReadListedHosts({primary.File("none"), failover.Path()}, kNow, TStateRules{},
+                               TListing{}, fleet, trends, error));
+  EXPECT_NE(error.find(primary.File("none")), std::string::npos) << error;
+}
+
+}  // namespace

@@ -249,10 +249,8 @@ int RunHtml(const TWatchOptions& options, TRunContext& context) {
   TFleet fleet;
   std::map<std::string, THostTrend> trends;
   std::string error;
-  // A page draws each host's window from one folder's files.
-  if (options.Dirs.size() > 1) return Failure(context, "html reads one folder: give --dir once");
-  if (!ReadListedHosts(options.Dirs.front(), context.NowMs, options.Rules.States, listing, fleet,
-                       trends, error)) {
+  if (!ReadListedHosts(options.Dirs, context.NowMs, options.Rules.States, listing, fleet, trends,
+                       error)) {
     return Failure(context, error);
   }
   return WriteOutput(options, context, [&](TTextOut& out) { WriteHtml(fleet, trends, html, out); });

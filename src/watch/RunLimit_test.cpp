@@ -79,8 +79,9 @@ bool BusyHost(const std::vector<std::string>& dirs, int64_t now_ms, const TState
 TWatchOptions CheckOptions(int64_t timeout_ms) {
   TWatchOptions options;
   std::string error;
-  EXPECT_TRUE(ParseWatchOptions({"check", "--dir", "/srv/hung", "-t", "1"}, WatchCommands(),
-                                options, error));
+  EXPECT_TRUE(
+      ParseWatchOptions({"check", "--dir", "/srv/hung", "--dir", "/srv/failover", "-t", "1"},
+                        WatchCommands(), options, error));
   options.TimeoutMs = timeout_ms;
   return options;
 }
@@ -96,7 +97,8 @@ TEST(RunLimit, ACheckThatBlocksAnswersUnknownAtItsTimeout) {
   });
   EXPECT_EQ(run.Code, kPluginUnknown);
   EXPECT_EQ(run.Out,
-            "VITALCASTER UNKNOWN - no answer within the timeout of 200ms (reading /srv/hung)\n");
+            "VITALCASTER UNKNOWN - no answer within the timeout of 200ms (reading /srv/hung, "
+            "/srv/failover)\n");
 }
 
 // In time, the limit stays silent: the run's own answer and exit status (WARNING here), once.

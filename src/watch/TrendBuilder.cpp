@@ -6,7 +6,8 @@
 TTrendBuilder::TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots)
     : start_ms_(window_start_ms),
       end_ms_(std::max(window_end_ms, window_start_ms + 1)),
-      cpu_(static_cast<size_t>(std::max(slots, 1)), std::nan("")) {}
+      cpu_(static_cast<size_t>(std::max(slots, 1)), std::nan("")),
+      point_ms_(cpu_.size(), 0) {}
 
 bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
   if (received_ms < start_ms_) return false;
@@ -14,16 +15,31 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
   const auto slots = static_cast<int64_t>(cpu_.size());
   const int64_t slot = (std::min(received_ms, end_ms_ - 1) - start_ms_) * slots / span;
   double& point = cpu_[static_cast<size_t>(slot)];
-  if (report.CpuLoad && std::isnan(point)) point = *report.CpuLoad;
-  // The slot's first millisecond: the smallest time that falls in it.
+  int64_t& point_ms = point_ms_[static_cast<size_t>(slot)];
+  if (report.CpuLoad && (std::isnan(point) || received_ms > point_ms)) {
+    point = *report.CpuLoad;
+    point_ms = received_ms;
+  }
+  // The slot's first millisecond: the smallest time that falls in it. What follows in this
+  // folder arrived no later, so nothing of it in the slot is newer than the point.
   skip_from_ms_.reset();
-  if (!std::isnan(point)) skip_from_ms_ = start_ms_ + (slot * span + slots - 1) / slots;
+  if (!std::isnan(point) && point_ms >= received_ms) {
+    skip_from_ms_ = start_ms_ + (slot * span + slots - 1) / slots;
+  }
   for (const TVolumeReading& volume : report.Volumes) {
     if (!volume.HasFreePercent) continue;
     const auto [entry, added] = volumes_.try_emplace(volume.Letter);
-    entry->second.Letter = volume.Letter;
-    if (added) entry->second.NewestPercent = volume.FreePercent;
-    entry->second.OldestPercent = volume.FreePercent;
+    TVolumeSpan& volume_span = entry->second;
+    volume_span.Trend.Letter = volume.Letter;
+    // Of reports that arrived at once, the first added is the newest (newest first).
+    if (added || received_ms > volume_span.NewestMs) {
+      volume_span.Trend.NewestPercent = volume.FreePercent;
+      volume_span.NewestMs = received_ms;
+    }
+    if (added || received_ms <= volume_span.OldestMs) {
+      volume_span.Trend.OldestPercent = volume.FreePercent;
+      volume_span.OldestMs = received_ms;
+    }
   }
   return true;
 }
@@ -31,6 +47,6 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
 THostTrend TTrendBuilder::Finish() const {
   THostTrend trend;
   trend.Cpu = cpu_;
-  for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second);
+  for (const auto& entry : volumes_) trend.Volumes.push_back(entry.second.Trend);
   return trend;
 }

@@ -27,6 +27,8 @@ struct THostTrend {
 // Folds reports, newest first (as ScanHost gives them), into a THostTrend. A slot is drawn by
 // its newest report with a load, so once a slot has its point the older reports in it add
 // nothing: SkipFromMs tells the reader which lines it may pass over without parsing them.
+// A host's reports from several receivers' folders come one folder after the other, each newest
+// first: a slot's point and a volume's oldest and newest go by arrival, not by the order of Add.
 class TTrendBuilder {
  public:
   TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots);
@@ -40,7 +42,13 @@ class TTrendBuilder {
  private:
   int64_t start_ms_;
   int64_t end_ms_;
-  std::vector<double> cpu_;  // NaN until the slot has its point
-  std::map<char, TVolumeTrend> volumes_;
+  std::vector<double> cpu_;        // NaN until the slot has its point
+  std::vector<int64_t> point_ms_;  // when the report of the slot's point arrived
+  struct TVolumeSpan {
+    TVolumeTrend Trend;
+    int64_t OldestMs = 0;
+    int64_t NewestMs = 0;
+  };
+  std::map<char, TVolumeSpan> volumes_;
   std::optional<int64_t> skip_from_ms_;
 };

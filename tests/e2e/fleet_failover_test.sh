@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/wine.sh"
 watch=$VC_BUILD_DIR/vitalcaster-watch
 for program in /usr/bin/prometheus /usr/bin/prometheus-node-exporter /usr/bin/certtool; do
   [ -x "$program" ] || { echo "skipped: $program is not installed (tools/install-deps)" >&2; exit 77; }
@@ -24,6 +25,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   vc_stop_receivers
+  vc_wine_stop
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
@@ -34,14 +36,15 @@ host=$(hostname -s)
 certs=$work/certs
 VC_CLIENT_CN=$host vc_make_certs "$certs"
 
-declare -A tls udp logs
+declare -A tls tcp udp logs
 for receiver in primary failover; do
   tls[$receiver]=$(vc_free_tcp_port)
+  tcp[$receiver]=$(vc_free_tcp_port)
   udp[$receiver]=$(rsyslog_free_port)
   logs[$receiver]=$work/$receiver/log
 done
 start_receiver() {
-  vc_start_rsyslog_tls "$work/$1" "${udp[$1]}" "${tls[$1]}" "$certs" server "$host"
+  vc_start_rsyslog_tls "$work/$1" "${udp[$1]}" "${tls[$1]}" "$certs" server "$host" "${tcp[$1]}"
 }
 start_receiver primary
 primary_pid=${VC_RECEIVER_PIDS[-1]}
@@ -154,6 +157,7 @@ report 8 "primary stopped" failover
 silent_in_one || fail "the primary's metrics do not have $host SILENT beside the failover's OK: $(query "vitalcaster_host_state{host=\"$host\",state=\"silent\"}")"
 echo "primary stopped: its metrics have $host SILENT, the failover's OK; no alert for $host"
 start_receiver primary
+primary_pid=${VC_RECEIVER_PIDS[-1]}
 report 8 "primary back" primary
 silent_in_one || fail "the failover's metrics do not have $host SILENT beside the primary's OK"
 echo "primary back: the failover's metrics have $host SILENT, the primary's OK; no alert for $host"
@@ -171,9 +175,67 @@ for receiver in primary failover; do
   [ "$count" -eq "${sent[$receiver]}" ] ||
     fail "$receiver filed $count reports of $host, the batch lines sent it ${sent[$receiver]}"
 done
+
+# The Windows build under Wine fails over the same way, over TCP and over TLS (both receivers
+# take plain TCP on 127.0.0.1 as well): a report of each while the primary runs, while it is
+# stopped, and once it is back; each filed by the receiver its batch line names, nowhere else.
+win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
+wine_rows=()
+if [ -f "$win_exe" ] && [ -x /usr/lib/wine/wineserver ]; then
+  vc_wine_prefix "$work"
+  VC_CLIENT_CN=$host vc_make_rsa_clients "$certs"
+  for transport in tcp tls; do
+    mkdir -p "$work/wine-$transport"
+    cp "$win_exe" "$work/wine-$transport/vitalcaster.exe"
+  done
+  vc_write_settings "$work/wine-tcp/vitalcaster.ini" "SyslogServerPort=${tcp[primary]}" \
+    "FailoverServers=127.0.0.1:${tcp[failover]}" "Transport=tcp"
+  vc_write_settings "$work/wine-tls/vitalcaster.ini" "SyslogServerPort=${tls[primary]}" \
+    "FailoverServers=127.0.0.1:${tls[failover]}" "Transport=tls" "TlsCaFile=$certs/ca.pem" \
+    "TlsServerName=logs.vc.test" "TlsClientCert=$certs/client-rsa.p12"
+  alive() { vc_count_filed "${logs[$1]}" '"Host is alive"'; }
+  filed_as() { [ "$(alive primary)" -eq "$1" ] && [ "$(alive failover)" -eq "$2" ]; }
+  # wine_report PHASE RECEIVER: one report of each transport, which RECEIVER must file.
+  wine_report() {
+    local phase=$1 receiver=$2 transport out expected primary_before failover_before
+    for transport in tcp tls; do
+      declare -n ports=$transport
+      expected="Sent to failover server 127.0.0.1:${ports[failover]} (127.0.0.1:${ports[primary]}: connection refused [10061])"
+      [ "$receiver" = primary ] && expected=""
+      primary_before=$(alive primary) failover_before=$(alive failover)
+      out=$("$VC_SOURCE_DIR/tools/wine-run" "$work/wine-$transport/vitalcaster.exe" run 2>/dev/null |
+        tr -d '\r') || fail "wine $transport, $phase: exit code $?"
+      [ "$out" = "$expected" ] || fail "wine $transport, $phase: printed '$out', expected '$expected'"
+      if [ "$receiver" = primary ]; then
+        wait_for 10 filed_as $((primary_before + 1)) "$failover_before" ||
+          fail "wine $transport, $phase: filed $(alive primary) - $primary_before by the primary, $(alive failover) - $failover_before by the failover; expected 1 and 0"
+      else
+        wait_for 10 filed_as "$primary_before" $((failover_before + 1)) ||
+          fail "wine $transport, $phase: filed $(alive primary) - $primary_before by the primary, $(alive failover) - $failover_before by the failover; expected 0 and 1"
+      fi
+      wine_rows+=("| wine $transport | $phase | $receiver | ${out:-(nothing printed)} |")
+      unset -n ports
+    done
+  }
+  wine_report "primary up" primary
+  kill "$primary_pid" && wait "$primary_pid" 2>/dev/null || true
+  wine_report "primary stopped" failover
+  start_receiver primary
+  wine_report "primary back" primary
+  wine_status=$("$watch" status --color never --silent-after 4s --dir "${logs[primary]}" \
+    --dir "${logs[failover]}" 2>&1 || true)
+  # Wine reports its computer name in upper case.
+  grep -Eq "^ *${host^^} +OK " <<<"$wine_status" ||
+    fail "the Windows build's host is not OK over both folders: $wine_status"
+else
+  echo "no Windows build at $win_exe, or no Wine: the Linux build alone" >&2
+fi
+
 ! grep -q "metrics exited" "$work/metrics.log" || fail "the metrics command failed: $(cat "$work/metrics.log")"
 echo "reports: ${sent[primary]} filed by the primary, ${sent[failover]} by the failover"
 echo "status over both folders at the end:"
 "$watch" status --color never --silent-after 4s --dir "${logs[primary]}" --dir "${logs[failover]}" || true
 echo "alerts: $alerts"
+[ "${#wine_rows[@]}" -eq 0 ] ||
+  printf '%s\n' "| build | phase | filed by | batch line |" "| --- | --- | --- | --- |" "${wine_rows[@]}"
 finish "fleet across receivers: every report filed, $host OK over both, VitalcasterHostSilent for pc-stopped and never for $host"

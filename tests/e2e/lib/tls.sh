@@ -132,17 +132,21 @@ vc_tcp_listening() { ss -Hltn "sport = :$1" 2>/dev/null | grep -q .; }
 
 # vc_start_rsyslog_tls DIR UDP_PORT TLS_PORT CERTS SERVER PEER: rsyslog with both shipped
 # configurations, the UDP one on UDP_PORT (its ruleset files the reports into DIR/log), the TLS
-# input on TLS_PORT with CERTS/SERVER.pem and .key, CERTS/ca.pem, permitted peer PEER.
+# input on TLS_PORT with CERTS/SERVER.pem and .key, CERTS/ca.pem, permitted peer PEER; with a
+# seventh argument TCP_PORT, a plain TCP input into the same ruleset as well.
 vc_start_rsyslog_tls() {
-  local dir=$1 udp=$2 tls=$3 certs=$4 server=$5 peer=$6
+  local dir=$1 udp=$2 tls=$3 certs=$4 server=$5 peer=$6 tcp=${7:-}
   mkdir -p "$dir"
   sed -e "s/port=\"6514\"/port=\"$tls\"/" -e "s#\"\\*\\.example\\.com\"#\"$peer\"#" \
     -e "s#/etc/rsyslog.d/vitalcaster-tls/ca.pem#$certs/ca.pem#" \
     -e "s#/etc/rsyslog.d/vitalcaster-tls/server.pem#$certs/$server.pem#" \
     -e "s#/etc/rsyslog.d/vitalcaster-tls/server.key#$certs/$server.key#" \
     "$VC_SOURCE_DIR/packaging/receivers/rsyslog-vitalcaster-tls.conf" >"$dir/tls.conf"
+  [ -z "$tcp" ] || printf 'input(type="imtcp" port="%s" address="127.0.0.1" ruleset="vitalcaster")\n' \
+    "$tcp" >>"$dir/tls.conf"
   VC_RSYSLOG_EXTRA="$dir/tls.conf" vc_start_rsyslog "$dir" "$udp"
   vc_wait_listening "$tls"
+  [ -z "$tcp" ] || vc_wait_listening "$tcp"
 }
 
 # vc_start_syslog_ng_tls DIR UDP_PORT TLS_PORT CERTS SERVER COMMAND...: syslog-ng with both
