@@ -8,6 +8,7 @@ set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 source "$VC_SOURCE_DIR/tests/e2e/lib/wait.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/systemd_boot.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: installing packages and booting systemd in namespaces need root" >&2
@@ -94,17 +95,7 @@ fi
 export container=vc-test
 exec /lib/systemd/systemd --system --unit=vc-test.target
 BOOT
-WORK=$work unshare --pid --fork --mount --mount-proc --net --uts --ipc --cgroup \
-  bash "$work/boot.sh" >"$work/systemd.log" 2>&1 &
-unshare_pid=$!
-in_ns() { nsenter -t "$systemd_pid" -m -p -n -u -i -- "$@"; }
-systemd_child() { systemd_pid=$(pgrep -P "$unshare_pid" | head -n 1) && [ -n "$systemd_pid" ]; }
-booted() {
-  local state
-  state=$(in_ns systemctl is-system-running 2>/dev/null || true)
-  [ "$state" = running ] || [ "$state" = degraded ]
-}
-if ! wait_for 10 systemd_child || ! wait_for 30 booted; then
+if ! vc_boot_systemd "$work/boot.sh" "$work" "$work/systemd.log"; then
   echo "skipped: systemd does not boot in namespaces here: $(tail -n 5 "$work/systemd.log")" >&2
   exit 77
 fi
