@@ -16,6 +16,7 @@ source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
 source "$here/lib/wine.sh"
+source "$here/lib/prometheus.sh"
 watch=$VC_BUILD_DIR/vitalcaster-watch
 for program in /usr/bin/prometheus /usr/bin/prometheus-node-exporter /usr/bin/certtool; do
   [ -x "$program" ] || { echo "skipped: $program is not installed (tools/install-deps)" >&2; exit 77; }
@@ -71,23 +72,9 @@ for receiver in primary failover; do
   pids+=($!)
   targets+="'127.0.0.1:$port', "
 done
-prometheus_port=$(free_port)
-mkdir -p "$work/data"
-cat >"$work/prometheus.yml" <<CONFIG
-global:
-  scrape_interval: 1s
-  evaluation_interval: 1s
-rule_files:
-  - $VC_SOURCE_DIR/packaging/watch/vitalcaster.rules.yml
-scrape_configs:
-  - job_name: receivers
-    static_configs:
-      - targets: [${targets%, }]
-CONFIG
-/usr/bin/prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/data" \
-  --web.listen-address="127.0.0.1:$prometheus_port" >"$work/prometheus.log" 2>&1 &
-pids+=($!)
-api="http://127.0.0.1:$prometheus_port/api/v1"
+vc_start_prometheus "$work" receivers "${targets%, }"
+pids+=("$VC_PROMETHEUS_PID")
+api=$VC_PROMETHEUS_API
 
 # query PROMQL: "host=value" lines, sorted.
 query() {
@@ -96,16 +83,6 @@ import json, sys, urllib.parse, urllib.request
 url = sys.argv[1] + "?" + urllib.parse.urlencode({"query": sys.argv[2]})
 data = json.load(urllib.request.urlopen(url, timeout=2))["data"]["result"]
 print("\n".join(sorted(f'{i["metric"].get("host", "")}={i["value"][1]}' for i in data)))
-PY
-}
-# silent_alerts: the VitalcasterHostSilent alerts as "host state" lines.
-silent_alerts() {
-  "$PYTHON" - "$api/alerts" <<'PY'
-import json, sys, urllib.request
-alerts = json.load(urllib.request.urlopen(sys.argv[1], timeout=2))["data"]["alerts"]
-for alert in alerts:
-    if alert["labels"]["alertname"] == "VitalcasterHostSilent":
-        print(alert["labels"]["host"], alert["state"])
 PY
 }
 
@@ -138,8 +115,8 @@ report() {
       --dir "${logs[failover]}" 2>&1 || true)
     grep -Eq "^ *$host +OK " <<<"$status" || [ "$phase" = start ] ||
       fail "$phase: $host is not OK over both folders: $(grep "$host" <<<"$status")"
-    if silent_alerts 2>/dev/null | grep -q "^$host "; then
-      fail "$phase: VitalcasterHostSilent for $host: $(silent_alerts)"
+    if vc_silent_alerts 2>/dev/null | grep -q "^$host "; then
+      fail "$phase: VitalcasterHostSilent for $host: $(vc_silent_alerts)"
     fi
     [ "$(query "vitalcaster_host_state{host=\"$host\",state=\"ok\"} == 1" 2>/dev/null | wc -l)" -ge 1 ] &&
       alive_seen=1
@@ -164,9 +141,9 @@ echo "primary back: the failover's metrics have $host SILENT, the primary's OK; 
 [ "$alive_seen" = 1 ] || fail "Prometheus never had $host OK"
 
 # The host that stopped is silent by now; the one that kept reporting never was.
-firing_for_stopped() { silent_alerts 2>/dev/null | grep -qx 'pc-stopped firing'; }
-wait_for 10 firing_for_stopped || fail "VitalcasterHostSilent did not fire for pc-stopped: $(silent_alerts 2>&1)"
-alerts=$(silent_alerts)
+firing_for_stopped() { vc_silent_alerts 2>/dev/null | grep -qx 'pc-stopped firing'; }
+wait_for 10 firing_for_stopped || fail "VitalcasterHostSilent did not fire for pc-stopped: $(vc_silent_alerts 2>&1)"
+alerts=$(vc_silent_alerts)
 ! grep -q "^$host " <<<"$alerts" || fail "VitalcasterHostSilent for $host: $alerts"
 
 # Every report filed, by the receiver the batch line named.

@@ -9,6 +9,7 @@ set -euo pipefail
 : "${VC_SOURCE_DIR:?}" "${VC_BUILD_DIR:?}"
 source "$VC_SOURCE_DIR/tests/e2e/lib/failures.sh"
 source "$VC_SOURCE_DIR/tests/e2e/lib/wait.sh"
+source "$VC_SOURCE_DIR/tests/e2e/lib/prometheus.sh"
 PYTHON=/usr/bin/python3
 watch=$VC_BUILD_DIR/vitalcaster-watch
 for program in /usr/bin/prometheus /usr/bin/prometheus-node-exporter; do
@@ -23,10 +24,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/log" "$work/textfile" "$work/data" "$work/sending"
+mkdir -p "$work/log" "$work/textfile" "$work/sending"
 free_port() { "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 exporter_port=$(free_port)
-prometheus_port=$(free_port)
 
 # The fleet: each host in $work/sending reports every second, as the receiver files it; the
 # metrics are rewritten after each round (--silent-after 3s: silence shows within seconds).
@@ -52,22 +52,9 @@ pids+=($!)
   --collector.textfile.directory="$work/textfile" --web.listen-address="127.0.0.1:$exporter_port" \
   >"$work/node_exporter.log" 2>&1 &
 pids+=($!)
-cat >"$work/prometheus.yml" <<CONFIG
-global:
-  scrape_interval: 1s
-  evaluation_interval: 1s
-rule_files:
-  - $VC_SOURCE_DIR/packaging/watch/vitalcaster.rules.yml
-scrape_configs:
-  - job_name: node
-    static_configs:
-      - targets: ['127.0.0.1:$exporter_port']
-CONFIG
-/usr/bin/prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/data" \
-  --web.listen-address="127.0.0.1:$prometheus_port" >"$work/prometheus.log" 2>&1 &
-pids+=($!)
-
-api="http://127.0.0.1:$prometheus_port/api/v1"
+vc_start_prometheus "$work" node "'127.0.0.1:$exporter_port'"
+pids+=("$VC_PROMETHEUS_PID")
+api=$VC_PROMETHEUS_API
 # query PROMQL: the result's "host" and "state" labels and values, "host/state=value" a line.
 query() {
   "$PYTHON" - "$api/query" "$1" <<'PY'
@@ -80,38 +67,28 @@ for item in sorted(data, key=lambda i: i["metric"].get("host", "")):
     print(f'{labels.get("host", "")}{state}={item["value"][1]}')
 PY
 }
-# silent_alerts: the VitalcasterHostSilent alerts as "host state" lines.
-silent_alerts() {
-  "$PYTHON" - "$api/alerts" <<'PY'
-import json, sys, urllib.request
-alerts = json.load(urllib.request.urlopen(sys.argv[1], timeout=2))["data"]["alerts"]
-for alert in alerts:
-    if alert["labels"]["alertname"] == "VitalcasterHostSilent":
-        print(alert["labels"]["host"], alert["state"])
-PY
-}
 both_ok() {
   [ "$(query 'vitalcaster_host_state{state="ok"}' 2>/dev/null)" = $'pc-alive/ok=1\npc-stopped/ok=1' ]
 }
 firing_for_stopped() {
-  silent_alerts 2>/dev/null | grep -qx 'pc-stopped firing'
+  vc_silent_alerts 2>/dev/null | grep -qx 'pc-stopped firing'
 }
 
 wait_for 30 both_ok ||
   { fail "Prometheus never saw both hosts OK: $(query 'vitalcaster_host_state' 2>&1 | head -20)"; finish ""; }
 # The rules were evaluated over both hosts OK: nothing silent yet.
 wait_for 10 test "$(query 'count(ALERTS) or vector(0)' 2>/dev/null)" = "=0" ||
-  fail "alerts while both hosts report: $(silent_alerts 2>&1)"
-[ -z "$(silent_alerts)" ] || fail "silent alerts while both report: $(silent_alerts)"
+  fail "alerts while both hosts report: $(vc_silent_alerts 2>&1)"
+[ -z "$(vc_silent_alerts)" ] || fail "silent alerts while both report: $(vc_silent_alerts)"
 echo "both hosts OK in Prometheus; no alert"
 
 rm "$work/sending/pc-stopped"
 stopped_at=$(date +%s)
 wait_for 30 firing_for_stopped ||
-  fail "VitalcasterHostSilent did not fire for pc-stopped: $(silent_alerts 2>&1)"
-echo "after $(($(date +%s) - stopped_at)) s: $(silent_alerts | tr '\n' ';')"
+  fail "VitalcasterHostSilent did not fire for pc-stopped: $(vc_silent_alerts 2>&1)"
+echo "after $(($(date +%s) - stopped_at)) s: $(vc_silent_alerts | tr '\n' ';')"
 echo "states: $(query 'vitalcaster_host_state == 1' | tr '\n' ' ')"
-alerts=$(silent_alerts)
+alerts=$(vc_silent_alerts)
 [ "$alerts" = "pc-stopped firing" ] || fail "the silent alerts are not pc-stopped's alone: $alerts"
 [ "$(query 'vitalcaster_host_state{state="ok"}')" = $'pc-alive/ok=1\npc-stopped/ok=0' ] ||
   fail "pc-alive is not OK in Prometheus: $(query 'vitalcaster_host_state == 1')"
