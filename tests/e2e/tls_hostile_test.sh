@@ -230,17 +230,7 @@ group_tcp() {
   received reset && received close && received silent || fail "a TCP report did not arrive"
 }
 
-groups=(files certificates servers tcp)
-pids=()
-for group in "${groups[@]}"; do
-  "group_$group" >"$work/group-$group.out" 2>&1 &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid" || true; done
-for group in "${groups[@]}"; do
-  grep -v '^|' "$work/group-$group.out" || true
-  failures=$((failures + $(grep -c '^FAIL:' "$work/group-$group.out" || true)))
-done
+run_groups "$work" files certificates servers tcp
 echo "| case | batch line |"
 echo "|---|---|"
 cat "$work"/group-*.out | grep '^|' || true

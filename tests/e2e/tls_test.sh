@@ -263,17 +263,7 @@ group_late() {
 }
 
 # The groups at once, each in a subshell with its output in a file of its own.
-groups=(server untrusted wrongname expired self ng silent late)
-pids=()
-for group in "${groups[@]}"; do
-  "group_$group" >"$work/group-$group.out" 2>&1 &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid" || true; done
-for group in "${groups[@]}"; do
-  grep -v '^|' "$work/group-$group.out" || true
-  failures=$((failures + $(grep -c '^FAIL:' "$work/group-$group.out" || true)))
-done
+run_groups "$work" server untrusted wrongname expired self ng silent late
 # What each transport loads (the dynamic loader's own account, LD_DEBUG=files).
 for transport in udp tcp tls; do
   prepare "$work/load-$transport" "SyslogServerPort=${tls_port[server]}" "Transport=$transport" \
