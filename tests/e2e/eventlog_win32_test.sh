@@ -12,18 +12,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/wine.sh"
 command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed" >&2; exit 77; }
-win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
-if [ ! -f "$win_exe" ] || [ ! -x /usr/lib/wine/wineserver ]; then
+if ! vc_windows_build; then
   echo "no Windows build at $win_exe, or no Wine: skipped" >&2
   exit 77
 fi
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/wineprefix"
+vc_wine_prefix "$work"
 cleanup() {
   vc_stop_receivers
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  vc_wine_stop
   [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT

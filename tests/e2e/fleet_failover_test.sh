@@ -156,9 +156,8 @@ done
 # The Windows build under Wine fails over the same way, over TCP and over TLS (both receivers
 # take plain TCP on 127.0.0.1 as well): a report of each while the primary runs, while it is
 # stopped, and once it is back; each filed by the receiver its batch line names, nowhere else.
-win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
 wine_rows=()
-if [ -f "$win_exe" ] && [ -x /usr/lib/wine/wineserver ]; then
+if vc_windows_build; then
   vc_wine_prefix "$work"
   VC_CLIENT_CN=$host vc_make_rsa_clients "$certs"
   for transport in tcp tls; do

@@ -23,19 +23,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/receivers.sh"
 source "$here/lib/tls.sh"
 source "$here/lib/failures.sh"
+source "$here/lib/wine.sh"
 source "$here/lib/wait.sh"
 command -v certtool >/dev/null || { echo "certtool (gnutls-bin) is not installed" >&2; exit 77; }
-win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
-if [ ! -f "$win_exe" ] || [ ! -x /usr/lib/wine/wineserver ]; then
+if ! vc_windows_build; then
   echo "no Windows build at $win_exe, or no Wine: skipped" >&2
   exit 77
 fi
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/wineprefix"
+vc_wine_prefix "$work"
 cleanup() {
   vc_stop_receivers
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  vc_wine_stop
   [ ! -s "$work/holder.pid" ] || kill $(cat "$work/holder.pid") 2>/dev/null || true
   [ ! -s "$work/servers.pids" ] || kill $(cat "$work/servers.pids") 2>/dev/null || true
   [ -n "${VC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"

@@ -5,6 +5,8 @@
 #   vc_wine_prefix DIR   exports WINEPREFIX=DIR/wineprefix
 #   vc_wine_stop         stops that prefix's Wine server (for the clean-up trap, before the
 #                        work folder goes)
+#   vc_windows_build     sets win_exe to the Windows build's vitalcaster.exe; 1 when it has not
+#                        been built or Wine is not installed
 
 vc_wine_prefix() { export WINEPREFIX="$1/wineprefix"; }
 
@@ -12,4 +14,9 @@ vc_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
+
+vc_windows_build() {
+  win_exe="${VC_WIN_BUILD_DIR:-}/vitalcaster.exe"
+  [ -f "$win_exe" ] && [ -x /usr/lib/wine/wineserver ]
 }
