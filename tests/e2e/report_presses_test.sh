@@ -10,11 +10,8 @@ readonly presses=20
 
 if [ "${1:-}" = --inside ]; then
   source "$here/lib/failures.sh"
-  source "$here/lib/wait.sh"
-  mkdir -p "$work/share"
-  /usr/bin/python3 "$here/lib/fuse_share.py" "$work/share" "dead@vc-test:/share" silent \
-    >"$work/share.log" 2>&1 &
-  wait_for 5 grep -q '^mounted$' "$work/share.log" ||
+  source "$here/lib/fuse_share.sh"
+  vc_mount_share "$work/share" "dead@vc-test:/share" silent "$work/share.log" ||
     { fail "the share did not mount: $(cat "$work/share.log")"; finish ""; }
   # The report goes to a port on loopback; only the volumes matter here.
   printf '[Config]\r\nSyslogServerIp=127.0.0.1\r\nSyslogServerPort=9\r\nSendDiskStats=1\r\n' \

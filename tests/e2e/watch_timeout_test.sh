@@ -8,11 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" = --inside ]; then
   source "$here/lib/failures.sh"
-  source "$here/lib/wait.sh"
-  mkdir -p "$work/share"
-  /usr/bin/python3 "$here/lib/fuse_share.py" "$work/share" "dead@vc-test:/log" hung \
-    >"$work/share.log" 2>&1 &
-  wait_for 5 grep -q '^mounted$' "$work/share.log" ||
+  source "$here/lib/fuse_share.sh"
+  vc_mount_share "$work/share" "dead@vc-test:/log" hung "$work/share.log" ||
     { fail "the share did not mount: $(cat "$work/share.log")"; finish ""; }
   for limit in 1 2; do
     start=$(date +%s%N)
