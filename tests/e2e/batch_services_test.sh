@@ -33,25 +33,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-cat >"$work/boot.sh" <<'BOOT'
-set -e
-mount --bind "$WORK" /mnt
-for dir in /run /tmp /var/tmp /etc/systemd/system; do mount -t tmpfs tmpfs "$dir"; done
-mkdir -p "$WORK" /run/lock
-mount --move /mnt "$WORK"
-mount -t tmpfs tmpfs /sys/fs/cgroup
-mount -t cgroup2 none /sys/fs/cgroup || echo "no cgroup2 hierarchy of its own"
+cat >"$work/setup.sh" <<'SETUP'
 ip link set lo up
 printf '[Unit]\nDescription=Vitalcaster services test\n' >/etc/systemd/system/vc-test.target
 printf '[Unit]\nDefaultDependencies=no\n[Service]\nExecStart=/bin/sleep 600\n' \
   >/etc/systemd/system/vc-watched.service
-for unit in /lib/systemd/system/sysinit.target.wants/* systemd-remount-fs.service; do
-  ln -s /dev/null "/etc/systemd/system/${unit##*/}"
-done
-export container=vc-test
-exec /lib/systemd/systemd --system --unit=vc-test.target
-BOOT
-if ! vc_boot_systemd "$work/boot.sh" "$work" "$work/systemd.log"; then
+SETUP
+if ! vc_boot_systemd "$work/setup.sh" "$work" "$work/systemd.log"; then
   echo "skipped: systemd does not boot in namespaces here: $(tail -n 5 "$work/systemd.log")" >&2
   exit 77
 fi

@@ -58,19 +58,9 @@ mapfile -t debs < <(find "$work/dist" -maxdepth 1 \( -name 'vitalcaster_*.deb' -
   -name 'vitalcaster-watch_*.deb' \) | sort)
 [ "${#debs[@]}" -eq 2 ] || { echo "cpack made no agent and watch .debs: ${debs[*]}" >&2; exit 1; }
 
-# The namespaces' own mounts hide this machine's /run, /tmp and units enabled here; the work
-# folder is carried over into the private /tmp. vc-test.target wants nothing, and nothing that
-# acts on the machine can start.
-cat >"$work/boot.sh" <<'BOOT'
-set -e
-mount --bind "$WORK" /mnt
-for dir in /run /tmp /var/tmp /etc/systemd/system /var/lib/systemd; do
-  mount -t tmpfs tmpfs "$dir"
-done
-mkdir -p "$WORK" /run/lock
-mount --move /mnt "$WORK"
-mount -t tmpfs tmpfs /sys/fs/cgroup
-mount -t cgroup2 none /sys/fs/cgroup || echo "no cgroup2 hierarchy of its own"
+# The namespaces' own mounts hide this machine's /run, /tmp, /var/lib/systemd and units enabled
+# here. vc-test.target wants nothing, and nothing that acts on the machine can start.
+cat >"$work/setup.sh" <<'SETUP'
 printf '[Unit]\nDescription=Vitalcaster package test\n' >/etc/systemd/system/vc-test.target
 # A timer pulls in sysinit.target, whose units act on the machine (tmpfiles, sysctl, users): the
 # units here go without it, and those units are masked in case anything else asks for them. The
@@ -82,9 +72,6 @@ for unit in vitalcaster vitalcaster-watch-metrics; do
   printf '[Unit]\nDefaultDependencies=no\nConditionPathExists=/vc-test-never\n' \
     >"/run/systemd/system/$unit.service.d/vc-test.conf"
 done
-for unit in /lib/systemd/system/sysinit.target.wants/* systemd-remount-fs.service; do
-  ln -s /dev/null "/etc/systemd/system/${unit##*/}"
-done
 # A container's policy-rc.d (exit 101) forbids every service action of maintainer scripts; the
 # machine booted here is an ordinary one, where they run.
 if [ -e /usr/sbin/policy-rc.d ]; then
@@ -92,10 +79,8 @@ if [ -e /usr/sbin/policy-rc.d ]; then
   chmod 755 /run/policy-rc.d
   mount --bind /run/policy-rc.d /usr/sbin/policy-rc.d
 fi
-export container=vc-test
-exec /lib/systemd/systemd --system --unit=vc-test.target
-BOOT
-if ! vc_boot_systemd "$work/boot.sh" "$work" "$work/systemd.log"; then
+SETUP
+if ! vc_boot_systemd "$work/setup.sh" "$work" "$work/systemd.log" /var/lib/systemd; then
   echo "skipped: systemd does not boot in namespaces here: $(tail -n 5 "$work/systemd.log")" >&2
   exit 77
 fi
