@@ -182,15 +182,17 @@ void UnlistedRows(THtmlWriter& page, const TFleet& fleet, bool memory) {
   const int64_t planned = fleet.Unlisted[THostState::Maintenance];
   const std::pair<int64_t, const char*> rows[] = {
       {fleet.Unlisted.Total() - ok - planned,
-       " more hosts needing attention, not listed (vitalcaster-watch status lists them)"},
-      {planned, " hosts in maintenance, not listed (html --all lists every host)"},
-      {ok, " hosts OK, not listed (html --all lists every host)"},
-      {fleet.Retired, " hosts retired (silent past --retire-after), not listed"},
+       " more host needing attention, not listed (vitalcaster-watch status lists them)"},
+      {planned, " host in maintenance, not listed (html --all lists every host)"},
+      {ok, " host OK, not listed (html --all lists every host)"},
+      {fleet.Retired, " host retired (silent past --retire-after), not listed"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     if (rows[i].first == 0) continue;
+    std::string text = rows[i].second;
+    if (rows[i].first != 1) text.insert(text.find("host") + 4, "s");
     row()
-        .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + rows[i].second)
+        .Text((i == 0 ? "and " : "") + std::to_string(rows[i].first) + text)
         .Markup("</td></tr>\n");
   }
 }

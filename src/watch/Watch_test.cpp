@@ -265,7 +265,7 @@ TEST(Watch, MaintenanceAndRetiredHostsInEverySink) {
   const std::string page = run({"html"}).Out;
   EXPECT_EQ(page.find(">pc02<"), std::string::npos);  // needs no attention: counted
   EXPECT_NE(page.find("2 hosts in maintenance, not listed"), std::string::npos);
-  EXPECT_NE(page.find("1 hosts retired (silent past --retire-after), not listed"),
+  EXPECT_NE(page.find("1 host retired (silent past --retire-after), not listed"),
             std::string::npos);
   const std::string all = run({"html", "--all"}).Out;
   EXPECT_NE(all.find("<span class=\"badge MAINTENANCE\">MAINTENANCE</span>"), std::string::npos);
