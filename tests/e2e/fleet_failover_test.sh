@@ -74,17 +74,9 @@ for receiver in primary failover; do
 done
 vc_start_prometheus "$work" receivers "${targets%, }"
 pids+=("$VC_PROMETHEUS_PID")
-api=$VC_PROMETHEUS_API
 
 # query PROMQL: "host=value" lines, sorted.
-query() {
-  "$PYTHON" - "$api/query" "$1" <<'PY'
-import json, sys, urllib.parse, urllib.request
-url = sys.argv[1] + "?" + urllib.parse.urlencode({"query": sys.argv[2]})
-data = json.load(urllib.request.urlopen(url, timeout=2))["data"]["result"]
-print("\n".join(sorted(f'{i["metric"].get("host", "")}={i["value"][1]}' for i in data)))
-PY
-}
+query() { vc_prometheus_query "$1"; }
 
 # The host that stops: one report into the primary, then nothing.
 vc_send_udp "${udp[primary]}" "<166>1 $(date -u +%Y-%m-%dT%H:%M:%S.000Z) pc-stopped vitalcaster - - - Host is alive"

@@ -54,19 +54,8 @@ pids+=($!)
 pids+=($!)
 vc_start_prometheus "$work" node "'127.0.0.1:$exporter_port'"
 pids+=("$VC_PROMETHEUS_PID")
-api=$VC_PROMETHEUS_API
 # query PROMQL: the result's "host" and "state" labels and values, "host/state=value" a line.
-query() {
-  "$PYTHON" - "$api/query" "$1" <<'PY'
-import json, sys, urllib.parse, urllib.request
-url = sys.argv[1] + "?" + urllib.parse.urlencode({"query": sys.argv[2]})
-data = json.load(urllib.request.urlopen(url, timeout=2))["data"]["result"]
-for item in sorted(data, key=lambda i: i["metric"].get("host", "")):
-    labels = item["metric"]
-    state = "/" + labels["state"] if "state" in labels else ""
-    print(f'{labels.get("host", "")}{state}={item["value"][1]}')
-PY
-}
+query() { vc_prometheus_query "$1" state; }
 both_ok() {
   [ "$(query 'vitalcaster_host_state{state="ok"}' 2>/dev/null)" = $'pc-alive/ok=1\npc-stopped/ok=1' ]
 }

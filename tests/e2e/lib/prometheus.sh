@@ -6,6 +6,9 @@
 #                                         items: "'127.0.0.1:PORT', ...") as job JOB; sets
 #                                         VC_PROMETHEUS_PID and VC_PROMETHEUS_API (its /api/v1)
 #   vc_silent_alerts                      its VitalcasterHostSilent alerts, "host state" a line
+#   vc_prometheus_query PROMQL [state]    the query's result as "host=value" lines, sorted;
+#                                         with "state", "host/state=value" for a series that
+#                                         has a state label
 
 vc_start_prometheus() {
   local dir=$1 job=$2 targets=$3 port
@@ -35,5 +38,19 @@ alerts = json.load(urllib.request.urlopen(sys.argv[1], timeout=2))["data"]["aler
 for alert in alerts:
     if alert["labels"]["alertname"] == "VitalcasterHostSilent":
         print(alert["labels"]["host"], alert["state"])
+PY
+}
+
+vc_prometheus_query() {
+  /usr/bin/python3 - "$VC_PROMETHEUS_API/query" "$1" "${2:-}" <<'PY'
+import json, sys, urllib.parse, urllib.request
+url = sys.argv[1] + "?" + urllib.parse.urlencode({"query": sys.argv[2]})
+data = json.load(urllib.request.urlopen(url, timeout=2))["data"]["result"]
+lines = []
+for item in data:
+    labels = item["metric"]
+    state = "/" + labels["state"] if sys.argv[3] == "state" and "state" in labels else ""
+    lines.append(f'{labels.get("host", "")}{state}={item["value"][1]}')
+print("\n".join(sorted(lines)))
 PY
 }
