@@ -132,6 +132,9 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
     }
     last_line = false;
     go_on = visit(report, received_ms);
+    if (go_on && skip_from && report.ReceivedMs) {
+      pass_over.AfterDrawn(lines, *line, received_ms, tally);
+    }
     // The next line is parsed afresh into `report`: the newest can be moved, not copied.
     if (newest) scan.Latest = std::move(report);
   }

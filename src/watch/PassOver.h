@@ -37,8 +37,8 @@ struct TLineTally {
 // that are wanted: reading goes on from where it jumped, line by line, for the rest of the span.
 class TPassOver {
  public:
-  static constexpr uint64_t kLeastJump = 2048;  // shorter spans are read through
-  static constexpr size_t kJumpRead = 2048;
+  static constexpr uint64_t kLeastJump = 1024;  // shorter spans are read through
+  static constexpr double kJumpMargin = 64;     // bytes, for lines a little longer than guessed
 
   TPassOver(TReadAt& file, const TSkipFrom& skip_from) : file_(file), skip_from_(skip_from) {}
 
@@ -48,7 +48,6 @@ class TPassOver {
     const std::optional<int64_t> from = skip_from_ ? skip_from_() : std::nullopt;
     if (!from) return false;
     const std::optional<int64_t> received_ms = PeekReceivedMs(line);
-    const uint64_t start = lines->LineStart();
     if (landing && (!received_ms || *received_ms < *from)) {
       MoveTo(lines, tally, resume_at_, TBackwardLines::kFirstRead);
       read_through_ = true;
@@ -56,19 +55,19 @@ class TPassOver {
       return true;  // this line is read again, in its turn
     }
     if (!received_ms) return false;
-    if (!has_first_) {
-      has_first_ = true;
-      first_start_ = start;
-      first_ms_ = *received_ms;
-    }
+    Note(lines->LineStart(), *received_ms);
     if (*received_ms < *from) return false;
-    const std::optional<uint64_t> target = JumpTarget(start, line.size(), *received_ms, *from);
-    if (target && !(read_through_ && read_through_ms_ == *from)) {
-      resume_at_ = start;
-      MoveTo(lines, tally, *target, kJumpRead);
-      landing_ = true;
-    }
+    JumpBack(lines, line.size(), *received_ms, *from, tally);
     return true;
+  }
+
+  // After `line`, the one `lines` returned last, was drawn (it arrived at `received_ms`): when
+  // the lines before it are passed over far back, jump there now, without reading them.
+  void AfterDrawn(std::optional<TBackwardLines>& lines, std::string_view line, int64_t received_ms,
+                  TLineTally& tally) {
+    Note(lines->LineStart(), received_ms);
+    const std::optional<int64_t> from = skip_from_ ? skip_from_() : std::nullopt;
+    if (from && received_ms >= *from) JumpBack(lines, line.size(), received_ms, *from, tally);
   }
 
   // After `lines` ran out: true when that was a jump's reader (it landed before the file's
@@ -83,17 +82,46 @@ class TPassOver {
   }
 
  private:
+  void Note(uint64_t start, int64_t received_ms) {
+    if (has_first_) return;
+    has_first_ = true;
+    first_start_ = start;
+    first_ms_ = received_ms;
+  }
+
+  // Jumps from the line at `start` over the span after `from_ms`, unless the span was read
+  // line by line already after a jump too far.
+  void JumpBack(std::optional<TBackwardLines>& lines, size_t line_bytes, int64_t received_ms,
+                int64_t from_ms, TLineTally& tally) {
+    if (read_through_ && read_through_ms_ == from_ms) return;
+    const uint64_t start = lines->LineStart();
+    const std::optional<uint64_t> target = JumpTarget(start, line_bytes, received_ms, from_ms);
+    if (!target) return;
+    resume_at_ = start;
+    MoveTo(lines, tally, *target, JumpRead(line_bytes));
+    landing_ = true;
+  }
+
+  // Where a jump back from the line at `start` (`line_bytes` long, arrived at `received_ms`)
+  // ends its read: two lines and a little past where the file's bytes per millisecond so far
+  // put the first line at or after `from_ms`, so that the line it lands on is still passed over
+  // and the one before it, the newest older line, is in the same read.
   std::optional<uint64_t> JumpTarget(uint64_t start, size_t line_bytes, int64_t received_ms,
                                      int64_t from_ms) const {
     if (!has_first_ || first_ms_ <= received_ms || first_start_ <= start) return std::nullopt;
     const double bytes_per_ms =
         static_cast<double>(first_start_ - start) / static_cast<double>(first_ms_ - received_ms);
     const double jump = static_cast<double>(received_ms - from_ms) * bytes_per_ms -
-                        2.0 * static_cast<double>(line_bytes + 1);
+                        2.0 * static_cast<double>(line_bytes + 1) - kJumpMargin;
     if (!(jump >= static_cast<double>(kLeastJump)) || jump >= static_cast<double>(start)) {
       return std::nullopt;
     }
     return start - static_cast<uint64_t>(jump);
+  }
+
+  // A jump's read: the two lines it lands on, the line before them, and the margin.
+  static size_t JumpRead(size_t line_bytes) {
+    return std::min<size_t>(3 * (line_bytes + 1) + 2 * kJumpMargin, TBackwardLines::kFirstRead);
   }
 
   void MoveTo(std::optional<TBackwardLines>& lines, TLineTally& tally, uint64_t end,

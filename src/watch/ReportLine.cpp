@@ -209,7 +209,17 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
 
 std::optional<int64_t> PeekReceivedMs(std::string_view line) {
   constexpr std::string_view kKey = "\"received\":\"";
-  const size_t at = line.find(kKey);
+  // The receiver configurations write it second, right after "time": looked for there first.
+  // Found there, it is also the first kKey in the line (the time holds no quote).
+  constexpr std::string_view kTime = "{\"time\":\"";
+  size_t at = std::string_view::npos;
+  if (line.starts_with(kTime)) {
+    const size_t quote = line.find('"', kTime.size());
+    if (quote != std::string_view::npos && line.substr(quote + 1).starts_with(",\"received\":\"")) {
+      at = quote + 2;
+    }
+  }
+  if (at == std::string_view::npos) at = line.find(kKey);
   if (at == std::string_view::npos || at == 0 || (line[at - 1] != ',' && line[at - 1] != '{')) {
     return std::nullopt;
   }
@@ -220,20 +230,31 @@ std::optional<int64_t> PeekReceivedMs(std::string_view line) {
 }
 
 std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
-  size_t pos = 0;
+  // "YYYY-MM-DDTHH:MM:SS" at fixed places, then a fraction or not, then the zone (at least "Z").
+  constexpr size_t kDateTimeBytes = 19;
+  if (text.size() <= kDateTimeBytes) return std::nullopt;
+  const auto two = [text](size_t at) {
+    const auto high = static_cast<unsigned>(text[at] - '0');
+    const auto low = static_cast<unsigned>(text[at + 1] - '0');
+    return high <= 9 && low <= 9 ? static_cast<int>(high * 10 + low) : -1;
+  };
+  const char between = text[10];
+  if (text[4] != '-' || text[7] != '-' || (between != 'T' && between != 't' && between != ' ') ||
+      text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
   TDateTime t;
-  t.Year = ReadDigits(text, pos, 4);
-  if (t.Year < 0 || !Expect(text, pos, "-")) return std::nullopt;
-  t.Month = ReadDigits(text, pos, 2);
-  if (!Expect(text, pos, "-")) return std::nullopt;
-  t.Day = ReadDigits(text, pos, 2);
-  if (!Expect(text, pos, "Tt ")) return std::nullopt;
-  t.Hour = ReadDigits(text, pos, 2);
-  if (!Expect(text, pos, ":")) return std::nullopt;
-  t.Minute = ReadDigits(text, pos, 2);
-  if (!Expect(text, pos, ":")) return std::nullopt;
-  t.Second = ReadDigits(text, pos, 2);
-  if (pos < text.size() && text[pos] == '.') {
+  const int century = two(0);
+  const int year = two(2);
+  t.Month = two(5);
+  t.Day = two(8);
+  t.Hour = two(11);
+  t.Minute = two(14);
+  t.Second = two(17);
+  if (century < 0 || year < 0) return std::nullopt;
+  t.Year = century * 100 + year;
+  size_t pos = kDateTimeBytes;
+  if (text[pos] == '.') {
     ++pos;
     const size_t first = pos;
     int scale = 100;
