@@ -1,6 +1,7 @@
 #include "watch/HtmlCommand.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "watch/CommandOutput.h"
@@ -52,6 +53,17 @@ std::string StateClass(THostState state) {
 }
 
 // The load per slot as an SVG line, y up, 0 to 100 %; a slot without a load breaks the line.
+// " X,Y" (no space before the first): the slot, and the height from 0 to 100 with one decimal.
+void AppendPoint(std::string& points, size_t slot, double height) {
+  char text[32];
+  char* end = text;
+  if (!points.empty()) *end++ = ' ';
+  end = std::to_chars(end, text + sizeof text, slot).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, text + sizeof text, height, std::chars_format::fixed, 1).ptr;
+  points.append(text, end);
+}
+
 void Sparkline(THtmlWriter& page, const std::vector<double>& cpu) {
   const size_t slots = std::max<size_t>(cpu.size(), 2);
   page.Markup("<svg width=\"120\" height=\"26\" viewBox=\"0 0 ")
@@ -71,8 +83,7 @@ void Sparkline(THtmlWriter& page, const std::vector<double>& cpu) {
       flush();
       continue;
     }
-    if (!points.empty()) points += ' ';
-    points += std::to_string(i) + "," + FormatFixed(100 - std::clamp(cpu[i], 0.0, 100.0), 1);
+    AppendPoint(points, i, 100 - std::clamp(cpu[i], 0.0, 100.0));
   }
   flush();
   page.Markup("</svg>");
