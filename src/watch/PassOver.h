@@ -32,9 +32,12 @@ struct TLineTally {
 
 // Passes over the lines that `skip_from` rules out (judged by their "received" alone,
 // unparsed), jumping back over most of such a span at once: to a little short of where the
-// file's bytes per millisecond so far put the span's start, with a small read. When the line a
-// jump lands on is not in the span (older, or without a time), lines may have been jumped over
-// that are wanted: reading goes on from where it jumped, line by line, for the rest of the span.
+// file's bytes per millisecond put the span's start, with a read of about three lines. The rate
+// is the one since the line drawn before (lines grow or shrink as a host's report changes),
+// else since the newest line. When the line a jump lands on is older than the span, the span's
+// start lies between it and where the jump began: one more jump goes where the two put it.
+// When that lands wrong too, or on a line without a time, lines may have been jumped over that
+// are wanted: reading goes on from where it jumped, line by line, for the rest of the span.
 class TPassOver {
  public:
   static constexpr uint64_t kLeastJump = 1024;  // shorter spans are read through
@@ -49,13 +52,15 @@ class TPassOver {
     if (!from) return false;
     const std::optional<int64_t> received_ms = PeekReceivedMs(line);
     if (landing && (!received_ms || *received_ms < *from)) {
-      MoveTo(lines, tally, resume_at_, TBackwardLines::kFirstRead);
-      read_through_ = true;
-      read_through_ms_ = *from;
+      if (!(received_ms && JumpAgain(lines, line.size(), *received_ms, *from, tally))) {
+        MoveTo(lines, tally, resume_at_, TBackwardLines::kFirstRead);
+        read_through_ = true;
+        read_through_ms_ = *from;
+      }
       return true;  // this line is read again, in its turn
     }
     if (!received_ms) return false;
-    Note(lines->LineStart(), *received_ms);
+    Note(first_, lines->LineStart(), *received_ms);
     if (*received_ms < *from) return false;
     JumpBack(lines, line.size(), *received_ms, *from, tally);
     return true;
@@ -65,9 +70,11 @@ class TPassOver {
   // the lines before it are passed over far back, jump there now, without reading them.
   void AfterDrawn(std::optional<TBackwardLines>& lines, std::string_view line, int64_t received_ms,
                   TLineTally& tally) {
-    Note(lines->LineStart(), received_ms);
+    const uint64_t start = lines->LineStart();
+    Note(first_, start, received_ms);
     const std::optional<int64_t> from = skip_from_ ? skip_from_() : std::nullopt;
     if (from && received_ms >= *from) JumpBack(lines, line.size(), received_ms, *from, tally);
+    drawn_ = {true, start, received_ms};
   }
 
   // After `lines` ran out: true when that was a jump's reader (it landed before the file's
@@ -82,11 +89,22 @@ class TPassOver {
   }
 
  private:
-  void Note(uint64_t start, int64_t received_ms) {
-    if (has_first_) return;
-    has_first_ = true;
-    first_start_ = start;
-    first_ms_ = received_ms;
+  // A line's place and time of arrival.
+  struct TMark {
+    bool Known = false;
+    uint64_t Start = 0;
+    int64_t Ms = 0;
+  };
+
+  static void Note(TMark& mark, uint64_t start, int64_t ms) {
+    if (!mark.Known) mark = {true, start, ms};
+  }
+
+  // Bytes per millisecond from the line at `start` to the newer `mark`, or nothing when that
+  // says nothing (too close, or no later in time).
+  static std::optional<double> RateTo(const TMark& mark, uint64_t start, int64_t ms) {
+    if (!mark.Known || mark.Ms <= ms || mark.Start < start + kLeastJump) return std::nullopt;
+    return static_cast<double>(mark.Start - start) / static_cast<double>(mark.Ms - ms);
   }
 
   // Jumps from the line at `start` over the span after `from_ms`, unless the span was read
@@ -95,28 +113,46 @@ class TPassOver {
                 int64_t from_ms, TLineTally& tally) {
     if (read_through_ && read_through_ms_ == from_ms) return;
     const uint64_t start = lines->LineStart();
-    const std::optional<uint64_t> target = JumpTarget(start, line_bytes, received_ms, from_ms);
+    std::optional<double> rate = RateTo(drawn_, start, received_ms);
+    if (!rate) rate = RateTo(first_, start, received_ms);
+    if (!rate) return;
+    const double span = static_cast<double>(received_ms - from_ms) * *rate;
+    const std::optional<uint64_t> target = JumpTarget(start, span, line_bytes);
     if (!target) return;
     resume_at_ = start;
+    resume_ms_ = received_ms;
+    retried_ = false;
     MoveTo(lines, tally, *target, JumpRead(line_bytes));
     landing_ = true;
   }
 
-  // Where a jump back from the line at `start` (`line_bytes` long, arrived at `received_ms`)
-  // ends its read: two lines and a little past where the file's bytes per millisecond so far
-  // put the first line at or after `from_ms`, so that the line it lands on is still passed over
-  // and the one before it, the newest older line, is in the same read.
-  std::optional<uint64_t> JumpTarget(uint64_t start, size_t line_bytes, int64_t received_ms,
-                                     int64_t from_ms) const {
-    if (!has_first_ || first_ms_ <= received_ms || first_start_ <= start) return std::nullopt;
-    const double bytes_per_ms =
-        static_cast<double>(first_start_ - start) / static_cast<double>(first_ms_ - received_ms);
-    const double jump = static_cast<double>(received_ms - from_ms) * bytes_per_ms -
-                        2.0 * static_cast<double>(line_bytes + 1) - kJumpMargin;
-    if (!(jump >= static_cast<double>(kLeastJump)) || jump >= static_cast<double>(start)) {
+  // After a jump landed on a line older than the span (at `start`, arrived at `received_ms`):
+  // the span's start lies between that line and where the jump began; jumps there, once.
+  bool JumpAgain(std::optional<TBackwardLines>& lines, size_t line_bytes, int64_t received_ms,
+                 int64_t from_ms, TLineTally& tally) {
+    if (std::exchange(retried_, true)) return false;
+    const uint64_t start = lines->LineStart();
+    if (resume_at_ <= start || resume_ms_ <= received_ms) return false;
+    const double rate =
+        static_cast<double>(resume_at_ - start) / static_cast<double>(resume_ms_ - received_ms);
+    const double span = static_cast<double>(resume_ms_ - from_ms) * rate;
+    const std::optional<uint64_t> target = JumpTarget(resume_at_, span, line_bytes);
+    if (!target || *target <= start + line_bytes + 1) return false;
+    MoveTo(lines, tally, *target, JumpRead(line_bytes));
+    landing_ = true;
+    return true;
+  }
+
+  // Where a jump back from `resume` over `span` bytes (its lines `line_bytes` long) ends its
+  // read: two lines and a little past the span's predicted start, so that the line it lands on
+  // is still passed over and the one before it, the newest older line, is in the same read.
+  // Nothing when that is no jump worth the read, or would go before the file.
+  static std::optional<uint64_t> JumpTarget(uint64_t resume, double span, size_t line_bytes) {
+    const double jump = span - 2.0 * static_cast<double>(line_bytes + 1) - kJumpMargin;
+    if (!(jump >= static_cast<double>(kLeastJump)) || jump >= static_cast<double>(resume)) {
       return std::nullopt;
     }
-    return start - static_cast<uint64_t>(jump);
+    return resume - static_cast<uint64_t>(jump);
   }
 
   // A jump's read: the two lines it lands on, the line before them, and the margin.
@@ -132,11 +168,12 @@ class TPassOver {
 
   TReadAt& file_;
   const TSkipFrom& skip_from_;
-  bool has_first_ = false;  // the newest line with a time: where it starts, when it arrived
-  uint64_t first_start_ = 0;
-  int64_t first_ms_ = 0;
-  uint64_t resume_at_ = 0;
+  TMark first_;             // the newest line with a time
+  TMark drawn_;             // the line drawn last
+  uint64_t resume_at_ = 0;  // where the last jump began, and when that line arrived
+  int64_t resume_ms_ = 0;
   bool landing_ = false;
+  bool retried_ = false;       // the last jump was tried again already
   bool read_through_ = false;  // the span read line by line after a jump too far
   int64_t read_through_ms_ = 0;
 };
