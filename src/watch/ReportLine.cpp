@@ -229,6 +229,30 @@ std::optional<int64_t> PeekReceivedMs(std::string_view line) {
   return ParseRfc3339Ms(rest.substr(0, end));
 }
 
+namespace {
+
+// Milliseconds from 1970 to the start of the day "YYYY-MM-DD" at `text`, or nothing for no
+// such day. A file's lines mostly share their day: the last one asked for is kept.
+std::optional<int64_t> DayStartMs(std::string_view text) {
+  constexpr size_t kDateBytes = 10;
+  thread_local char kept_date[kDateBytes + 1] = "1970-01-01";
+  thread_local int64_t kept_ms = 0;
+  if (std::memcmp(kept_date, text.data(), kDateBytes) == 0) return kept_ms;
+  size_t pos = 0;
+  TDateTime day;
+  day.Year = ReadDigits(text, pos, 4);
+  if (day.Year < 0 || !Expect(text, pos, "-")) return std::nullopt;
+  day.Month = ReadDigits(text, pos, 2);
+  if (!Expect(text, pos, "-")) return std::nullopt;
+  day.Day = ReadDigits(text, pos, 2);
+  if (pos != kDateBytes || !IsValidDateTime(day)) return std::nullopt;
+  std::memcpy(kept_date, text.data(), kDateBytes);
+  kept_ms = DateTimeToMilliseconds(day);
+  return kept_ms;
+}
+
+}  // namespace
+
 std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
   // "YYYY-MM-DDTHH:MM:SS" at fixed places, then a fraction or not, then the zone (at least "Z").
   constexpr size_t kDateTimeBytes = 19;
@@ -239,40 +263,38 @@ std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
     return high <= 9 && low <= 9 ? static_cast<int>(high * 10 + low) : -1;
   };
   const char between = text[10];
-  if (text[4] != '-' || text[7] != '-' || (between != 'T' && between != 't' && between != ' ') ||
-      text[13] != ':' || text[16] != ':') {
+  if ((between != 'T' && between != 't' && between != ' ') || text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
-  TDateTime t;
-  const int century = two(0);
-  const int year = two(2);
-  t.Month = two(5);
-  t.Day = two(8);
-  t.Hour = two(11);
-  t.Minute = two(14);
-  t.Second = two(17);
-  if (century < 0 || year < 0) return std::nullopt;
-  t.Year = century * 100 + year;
+  const std::optional<int64_t> day_ms = DayStartMs(text);
+  const int hour = two(11);
+  const int minute = two(14);
+  int second = two(17);
+  if (!day_ms || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  int millisecond = 0;
   size_t pos = kDateTimeBytes;
   if (text[pos] == '.') {
     ++pos;
     const size_t first = pos;
     int scale = 100;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-      t.Millisecond += (text[pos] - '0') * scale;
+      millisecond += (text[pos] - '0') * scale;
       scale /= 10;
       ++pos;
     }
     if (pos == first) return std::nullopt;
   }
   // RFC 3339 allows a leap second (:60); it counts as the last millisecond of :59.
-  if (t.Second == 60) {
-    t.Second = 59;
-    t.Millisecond = 999;
+  if (second == 60) {
+    second = 59;
+    millisecond = 999;
   }
   const std::optional<int> zone = ReadZone(text, pos);
-  if (!zone || !IsValidDateTime(t)) return std::nullopt;
-  return DateTimeToMilliseconds(t) - int64_t{*zone} * 60'000;
+  if (!zone) return std::nullopt;
+  return *day_ms + ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond -
+         int64_t{*zone} * 60'000;
 }
 
 std::optional<double> ParsePercentText(std::string_view text) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "WatchLines.h"
 
@@ -189,9 +191,11 @@ TEST(ReportLine, TrendFieldsOnly) {
 TEST(ReportLine, Rfc3339Times) {
   const int64_t base = 1797233326000;  // 2026-12-14T07:28:46Z
   struct TCase {
-    const char* Text;
+    std::string_view Text;
     std::optional<int64_t> Ms;
   };
+  constexpr int64_t kDay = 86'400'000;
+  // In this order: a day read once is kept for the next time on that day.
   const TCase cases[] = {
       {"2026-12-14T07:28:46Z", base},
       {"2026-12-14T07:28:46.123Z", base + 123},
@@ -207,11 +211,25 @@ TEST(ReportLine, Rfc3339Times) {
       {"2026-12-14T24:00:00Z", std::nullopt},
       {"2026-12-14T07:28:46+0100", std::nullopt},
       {"", std::nullopt},
+      {"2026-12-15T07:28:46Z", base + kDay},  // the next day after a kept one
+      {"2026-12-14T07:28:47Z", base + 1000},
+      {"2026-12-1xT07:28:46Z", std::nullopt},
+      {"2026-13-14T07:28:46Z", std::nullopt},
+      {"2026-12-14T07:2x:46Z", std::nullopt},
+      {"2026-12-14T07:28:61Z", std::nullopt},
+      {"2026-12-14T07:28Z", std::nullopt},
+      {"1970-01-01T00:00:00Z", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(ParseRfc3339Ms(c.Text), c.Ms);
   }
+  // A thread's first time: nothing kept yet matches bytes that are no day.
+  std::optional<int64_t> first = 0;
+  std::thread([&first] {
+    first = ParseRfc3339Ms(std::string_view("\0\0\0\0\0\0\0\0\0\0T00:00:00Z", 20));
+  }).join();
+  EXPECT_EQ(first, std::nullopt);
 }
 
 TEST(ReportLine, PercentTexts) {
