@@ -297,8 +297,42 @@ std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
          int64_t{*zone} * 60'000;
 }
 
+namespace {
+
+// "12.35%" or "12,35%" with at most 15 digits: the digits as a whole number divided by a power
+// of ten, both exact in a double, so the quotient is the nearest double to the text (as
+// from_chars gives it). Nothing for any other form, which from_chars then reads.
+std::optional<double> ShortPercentValue(std::string_view text) {
+  constexpr size_t kMostDigits = 15;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = text.front() == '-';
+  const std::string_view number = text.substr(negative ? 1 : 0, text.size() - (negative ? 2 : 1));
+  uint64_t whole = 0;
+  size_t digits = 0;
+  size_t fraction = 0;
+  bool separator = false;
+  for (const char c : number) {
+    if (c >= '0' && c <= '9') {
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (separator) ++fraction;
+    } else if ((c == '.' || c == ',') && !separator && digits > 0) {
+      separator = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > kMostDigits || (separator && fraction == 0)) return std::nullopt;
+  const double value = static_cast<double>(whole) / kPowers[fraction];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParsePercentText(std::string_view text) {
   if (text.size() < 2 || text.back() != '%') return std::nullopt;
+  if (const std::optional<double> value = ShortPercentValue(text)) return value;
   // Digits first (after an optional "-"): from_chars would also take "inf" and "nan".
   const size_t first_digit = text[0] == '-' ? 1 : 0;
   if (first_digit >= text.size() - 1 || text[first_digit] < '0' || text[first_digit] > '9') {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "WatchLines.h"
 
@@ -240,6 +245,39 @@ TEST(ReportLine, PercentTexts) {
   for (const char* bad : {"12.35", "%", "", " 1%", "1 %", "+1%", "inf%", "nan%", "1e3%", "1..2%"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParsePercentText(bad));
+  }
+}
+
+// Every load and share the agent writes reads as the nearest double, exactly as from_chars
+// reads the same digits; longer or odd forms too.
+TEST(ReportLine, PercentTextsReadToTheNearestDouble) {
+  std::vector<std::string> texts = {"0.1%",
+                                    "1.005%",
+                                    "99.999999999999%",
+                                    "12345678901234.5%",
+                                    "1234567890123456%",
+                                    "0.0000000000001%",
+                                    "-12.34%",
+                                    "00012.5%",
+                                    "1.%"};
+  for (int whole = 0; whole <= 100; ++whole) {
+    for (int hundredths = 0; hundredths < 100; ++hundredths) {
+      const std::string digits = std::to_string(hundredths);
+      texts.push_back(std::to_string(whole) + "." + (hundredths < 10 ? "0" : "") + digits + "%");
+    }
+  }
+  for (const std::string& text : texts) {
+    double expected = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size() - 1, expected,
+                                              std::chars_format::fixed);
+    ASSERT_EQ(error, std::errc()) << text;
+    ASSERT_EQ(end, text.data() + text.size() - 1) << text;
+    const std::optional<double> value = ParsePercentText(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(*value), std::bit_cast<uint64_t>(expected)) << text;
+    std::string comma = text;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    EXPECT_EQ(ParsePercentText(comma), value) << comma;
   }
 }
 
