@@ -55,7 +55,7 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
 const TVolumeReading* LowestVolume(const TReport& report) {
   const TVolumeReading* lowest = nullptr;
   for (const TVolumeReading& volume : report.Volumes) {
-    if (volume.HasFreePercent && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
+    if (volume.HasFreePercent() && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
       lowest = &volume;
     }
   }
@@ -122,9 +122,7 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
   }
   status.State = Classify(status, rules);
   if (status.State == THostState::Maintenance) {
-    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.FileHost);
-    status.MaintenanceUntilMs = entry->UntilMs;
-    status.MaintenanceReason = entry->Reason;
+    status.Maintenance = MaintenanceFor(rules.Maintenance, status.FileHost);
   }
   status.Retired =
       rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;

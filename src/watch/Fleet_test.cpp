@@ -34,9 +34,9 @@ THostStatus Sent(THostStatus host, int64_t offset_ms, bool rfc5424 = true) {
 
 // Volumes as reported: "C" at `c` % free, and "D" as free/total GB.
 THostStatus Volumes(THostStatus host, double c, int64_t d_free_gb = 50, int64_t d_total_gb = 100) {
-  host.Latest.Volumes = {{'C', false, c, true, 0, 0},
+  host.Latest.Volumes = {{'C', false, c, 0, 0},
                          {'D', true, d_total_gb > 0 ? 100.0 * d_free_gb / d_total_gb : 0,
-                          d_total_gb > 0, d_free_gb, d_total_gb}};
+                          d_free_gb, d_total_gb}};
   return host;
 }
 
@@ -133,8 +133,9 @@ TEST(Fleet, MaintenanceAndRetirement) {
   const THostStatus planned = MakeHostStatus(
       "lab-9", THostScan{true, Report(5.0, 50), 1797233326000, false}, 1797233326000, rules);
   EXPECT_EQ(planned.State, THostState::Maintenance);
-  EXPECT_EQ(planned.MaintenanceUntilMs, 1797300000000);
-  EXPECT_EQ(planned.MaintenanceReason, "move");
+  ASSERT_NE(planned.Maintenance, nullptr);
+  EXPECT_EQ(planned.Maintenance->UntilMs, 1797300000000);
+  EXPECT_EQ(planned.Maintenance->Reason, "move");
   EXPECT_FALSE(planned.Retired);
   rules.RetireAfterMs = 86'400'000;
   const auto retired = [&rules](const char* host, int64_t age_ms) {

@@ -185,9 +185,9 @@ std::string UtcText(int64_t ms) {
 }
 
 std::string HostNote(const THostStatus& host) {
-  if (host.State == THostState::Maintenance) {
-    return "until " + UtcText(host.MaintenanceUntilMs) +
-           (host.MaintenanceReason.empty() ? "" : ": " + host.MaintenanceReason);
+  if (host.Maintenance != nullptr) {
+    const TMaintenanceEntry& entry = *host.Maintenance;
+    return "until " + UtcText(entry.UntilMs) + (entry.Reason.empty() ? "" : ": " + entry.Reason);
   }
   std::string note = host.Latest.Alert.value_or("");
   const std::string down = ServicesDownText(host.Latest);

@@ -77,8 +77,8 @@ TEST(Format, ClockOffsets) {
 TEST(Format, ValuesAsReported) {
   EXPECT_EQ(CpuText(12.345678), "12.35%");
   EXPECT_EQ(CpuText(std::nullopt), "-");
-  EXPECT_EQ(VolumeText({'C', false, 4.5, true, 0, 0}), "C 4.50%");
-  EXPECT_EQ(VolumeText({'D', true, 12.89, true, 120, 931}), "D 120/931 GB");
+  EXPECT_EQ(VolumeText({'C', false, 4.5, 0, 0}), "C 4.50%");
+  EXPECT_EQ(VolumeText({'D', true, 12.89, 120, 931}), "D 120/931 GB");
 }
 
 }  // namespace

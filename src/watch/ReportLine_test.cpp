@@ -51,9 +51,9 @@ TEST(ReportLine, GigabyteFormAndAlert) {
   EXPECT_TRUE(report.Volumes[0].InGigabytes);
   EXPECT_EQ(report.Volumes[0].FreeGB, 45);
   EXPECT_EQ(report.Volumes[0].TotalGB, 100);
-  EXPECT_TRUE(report.Volumes[0].HasFreePercent);
+  EXPECT_TRUE(report.Volumes[0].HasFreePercent());
   EXPECT_DOUBLE_EQ(report.Volumes[0].FreePercent, 45.0);
-  EXPECT_FALSE(report.Volumes[2].HasFreePercent);  // 0/0: a volume under 1 GiB has no share
+  EXPECT_FALSE(report.Volumes[2].HasFreePercent());  // 0/0: a volume under 1 GiB has no share
   EXPECT_EQ(report.Alert, "Low disk space");
 }
 
