@@ -73,10 +73,6 @@ struct THostStatus {
   const TMaintenanceEntry* Maintenance = nullptr;
 };
 
-// Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
-// its first DNS label is (a certificate for pc01.example.org vouches for PC01).
-bool CertificateNamesHost(std::string_view common_name, std::string_view host);
-
 // The sender's clock minus the receiver's for the newest report, when both are known: an RFC
 // 5424 report (a BSD one carries local time without a zone) filed with its arrival time.
 std::optional<int64_t> ClockOffsetMs(const THostStatus& host);

@@ -194,8 +194,8 @@ class TFolderFd {
 class THostEntries {
  public:
   void Add(std::string_view host, bool current) {
-    entries_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(host.size()),
-                        current});
+    entries_.push_back(
+        {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(host.size()), current});
     names_ += host;
   }
 

@@ -76,8 +76,8 @@ void ReadServiceMember(std::string_view name, od::value value, TReport& report) 
                              std::string(text->substr(0, kMaxServiceStateBytes))});
 }
 
-void ReadReportMember(std::string_view key, od::value value, TReportFields fields,
-                      TReport& report, std::vector<TVolumeReading>& volumes) {
+void ReadReportMember(std::string_view key, od::value value, TReportFields fields, TReport& report,
+                      std::vector<TVolumeReading>& volumes) {
   if (key == "cpuLoad") {
     const auto text = StringValue(value);
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
@@ -142,6 +142,7 @@ struct TLineMembers {
   explicit TLineMembers(std::vector<TVolumeReading>& volumes) : Volumes(volumes) {}
 
   std::optional<std::string_view> Time;
+  std::optional<std::string_view> Host;  // kept only to judge the certificate's name
   bool HasHost = false;
   bool HasReport = false;
   std::vector<TVolumeReading>& Volumes;  // the parser's, cleared for the line
@@ -166,9 +167,8 @@ bool ReadLineMember(std::string_view key, od::value value, TReportFields fields,
     if (value.type().get(type)) return false;
     seen.HasHost = type == od::json_type::string;
   } else if (key == "host") {
-    const auto host = StringValue(value);
-    seen.HasHost = host.has_value();
-    if (host) report.SenderHost = std::string(*host);
+    seen.Host = StringValue(value);
+    seen.HasHost = seen.Host.has_value();
   } else if (key == "report") {
     od::json_type type;
     if (value.type().get(type)) return false;
@@ -179,7 +179,19 @@ bool ReadLineMember(std::string_view key, od::value value, TReportFields fields,
   return true;
 }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
+
+bool CertificateNamesHost(std::string_view common_name, std::string_view host) {
+  if (EqualIgnoringAsciiCase(common_name, host)) return true;
+  const size_t dot = common_name.find('.');
+  return dot != std::string_view::npos && EqualIgnoringAsciiCase(common_name.substr(0, dot), host);
+}
 
 TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   std::vector<TVolumeReading> volumes = std::move(report.Volumes);  // keeps its room
@@ -212,6 +224,8 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   const std::optional<int64_t> time_ms = ParseRfc3339Ms(*seen.Time);
   if (!time_ms) return TLineVerdict::BadTime;
   report.TimeMs = *time_ms;
+  report.TlsNamesHost =
+      report.TlsName && seen.Host && CertificateNamesHost(*report.TlsName, *seen.Host);
   report.Volumes.assign(impl_->Volumes.begin(), impl_->Volumes.end());
   return TLineVerdict::Report;
 }
