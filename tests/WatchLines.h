@@ -45,6 +45,6 @@ inline std::string ReceivedLine(std::string_view host, int64_t sent_ms, int64_t 
 inline TReport Report(std::optional<double> cpu, double free_c) {
   TReport report;
   report.CpuLoad = cpu;
-  report.Volumes = {{'C', false, free_c, true, 0, 0}};
+  report.Volumes = {{'C', false, free_c, 0, 0}};
   return report;
 }

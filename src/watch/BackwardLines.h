@@ -9,7 +9,7 @@
 #include "watch/ReadAt.h"
 
 // The complete lines of a file, last first, read backward from its end: a command that needs
-// only the newest report reads the last 4 KB once, whatever the file's length. Reads grow
+// only the newest report reads the last 1 KB once, whatever the file's length. Reads grow
 // (doubling, up to 64 KB) only while more lines are asked for or a line is longer than what
 // was read, and land in front of what is kept, so nothing already read is copied again (but
 // the piece of one line that straddles two reads, when the buffer has to make room).
@@ -18,7 +18,10 @@ class TBackwardLines {
   // A line longer than this is skipped (counted in TooLong), so memory stays bounded whatever
   // the file holds; the receivers' own limits are far lower (rsyslog's maxMessageSize is 8 KiB).
   static constexpr size_t kMaxLineBytes = 1 << 20;
-  static constexpr size_t kFirstRead = 4096;  // a report line is a few hundred bytes
+  // A report line is a few hundred bytes: the first read holds one, and the stack buffer the
+  // reads that follow it until a few lines are read.
+  static constexpr size_t kFirstRead = 1024;
+  static constexpr size_t kInlineBytes = 4096;
   static constexpr size_t kLargestRead = 65536;
 
   // Reads the first `size` bytes of `file`, the size seen when it was opened: lines appended
@@ -51,10 +54,10 @@ class TBackwardLines {
   // The buffer holds the file's bytes from buffer_start_ on at [data_at_, capacity_). The first
   // read lands in inline_ (uninitialised: every byte used is read first); a longer line or a
   // longer walk moves to heap_.
-  char inline_[kFirstRead];
+  char inline_[kInlineBytes];
   std::unique_ptr<char[]> heap_;
-  size_t capacity_ = kFirstRead;
-  size_t data_at_ = kFirstRead;
+  size_t capacity_ = kInlineBytes;
+  size_t data_at_ = kInlineBytes;
   uint64_t buffer_start_;
   uint64_t cursor_ = 0;  // the line break that ends the next line to return
   uint64_t line_start_ = 0;

@@ -136,14 +136,14 @@ TEST(BackwardLines, LinesAcrossEveryReadEdge) {
   }
 }
 
-// A line longer than the first read makes the reads grow: a few reads, not one per 4 KB.
+// A line longer than the first read makes the reads grow: a few reads, not one per 1 KB.
 TEST(BackwardLines, ALineLongerThanTheFirstReadGrowsTheReads) {
   const std::string newest(200'000, 'n');
   const std::string text = "old\n" + std::string(5000, 'm') + "\n" + newest + "\n";
   TTextFile file(text);
   TBackwardLines lines(file, text.size());
   EXPECT_EQ(lines.Previous(), newest);
-  EXPECT_LE(file.reads, 7);  // 4, 8, 16, 32, 64, 64 and 64 KB
+  EXPECT_LE(file.reads, 9);  // 1, 2, 4, 8, 16, 32, 64, 64 and 64 KB
   EXPECT_EQ(lines.Previous(), std::string(5000, 'm'));
   EXPECT_EQ(lines.Previous(), "old");
   EXPECT_FALSE(lines.Previous());

@@ -63,7 +63,7 @@ TEST(CheckCommand, TheWorstHostDecides) {
 TEST(CheckCommand, FreeSpaceWarningThenCritical) {
   const auto low = [](const std::string& name, double c_free, bool alert = false) {
     THostStatus host = Host(name, THostState::LowDisk);
-    host.Latest.Volumes = {{'C', false, c_free, true, 0, 0}, {'D', true, 40, true, 40, 100}};
+    host.Latest.Volumes = {{'C', false, c_free, 0, 0}, {'D', true, 40, 40, 100}};
     if (alert) host.Latest.Alert = "Low disk space";
     return host;
   };

@@ -31,22 +31,6 @@ std::string_view StateName(THostState state) {
   return "OK";
 }
 
-namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
-
-bool CertificateNamesHost(std::string_view common_name, std::string_view host) {
-  if (EqualIgnoringAsciiCase(common_name, host)) return true;
-  const size_t dot = common_name.find('.');
-  return dot != std::string_view::npos && EqualIgnoringAsciiCase(common_name.substr(0, dot), host);
-}
-
 std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
   if (!host.HasReport || !host.Latest.Rfc5424 || !host.Latest.ReceivedMs) return std::nullopt;
   return host.Latest.TimeMs - *host.Latest.ReceivedMs;
@@ -55,7 +39,8 @@ std::optional<int64_t> ClockOffsetMs(const THostStatus& host) {
 const TVolumeReading* LowestVolume(const TReport& report) {
   const TVolumeReading* lowest = nullptr;
   for (const TVolumeReading& volume : report.Volumes) {
-    if (volume.HasFreePercent && (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
+    if (volume.HasFreePercent() &&
+        (lowest == nullptr || volume.FreePercent < lowest->FreePercent)) {
       lowest = &volume;
     }
   }
@@ -63,8 +48,7 @@ const TVolumeReading* LowestVolume(const TReport& report) {
 }
 
 THostState Classify(const THostStatus& host, const TStateRules& rules) {
-  if (host.HasReport && host.Latest.TlsName &&
-      !CertificateNamesHost(*host.Latest.TlsName, host.Latest.SenderHost)) {
+  if (host.HasReport && host.Latest.TlsName && !host.Latest.TlsNamesHost) {
     return THostState::Unverified;
   }
   if (MaintenanceFor(rules.Maintenance, host.FileHost) != nullptr) return THostState::Maintenance;
@@ -122,9 +106,7 @@ THostStatus MakeHostStatus(std::string host, THostScan&& scan, int64_t now_ms,
   }
   status.State = Classify(status, rules);
   if (status.State == THostState::Maintenance) {
-    const TMaintenanceEntry* entry = MaintenanceFor(rules.Maintenance, status.FileHost);
-    status.MaintenanceUntilMs = entry->UntilMs;
-    status.MaintenanceReason = entry->Reason;
+    status.Maintenance = MaintenanceFor(rules.Maintenance, status.FileHost);
   }
   status.Retired =
       rules.RetireAfterMs > 0 && status.HasReport && status.AgeMs >= rules.RetireAfterMs;

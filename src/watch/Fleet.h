@@ -59,22 +59,19 @@ struct THostScan {
   bool Unreadable = false;  // a file of the host could not be read: the newest may be missing
 };
 
+// A fleet keeps one for every host: the members are ordered so that no padding lies between.
 struct THostStatus {
   std::string FileHost;  // the host as the receiver filed it: its files' name
   THostState State = THostState::Silent;
   bool HasReport = false;  // false: files but no report in them
+  bool Unreadable = false;
+  bool Retired = false;  // silent longer than the rules' retention
   TReport Latest;
   int64_t ReceivedMs = 0;  // when the newest report arrived, by the receiver's clock
   int64_t AgeMs = 0;       // now minus ReceivedMs
-  bool Unreadable = false;
-  int64_t MaintenanceUntilMs = 0;  // MAINTENANCE: the entry's end, and its reason
-  std::string MaintenanceReason;
-  bool Retired = false;  // silent longer than the rules' retention
+  // MAINTENANCE: the rules' entry (its end and reason), valid as long as the rules are.
+  const TMaintenanceEntry* Maintenance = nullptr;
 };
-
-// Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
-// its first DNS label is (a certificate for pc01.example.org vouches for PC01).
-bool CertificateNamesHost(std::string_view common_name, std::string_view host);
 
 // The sender's clock minus the receiver's for the newest report, when both are known: an RFC
 // 5424 report (a BSD one carries local time without a zone) filed with its arrival time.

@@ -193,21 +193,44 @@ class TFolderFd {
   int fd_;
 };
 
-// Merges the sorted (host, is current) entries into one THostFiles per host.
-void MergeEntries(std::vector<std::pair<std::string, bool>>& entries,
-                  std::vector<THostFiles>& hosts) {
-  // By name, then HOST.log.1 before HOST.log: one comparison of the names for each pair.
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    const int names = a.first.compare(b.first);
-    return names != 0 ? names < 0 : a.second < b.second;
-  });
-  for (auto& [name, current] : entries) {
-    if (hosts.empty() || hosts.back().Host != name) {
-      hosts.push_back({std::move(name), false, false});
-    }
-    (current ? hosts.back().Current : hosts.back().Rotated) = true;
+// The host files of a folder as listed: their names in one buffer, sorted as small entries.
+class THostEntries {
+ public:
+  void Add(std::string_view host, bool current) {
+    entries_.push_back(
+        {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(host.size()), current});
+    names_ += host;
   }
-}
+
+  // One THostFiles per host, by name.
+  void MergeInto(std::vector<THostFiles>& hosts) {
+    // By name, then HOST.log.1 before HOST.log: one comparison of the names for each pair.
+    std::sort(entries_.begin(), entries_.end(), [this](const TEntry& a, const TEntry& b) {
+      const int names = Name(a).compare(Name(b));
+      return names != 0 ? names < 0 : a.Current < b.Current;
+    });
+    hosts.reserve(entries_.size());
+    for (const TEntry& entry : entries_) {
+      if (hosts.empty() || hosts.back().Host != Name(entry)) {
+        hosts.push_back({std::string(Name(entry)), false, false});
+      }
+      (entry.Current ? hosts.back().Current : hosts.back().Rotated) = true;
+    }
+  }
+
+ private:
+  struct TEntry {
+    uint32_t Offset;
+    uint32_t Length : 31;
+    uint32_t Current : 1;  // HOST.log, not HOST.log.1
+  };
+  std::string_view Name(const TEntry& entry) const {
+    return std::string_view(names_).substr(entry.Offset, entry.Length);
+  }
+
+  std::string names_;
+  std::vector<TEntry> entries_;
+};
 
 }  // namespace
 
@@ -219,7 +242,7 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
     error = dir + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<std::pair<std::string, bool>> entries;  // host, whether HOST.log (not .log.1)
+  THostEntries entries;
   while (const dirent* entry = readdir(folder.Get())) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;
@@ -230,9 +253,9 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
       continue;
     }
     const size_t suffix = current ? kCurrent.size() : kRotated.size();
-    entries.emplace_back(name.substr(0, name.size() - suffix), current);
+    entries.Add(name.substr(0, name.size() - suffix), current);
   }
-  MergeEntries(entries, hosts);
+  entries.MergeInto(hosts);
   return true;
 }
 

@@ -17,7 +17,6 @@ THostStatus Host(const std::string& name, int64_t age_ms, std::optional<double> 
                  bool alert = false) {
   THostStatus host;
   host.FileHost = name;
-  host.Latest.SenderHost = name;
   host.HasReport = true;
   host.AgeMs = age_ms;
   host.Latest.CpuLoad = cpu;
@@ -34,14 +33,16 @@ THostStatus Sent(THostStatus host, int64_t offset_ms, bool rfc5424 = true) {
 
 // Volumes as reported: "C" at `c` % free, and "D" as free/total GB.
 THostStatus Volumes(THostStatus host, double c, int64_t d_free_gb = 50, int64_t d_total_gb = 100) {
-  host.Latest.Volumes = {{'C', false, c, true, 0, 0},
-                         {'D', true, d_total_gb > 0 ? 100.0 * d_free_gb / d_total_gb : 0,
-                          d_total_gb > 0, d_free_gb, d_total_gb}};
+  host.Latest.Volumes = {
+      {'C', false, c, 0, 0},
+      {'D', true, d_total_gb > 0 ? 100.0 * d_free_gb / d_total_gb : 0, d_free_gb, d_total_gb}};
   return host;
 }
 
-THostStatus Certified(THostStatus host, const std::string& common_name) {
+// A report that came with a client certificate: one that names the host it sent, or another.
+THostStatus Certified(THostStatus host, const std::string& common_name, bool names_host) {
   host.Latest.TlsName = common_name;
+  host.Latest.TlsNamesHost = names_host;
   return host;
 }
 
@@ -80,12 +81,9 @@ TEST(Fleet, StateFromTheNewestReport) {
       {Volumes(Host("D of no size", 0, 12.0), 50, 0, 0), THostState::Ok},
       {Volumes(Host("low and busy", 0, 99.0), 1), THostState::LowDisk},
       {Volumes(Host("low but silent", 180'000, 12.0), 1), THostState::Silent},
-      {Certified(Host("pc01", 0, 12.0), "pc01"), THostState::Ok},
-      {Certified(Host("PC01", 0, 12.0), "pc01.example.org"), THostState::Ok},
-      {Certified(Host("pc01", 0, 12.0), "PC02"), THostState::Unverified},
-      {Certified(Host("pc01", 0, 12.0), "pc01x.example.org"), THostState::Unverified},
-      {Certified(Host("pc01", 0, 12.0), ""), THostState::Unverified},
-      {Certified(Host("pc01", 600'000, 12.0, true), "evil"), THostState::Unverified},
+      {Certified(Host("pc01", 0, 12.0), "pc01", true), THostState::Ok},
+      {Certified(Host("pc01", 0, 12.0), "PC02", false), THostState::Unverified},
+      {Certified(Host("pc01", 600'000, 12.0, true), "evil", false), THostState::Unverified},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Host.FileHost);
@@ -123,7 +121,7 @@ TEST(Fleet, MaintenanceAndRetirement) {
       {Host("lab-1", 0, 99.0, true), THostState::Maintenance},
       {unreadable, THostState::Maintenance},
       {never, THostState::Maintenance},
-      {Certified(Host("lab-4", 0, 12.0), "pc09"), THostState::Unverified},
+      {Certified(Host("lab-4", 0, 12.0), "pc09", false), THostState::Unverified},
       {Host("pc02", 3'600'000, 12.0), THostState::Silent},
   };
   for (const auto& c : cases) {
@@ -133,8 +131,9 @@ TEST(Fleet, MaintenanceAndRetirement) {
   const THostStatus planned = MakeHostStatus(
       "lab-9", THostScan{true, Report(5.0, 50), 1797233326000, false}, 1797233326000, rules);
   EXPECT_EQ(planned.State, THostState::Maintenance);
-  EXPECT_EQ(planned.MaintenanceUntilMs, 1797300000000);
-  EXPECT_EQ(planned.MaintenanceReason, "move");
+  ASSERT_NE(planned.Maintenance, nullptr);
+  EXPECT_EQ(planned.Maintenance->UntilMs, 1797300000000);
+  EXPECT_EQ(planned.Maintenance->Reason, "move");
   EXPECT_FALSE(planned.Retired);
   rules.RetireAfterMs = 86'400'000;
   const auto retired = [&rules](const char* host, int64_t age_ms) {
@@ -148,31 +147,6 @@ TEST(Fleet, MaintenanceAndRetirement) {
   EXPECT_FALSE(MakeHostStatus("no report", THostScan{}, 1797233326000, rules).Retired);
   rules.RetireAfterMs = 0;
   EXPECT_FALSE(retired("old but kept", 400 * 86'400'000LL));
-}
-
-TEST(Fleet, CertificateNames) {
-  struct TCase {
-    const char* CommonName;
-    const char* Host;
-    bool Names;
-  };
-  const TCase cases[] = {
-      {"pc01", "pc01", true},
-      {"PC01", "pc01", true},
-      {"pc01.example.org", "PC01", true},
-      {"pc01.example.org", "pc01.example.org", true},
-      {"PC01.Example.ORG", "pc01.example.org", true},
-      {"pc01.example.org", "pc01.example", false},
-      {"pc01", "pc01.example.org", false},
-      {"pc02.example.org", "pc01", false},
-      {".pc01", "pc01", false},
-      {"", "pc01", false},
-      {"pc\xC3\x9C", "pc\xC3\xBC", false},  // ASCII case only
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.CommonName) + " for " + c.Host);
-    EXPECT_EQ(CertificateNamesHost(c.CommonName, c.Host), c.Names);
-  }
 }
 
 // In any order, and in name order as a folder gives them (where the state alone decides); the
@@ -196,14 +170,14 @@ TEST(Fleet, TroubleFirstThenByName) {
       THostStatus host;
       host.FileHost = name;
       host.State = state;
-      host.Latest.SenderHost = name + ".example.org";
+      host.Latest.TlsName = name + ".example.org";
       hosts.push_back(host);
     }
     OrderForAttention(hosts);
     std::vector<std::string> names;
     for (const THostStatus& host : hosts) {
       names.push_back(host.FileHost);
-      EXPECT_EQ(host.Latest.SenderHost, host.FileHost + ".example.org");
+      EXPECT_EQ(host.Latest.TlsName, host.FileHost + ".example.org");
     }
     EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
                                                "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -12,6 +15,47 @@ TEST(Format, FixedWithAPointWhateverTheLocale) {
   EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
   EXPECT_EQ(FormatFixed(-1.5, 1), "-1.5");
   EXPECT_EQ(FormatFixed(std::nan(""), 2), "NaN");
+}
+
+// The digits to_chars gives, the sign of a zero dropped: what FormatFixed must print.
+std::string ToCharsFixed(double value, int decimals) {
+  char text[400];
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  std::string fixed(text, result.ptr);
+  if (fixed.front() == '-' && fixed.find_first_not_of("-0.") == std::string::npos)
+    fixed.erase(0, 1);
+  return fixed;
+}
+
+TEST(Format, FixedRoundsTheBinaryValueLikeToChars) {
+  // Ties of the binary value go to even; values a hair off a tie go their way; a carry into a
+  // new digit; tiny, huge and negative values; the edge of the integer path.
+  const double values[] = {0.125,    0.375,  2.5,    3.5,     12.345, 1.005,
+                           0.015,    99.995, 9.9995, 0.0005,  1e-300, 5e-324,
+                           -0.004,   -0.005, -2.675, 45,      100,    123456.5,
+                           1e15 - 1, 1e15,   1e300,  0.00049, -1e-20, 4503599627370495.5,
+                           0.1 + 0.2};
+  for (const double value : values) {
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      EXPECT_EQ(FormatFixed(value, decimals), ToCharsFixed(value, decimals))
+          << value << " with " << decimals << " decimals";
+    }
+  }
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> share(-1, 101);
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 200'000; ++i) {
+    // Shares as reports carry them, and doubles of every magnitude.
+    double value = share(random);
+    if (i % 2 == 1) {
+      const uint64_t pattern = bits(random);
+      std::memcpy(&value, &pattern, sizeof value);
+      if (!std::isfinite(value)) continue;
+    }
+    const int decimals = i % 4;
+    ASSERT_EQ(FormatFixed(value, decimals), ToCharsFixed(value, decimals)) << value;
+  }
 }
 
 TEST(Format, Ages) {
@@ -33,8 +77,8 @@ TEST(Format, ClockOffsets) {
 TEST(Format, ValuesAsReported) {
   EXPECT_EQ(CpuText(12.345678), "12.35%");
   EXPECT_EQ(CpuText(std::nullopt), "-");
-  EXPECT_EQ(VolumeText({'C', false, 4.5, true, 0, 0}), "C 4.50%");
-  EXPECT_EQ(VolumeText({'D', true, 12.89, true, 120, 931}), "D 120/931 GB");
+  EXPECT_EQ(VolumeText({'C', false, 4.5, 0, 0}), "C 4.50%");
+  EXPECT_EQ(VolumeText({'D', true, 12.89, 120, 931}), "D 120/931 GB");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ void VolumeChange(THtmlWriter& page, const TVolumeReading& volume, const THostTr
 void VolumeCell(THtmlWriter& page, const TVolumeReading& volume, const THostTrend* trend,
                 double low_percent) {
   page.Markup("<span class=\"vol\">");
-  if (volume.HasFreePercent) {
+  if (volume.HasFreePercent()) {
     const double share = std::clamp(volume.FreePercent, 0.0, 100.0);
     page.Markup("<span class=\"bar\"><span");
     if (share < low_percent) page.Markup(" class=\"low\"");

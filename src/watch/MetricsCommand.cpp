@@ -74,8 +74,8 @@ const THostMetric kHostMetrics[] = {
     {"vitalcaster_maintenance_end_timestamp_seconds",
      "When the maintenance entry of a host in MAINTENANCE ends, Unix time.",
      [](const THostStatus& h) -> TValue {
-       if (h.State != THostState::Maintenance) return std::nullopt;
-       return SecondsText(h.MaintenanceUntilMs);
+       if (h.Maintenance == nullptr) return std::nullopt;
+       return SecondsText(h.Maintenance->UntilMs);
      }},
     {"vitalcaster_host_unverified",
      "1 when the newest report came with a client certificate that names another host.",
@@ -85,7 +85,7 @@ const THostMetric kHostMetrics[] = {
 const TVolumeMetric kVolumeMetrics[] = {
     {"vitalcaster_volume_free_percent", "Free share of a volume in the newest report, percent.",
      [](const TVolumeReading& v) -> TValue {
-       if (!v.HasFreePercent) return std::nullopt;
+       if (!v.HasFreePercent()) return std::nullopt;
        return FormatFixed(v.FreePercent, 2);
      }},
     {"vitalcaster_volume_free_bytes",

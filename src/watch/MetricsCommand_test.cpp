@@ -26,9 +26,8 @@ TEST(MetricsCommand, TheNewestValuesAsGauges) {
   pc01.Latest.TimeMs = 1797233326123 - 1'500;  // the sender's clock is 1.5 s behind
   pc01.Latest.Rfc5424 = true;
   pc01.Latest.CpuLoad = 12.35;
-  pc01.Latest.Volumes = {{'C', false, 45, true, 0, 0},
-                         {'D', true, 12.889, true, 120, 931},
-                         {'E', true, 0, false, 0, 0}};
+  pc01.Latest.Volumes = {
+      {'C', false, 45, 0, 0}, {'D', true, 12.889, 120, 931}, {'E', true, 0, 0, 0}};
   THostStatus quiet;
   quiet.FileHost = "we\"ird\\";
   quiet.State = THostState::Silent;

@@ -76,8 +76,8 @@ void ReadServiceMember(std::string_view name, od::value value, TReport& report) 
                              std::string(text->substr(0, kMaxServiceStateBytes))});
 }
 
-void ReadReportMember(std::string_view key, od::value value, TReportFields fields,
-                      TReport& report) {
+void ReadReportMember(std::string_view key, od::value value, TReportFields fields, TReport& report,
+                      std::vector<TVolumeReading>& volumes) {
   if (key == "cpuLoad") {
     const auto text = StringValue(value);
     report.CpuLoad = text ? ParsePercentText(*text) : std::nullopt;
@@ -98,7 +98,7 @@ void ReadReportMember(std::string_view key, od::value value, TReportFields field
     const auto text = StringValue(value);
     const auto volume = text ? ParseVolumeText(key[4], *text) : std::nullopt;
     if (volume) {
-      report.Volumes.push_back(*volume);
+      volumes.push_back(*volume);
     } else {
       ++report.BadValues;
     }
@@ -107,7 +107,8 @@ void ReadReportMember(std::string_view key, od::value value, TReportFields field
 }
 
 // Fills `report` from the "report" object; false when the JSON breaks off inside it.
-bool ReadReportObject(od::value value, TReportFields fields, TReport& report) {
+bool ReadReportObject(od::value value, TReportFields fields, TReport& report,
+                      std::vector<TVolumeReading>& volumes) {
   od::object object;
   if (value.get_object().get(object)) return false;
   for (auto field : object) {
@@ -115,7 +116,7 @@ bool ReadReportObject(od::value value, TReportFields fields, TReport& report) {
     if (field.unescaped_key().get(key)) return false;
     od::value member;
     if (field.value().get(member)) return false;
-    ReadReportMember(key, member, fields, report);
+    ReadReportMember(key, member, fields, report, volumes);
   }
   return true;
 }
@@ -125,6 +126,9 @@ bool ReadReportObject(od::value value, TReportFields fields, TReport& report) {
 struct TReportParser::TImpl {
   od::parser Parser;
   std::string Buffer;  // the line, followed by the padding that simdjson reads past its end
+  // A line's volumes gather here and are copied into the report at its end: a report that is
+  // kept holds room for exactly its volumes.
+  std::vector<TVolumeReading> Volumes;
 };
 
 TReportParser::TReportParser(TReportFields fields)
@@ -135,9 +139,13 @@ namespace {
 
 // What the top-level members of a line said, before the line is judged.
 struct TLineMembers {
+  explicit TLineMembers(std::vector<TVolumeReading>& volumes) : Volumes(volumes) {}
+
   std::optional<std::string_view> Time;
+  std::optional<std::string_view> Host;  // kept only to judge the certificate's name
   bool HasHost = false;
   bool HasReport = false;
+  std::vector<TVolumeReading>& Volumes;  // the parser's, cleared for the line
 };
 
 // Reads one top-level member into `report` and `seen`; false when the JSON breaks off.
@@ -159,20 +167,31 @@ bool ReadLineMember(std::string_view key, od::value value, TReportFields fields,
     if (value.type().get(type)) return false;
     seen.HasHost = type == od::json_type::string;
   } else if (key == "host") {
-    const auto host = StringValue(value);
-    seen.HasHost = host.has_value();
-    if (host) report.SenderHost = std::string(*host);
+    seen.Host = StringValue(value);
+    seen.HasHost = seen.Host.has_value();
   } else if (key == "report") {
     od::json_type type;
     if (value.type().get(type)) return false;
     if (type != od::json_type::object) return true;
-    if (!ReadReportObject(value, fields, report)) return false;
+    if (!ReadReportObject(value, fields, report, seen.Volumes)) return false;
     seen.HasReport = true;
   }
   return true;
 }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
+
+bool CertificateNamesHost(std::string_view common_name, std::string_view host) {
+  if (EqualIgnoringAsciiCase(common_name, host)) return true;
+  const size_t dot = common_name.find('.');
+  return dot != std::string_view::npos && EqualIgnoringAsciiCase(common_name.substr(0, dot), host);
+}
 
 TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   std::vector<TVolumeReading> volumes = std::move(report.Volumes);  // keeps its room
@@ -191,7 +210,8 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
       document.get_object().get(object)) {
     return TLineVerdict::NotJson;
   }
-  TLineMembers seen;
+  impl_->Volumes.clear();
+  TLineMembers seen(impl_->Volumes);
   for (auto field : object) {
     std::string_view key;
     od::value value;
@@ -204,6 +224,9 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   const std::optional<int64_t> time_ms = ParseRfc3339Ms(*seen.Time);
   if (!time_ms) return TLineVerdict::BadTime;
   report.TimeMs = *time_ms;
+  report.TlsNamesHost =
+      report.TlsName && seen.Host && CertificateNamesHost(*report.TlsName, *seen.Host);
+  report.Volumes.assign(impl_->Volumes.begin(), impl_->Volumes.end());
   return TLineVerdict::Report;
 }
 
@@ -358,7 +381,6 @@ std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text
     const std::optional<double> share = ParsePercentText(text);
     if (!share || !InPercentRange(*share)) return std::nullopt;
     volume.FreePercent = *share;
-    volume.HasFreePercent = true;
     return volume;
   }
   const auto read = [](std::string_view digits, int64_t& value) {
@@ -374,7 +396,6 @@ std::optional<TVolumeReading> ParseVolumeText(char letter, std::string_view text
   if (volume.TotalGB > 0) {
     volume.FreePercent =
         static_cast<double>(volume.FreeGB) / static_cast<double>(volume.TotalGB) * 100;
-    volume.HasFreePercent = true;
   }
   return volume;
 }

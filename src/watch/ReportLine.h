@@ -18,10 +18,11 @@ struct TVolumeReading {
   char Letter = 'C';
   bool InGigabytes = false;
   double FreePercent = 0;  // given, or free/total*100 when TotalGB > 0
-  bool HasFreePercent = false;
-  int64_t FreeGB = 0;  // only when InGigabytes
+  int64_t FreeGB = 0;      // only when InGigabytes
   int64_t TotalGB = 0;
 
+  // A volume under 1 GiB in GB form ("0/0") has no share.
+  bool HasFreePercent() const { return !InGigabytes || TotalGB > 0; }
   bool operator==(const TVolumeReading&) const = default;
 };
 
@@ -44,18 +45,24 @@ inline constexpr size_t kMaxServiceStateBytes = 16;
 // CPU load and no volumes, a "Host is alive"-only report has nothing but its time and host.
 struct TReport {
   int64_t TimeMs = 0;  // the line's "time", milliseconds since 1970-01-01 UTC: the sender's clock
-  std::optional<int64_t> ReceivedMs;  // "received": when the receiver got it, by its own clock
-  bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
+  std::optional<int64_t> ReceivedMs;      // "received": when the receiver got it, by its own clock
   std::optional<std::string> TlsName;     // "tls_cn": the client certificate's common name
-  std::string SenderHost;                 // "host": the name the sender wrote into its report
   std::optional<double> CpuLoad;          // percent
   std::vector<TVolumeReading> Volumes;    // in the order of the line
   std::optional<std::string> Alert;       // "Low disk space"
   std::optional<float> MemUsed;           // "memUsed": physical memory in use, percent
   std::optional<float> SwapUsed;          // "swapUsed": swap (Windows: commit charge), percent
   std::vector<TServiceReading> Services;  // "svc_NAME", in the order of the line; none: empty
-  int BadValues = 0;  // report members ours by name whose value could not be read (left out)
+  int BadValues = 0;     // report members ours by name whose value could not be read (left out)
+  bool Rfc5424 = false;  // "form":"rfc5424": "time" carries the sender's zone (BSD: local time)
+  // The certificate vouches for the "host" the sender wrote (CertificateNamesHost); that name
+  // itself is not kept, a fleet holds a report for each host.
+  bool TlsNamesHost = false;
 };
+
+// Whether a client certificate's common name vouches for `host`: equal ignoring ASCII case, or
+// its first DNS label is (a certificate for pc01.example.org vouches for PC01).
+bool CertificateNamesHost(std::string_view common_name, std::string_view host);
 
 enum class TLineVerdict {
   Report,   // a report: TReport filled

@@ -36,7 +36,6 @@ TEST(ReportLine, BothFormsGiveTheSameReport) {
   for (const char* line : {kRfc5424Line, kBsdLine}) {
     SCOPED_TRACE(line);
     const TReport report = MustParse(line);
-    EXPECT_EQ(report.SenderHost, "PC01");
     EXPECT_EQ(report.TimeMs, 1797233326123 - (line == kBsdLine ? 123 : 0));
     ASSERT_TRUE(report.CpuLoad);
     EXPECT_DOUBLE_EQ(*report.CpuLoad, 12.35);
@@ -58,9 +57,9 @@ TEST(ReportLine, GigabyteFormAndAlert) {
   EXPECT_TRUE(report.Volumes[0].InGigabytes);
   EXPECT_EQ(report.Volumes[0].FreeGB, 45);
   EXPECT_EQ(report.Volumes[0].TotalGB, 100);
-  EXPECT_TRUE(report.Volumes[0].HasFreePercent);
+  EXPECT_TRUE(report.Volumes[0].HasFreePercent());
   EXPECT_DOUBLE_EQ(report.Volumes[0].FreePercent, 45.0);
-  EXPECT_FALSE(report.Volumes[2].HasFreePercent);  // 0/0: a volume under 1 GiB has no share
+  EXPECT_FALSE(report.Volumes[2].HasFreePercent());  // 0/0: a volume under 1 GiB has no share
   EXPECT_EQ(report.Alert, "Low disk space");
 }
 
@@ -108,6 +107,14 @@ TEST(ReportLine, ArrivalFormAndCertificate) {
   EXPECT_EQ(report.ReceivedMs, 1797233326123);
   EXPECT_TRUE(report.Rfc5424);
   EXPECT_EQ(report.TlsName, "pc01.example.org");
+  EXPECT_TRUE(report.TlsNamesHost);
+  // The certificate is judged against the "host" the line carries, before or after it.
+  EXPECT_FALSE(MustParse(R"({"tls_cn":"pc01.example.org","time":"2026-12-14T07:28:46Z",)"
+                         R"("host":"pc02","report":{}})")
+                   .TlsNamesHost);
+  EXPECT_TRUE(MustParse(R"({"tls_cn":"PC02","time":"2026-12-14T07:28:46Z","host":"pc02",)"
+                        R"("report":{}})")
+                  .TlsNamesHost);
   const TReport bsd = MustParse(
       R"({"time":"2026-12-14T08:28:46+01:00","received":"2026-12-14T07:28:47Z","form":"bsd",)"
       R"("host":"PC01","report":{}})");
@@ -124,6 +131,31 @@ TEST(ReportLine, ArrivalFormAndCertificate) {
   EXPECT_EQ(
       MustParse(R"({"time":"2026-12-14T07:28:46Z","host":"PC01","tls_cn":1,"report":{}})").TlsName,
       "");
+}
+
+TEST(ReportLine, CertificateNames) {
+  struct TCase {
+    const char* CommonName;
+    const char* Host;
+    bool Names;
+  };
+  const TCase cases[] = {
+      {"pc01", "pc01", true},
+      {"PC01", "pc01", true},
+      {"pc01.example.org", "PC01", true},
+      {"pc01.example.org", "pc01.example.org", true},
+      {"PC01.Example.ORG", "pc01.example.org", true},
+      {"pc01.example.org", "pc01.example", false},
+      {"pc01", "pc01.example.org", false},
+      {"pc02.example.org", "pc01", false},
+      {".pc01", "pc01", false},
+      {"", "pc01", false},
+      {"pc\xC3\x9C", "pc\xC3\xBC", false},  // ASCII case only
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.CommonName) + " for " + c.Host);
+    EXPECT_EQ(CertificateNamesHost(c.CommonName, c.Host), c.Names);
+  }
 }
 
 TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
@@ -180,7 +212,7 @@ TEST(ReportLine, TrendFieldsOnly) {
     EXPECT_EQ(drawn.Rfc5424, whole.Rfc5424);
     EXPECT_EQ(drawn.CpuLoad, whole.CpuLoad);
     EXPECT_EQ(drawn.Volumes, whole.Volumes);
-    EXPECT_EQ(drawn.SenderHost, "");
+    EXPECT_FALSE(drawn.TlsNamesHost);
     EXPECT_FALSE(drawn.Alert);
     EXPECT_FALSE(drawn.TlsName);
   }

@@ -53,18 +53,22 @@ bool ActsOnTheReader(uint32_t code_point) {
 
 }  // namespace
 
-std::string VisibleText(std::string_view text, std::string_view also) {
-  std::string out;
-  out.reserve(text.size());
+void AppendVisibleText(std::string& out, std::string_view text, std::string_view also) {
+  // Printable ASCII, nearly every host name whole, is copied in runs.
+  const auto plain = [also](char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\' && also.find(c) == std::string_view::npos;
+  };
   for (size_t i = 0; i < text.size();) {
+    const size_t run_start = i;
+    while (i < text.size() && plain(text[i])) ++i;
+    out.append(text, run_start, i - run_start);
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       if (byte == '\\') {
         out += "\\\\";
-      } else if (byte < 0x20 || byte == 0x7F || also.find(text[i]) != std::string_view::npos) {
-        AppendByteEscape(out, byte);
       } else {
-        out += text[i];
+        AppendByteEscape(out, byte);
       }
       ++i;
       continue;
@@ -83,6 +87,12 @@ std::string VisibleText(std::string_view text, std::string_view also) {
       i += length;
     }
   }
+}
+
+std::string VisibleText(std::string_view text, std::string_view also) {
+  std::string out;
+  out.reserve(text.size());
+  AppendVisibleText(out, text, also);
   return out;
 }
 

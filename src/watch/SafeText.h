@@ -14,6 +14,7 @@
 // override or isolate (U+202A..U+202E, U+2066..U+2069) as "\u202e". ASCII characters listed in
 // `also` are written as "\xHH" too.
 std::string VisibleText(std::string_view text, std::string_view also = {});
+void AppendVisibleText(std::string& out, std::string_view text, std::string_view also = {});
 
 // For a terminal (status, error lines): VisibleText.
 std::string TerminalText(std::string_view text);

@@ -36,40 +36,73 @@ std::string_view StateColour(THostState state) {
 }
 
 constexpr size_t kColumns = 8;
-using TRow = std::array<std::string, kColumns>;
 constexpr size_t kStateColumn = 1;
 constexpr size_t kMemoryColumn = 5;  // only for a fleet whose reports carry memory figures
+constexpr std::array<std::string_view, kColumns> kHeading = {
+    "HOST", "STATE", "LAST", "CLOCK", "CPU", "MEMORY", "VOLUMES (free)", "ALERT"};
 
-TRow HostRow(const THostStatus& host) {
-  std::string volumes;
-  for (const TVolumeReading& volume : host.Latest.Volumes) {
-    if (!volumes.empty()) volumes += "  ";
-    volumes += VolumeText(volume);
+// A row's cells one after the other in one buffer, kept for every row: a fleet's rows are
+// built twice (widths, then lines) and each time without a string of their own.
+struct TRow {
+  std::string Text;
+  std::array<size_t, kColumns + 1> Starts{};  // cell i is [Starts[i], Starts[i + 1])
+
+  std::string_view Cell(size_t i) const {
+    return std::string_view(Text).substr(Starts[i], Starts[i + 1] - Starts[i]);
   }
+};
+
+void BuildRow(const THostStatus& host, TRow& row) {
+  std::string& text = row.Text;
+  text.clear();
+  size_t cell = 0;
+  const auto next_cell = [&] { row.Starts[++cell] = text.size(); };
+  AppendVisibleText(text, host.FileHost);
+  next_cell();
+  text += StateName(host.State);
+  next_cell();
+  if (host.HasReport) {
+    AppendAge(text, host.AgeMs);
+  } else {
+    text += "never";
+  }
+  next_cell();
   const std::optional<int64_t> offset = ClockOffsetMs(host);
-  return {TerminalText(host.FileHost),
-          std::string(StateName(host.State)),
-          host.HasReport ? FormatAge(host.AgeMs) : "never",
-          offset ? ClockOffsetText(*offset) : "-",
-          CpuText(host.Latest.CpuLoad),
-          MemoryText(host.Latest),
-          volumes.empty() ? "-" : volumes,
-          TerminalText(HostNote(host))};
+  if (offset) {
+    AppendClockOffset(text, *offset);
+  } else {
+    text += '-';
+  }
+  next_cell();
+  AppendCpu(text, host.Latest.CpuLoad);
+  next_cell();
+  AppendMemory(text, host.Latest);
+  next_cell();
+  for (const TVolumeReading& volume : host.Latest.Volumes) {
+    if (&volume != &host.Latest.Volumes.front()) text += "  ";
+    AppendVolume(text, volume);
+  }
+  if (host.Latest.Volumes.empty()) text += '-';
+  next_cell();
+  AppendVisibleText(text, HostNote(host));
+  next_cell();
 }
 
+// Each column as wide as its widest cell and two spaces; colour around the state.
 void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>& widths,
               std::string_view colour, bool memory) {
   thread_local std::string line;  // one buffer for every row
   line.clear();
-  for (size_t i = 0; i < row.size(); ++i) {
+  for (size_t i = 0; i < kColumns; ++i) {
     if (i == kMemoryColumn && !memory) continue;
-    const size_t width = CharacterCount(row[i]);
+    const std::string_view cell = row.Cell(i);
     if (i == kStateColumn && !colour.empty()) {
-      line.append(colour).append(row[i]).append("\033[0m");
+      line.append(colour).append(cell).append("\033[0m");
     } else {
-      line += row[i];
+      line += cell;
     }
-    if (i + 1 < row.size()) line.append(std::max(width, widths[i]) - width + 2, ' ');
+    const size_t width = CharacterCount(cell);
+    if (i + 1 < kColumns) line.append(std::max(width, widths[i]) - width + 2, ' ');
   }
   line.erase(line.find_last_not_of(' ') + 1);
   line += '\n';
@@ -79,14 +112,20 @@ void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>
 }  // namespace
 
 void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
-  const TRow heading = {"HOST", "STATE",  "LAST",           "CLOCK",
-                        "CPU",  "MEMORY", "VOLUMES (free)", "ALERT"};
+  TRow heading;
   std::array<size_t, kColumns> widths{};
-  for (size_t i = 0; i < kColumns; ++i) widths[i] = heading[i].size();
+  for (size_t i = 0; i < kColumns; ++i) {
+    heading.Text += kHeading[i];
+    heading.Starts[i + 1] = heading.Text.size();
+    widths[i] = kHeading[i].size();
+  }
+  TRow row;
   // Two passes over the hosts (widths, then rows): the rows are never all in memory.
   for (const THostStatus& host : fleet.Hosts) {
-    const TRow row = HostRow(host);
-    for (size_t i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], CharacterCount(row[i]));
+    BuildRow(host, row);
+    for (size_t i = 0; i < kColumns; ++i) {
+      widths[i] = std::max(widths[i], CharacterCount(row.Cell(i)));
+    }
   }
   if (fleet.Hosts.empty() && fleet.Retired == 0) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
@@ -94,7 +133,8 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
     const bool memory = AnyMemoryFigures(fleet);
     WriteRow(out, heading, widths, "", memory);
     for (const THostStatus& host : fleet.Hosts) {
-      WriteRow(out, HostRow(host), widths, colour ? StateColour(host.State) : "", memory);
+      BuildRow(host, row);
+      WriteRow(out, row, widths, colour ? StateColour(host.State) : "", memory);
     }
   }
   const TStateCounts counts = CountStates(fleet);

@@ -13,14 +13,14 @@ TFleet SampleFleet() {
   silent.HasReport = true;
   silent.AgeMs = 3'725'000;
   silent.Latest.CpuLoad = 12.35;
-  silent.Latest.Volumes = {{'C', false, 45, true, 0, 0}, {'D', false, 12.89, true, 0, 0}};
+  silent.Latest.Volumes = {{'C', false, 45, 0, 0}, {'D', false, 12.89, 0, 0}};
   THostStatus low;
   low.FileHost = "pc07";
   low.State = THostState::LowDisk;
   low.HasReport = true;
   low.AgeMs = 25'000;
   low.Latest.CpuLoad = 3.1;
-  low.Latest.Volumes = {{'C', true, 4, true, 4, 100}};
+  low.Latest.Volumes = {{'C', true, 4, 4, 100}};
   low.Latest.Alert = "Low disk space";
   THostStatus never;
   never.FileHost = "pc99";

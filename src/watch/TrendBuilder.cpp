@@ -27,7 +27,7 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
     skip_from_ms_ = start_ms_ + (slot * span + slots - 1) / slots;
   }
   for (const TVolumeReading& volume : report.Volumes) {
-    if (!volume.HasFreePercent) continue;
+    if (!volume.HasFreePercent()) continue;
     const auto [entry, added] = volumes_.try_emplace(volume.Letter);
     TVolumeSpan& volume_span = entry->second;
     volume_span.Trend.Letter = volume.Letter;
