@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "TempFolder.h"
 #include "WatchLines.h"
@@ -221,6 +224,87 @@ TEST(HtmlCommand, TrendsOfUnevenFilesMatchEveryLineRead) {
         EXPECT_EQ(cpu[i], expected[i]) << "seed " << seed << " slot " << i;
       }
     }
+  }
+}
+
+// A jump aims by the bytes per millisecond of the lines it passes; where lines grow or shrink,
+// reports come faster or slower, or a line is longer than a jump reads, it lands wrong and
+// must still find each slot's newest load, and the volumes' oldest and newest shares.
+TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
+  const int64_t now = 1797233326000;
+  constexpr int64_t kDay = 24 * kHour;
+  constexpr int64_t kMinute = 60'000;
+  constexpr int kSlots = 96;
+  struct TStretch {
+    int Lines;
+    int64_t StepMs;
+    size_t PadBytes;  // an extra member, so lines of a stretch are this much longer
+  };
+  const struct {
+    const char* Name;
+    std::vector<TStretch> Stretches;  // oldest first; the last line arrives now
+    size_t LongEvery = 0;             // every so many lines, one of LongBytes more
+    size_t LongBytes = 0;
+  } cases[] = {
+      {"newer lines longer", {{1100, kMinute, 0}, {400, kMinute, 220}}},
+      {"newer lines shorter", {{1100, kMinute, 400}, {400, kMinute, 0}}},
+      {"faster, then slower", {{300, 4 * kMinute, 0}, {600, 10'000, 0}, {700, kMinute, 0}}},
+      {"a report every 14 or 16 minutes", {{50, 14 * kMinute, 0}, {50, 16 * kMinute, 0}}},
+      {"lines long and short by turns", {{1500, kMinute, 0}}, 2, 600},
+      {"a line longer than a jump reads", {{1500, kMinute, 0}}, 15, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int64_t span = 0;
+    for (const TStretch& stretch : c.Stretches) span += stretch.Lines * stretch.StepMs;
+    int64_t at = now - span;
+    std::string file;
+    std::vector<double> expected(kSlots, std::nan(""));
+    std::vector<int> slot_free(kSlots, -1);  // the free share of each slot's point
+    size_t count = 0;
+    for (const TStretch& stretch : c.Stretches) {
+      for (int i = 0; i < stretch.Lines; ++i, ++count, at += stretch.StepMs) {
+        const int load = static_cast<int>(count * 37 % 100);
+        const int free = static_cast<int>(count * 11 % 100);
+        const bool long_line = c.LongEvery != 0 && count % c.LongEvery == 0;
+        const size_t pad = long_line ? c.LongBytes : stretch.PadBytes;
+        file += ReceivedLine("pc01", at, at,
+                             R"("cpuLoad":")" + std::to_string(load) + R"(.00%","drv_C":")" +
+                                 std::to_string(free) + R"(.00%")",
+                             pad == 0 ? "" : R"("pad":")" + std::string(pad, 'x') + "\"");
+        if (at < now - kDay) continue;
+        const auto slot =
+            static_cast<size_t>((std::min(at, now - 1) - (now - kDay)) * kSlots / kDay);
+        expected[slot] = load;
+        slot_free[slot] = free;
+      }
+    }
+    const auto drawn = [](int free) { return free >= 0; };
+    const auto first_drawn = std::find_if(slot_free.begin(), slot_free.end(), drawn);
+    const auto last_drawn = std::find_if(slot_free.rbegin(), slot_free.rend(), drawn);
+    ASSERT_NE(first_drawn, slot_free.end());
+    TTempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
+    TListing listing;
+    listing.WindowStartMs = now - kDay;
+    listing.Slots = kSlots;
+    listing.All = true;
+    TFleet fleet;
+    std::map<std::string, THostTrend> trends;
+    std::string error;
+    ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+    const THostTrend& trend = trends["pc01"];
+    ASSERT_EQ(trend.Cpu.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (std::isnan(expected[i])) {
+        EXPECT_TRUE(std::isnan(trend.Cpu[i])) << "slot " << i;
+      } else {
+        EXPECT_EQ(trend.Cpu[i], expected[i]) << "slot " << i;
+      }
+    }
+    ASSERT_EQ(trend.Volumes.size(), 1u);
+    EXPECT_EQ(trend.Volumes[0].NewestPercent, *last_drawn);
+    EXPECT_EQ(trend.Volumes[0].OldestPercent, *first_drawn);  // the oldest slot's point
   }
 }
 

@@ -157,7 +157,7 @@ class TPassOver {
 
   // A jump's read: the two lines it lands on, the line before them, and the margin.
   static size_t JumpRead(size_t line_bytes) {
-    return std::min<size_t>(3 * (line_bytes + 1) + 2 * kJumpMargin, TBackwardLines::kFirstRead);
+    return std::min<size_t>(3 * (line_bytes + 1) + 2 * kJumpMargin, TBackwardLines::kInlineBytes);
   }
 
   void MoveTo(std::optional<TBackwardLines>& lines, TLineTally& tally, uint64_t end,
