@@ -24,10 +24,17 @@ int ReadDigits(std::string_view text, size_t& pos, size_t count) {
   return value;
 }
 
+// Whether `text` has one of `choices` at `pos`, advancing past it (a loop: memchr's call
+// costs more than these one to three comparisons).
 bool Expect(std::string_view text, size_t& pos, std::string_view choices) {
-  if (pos >= text.size() || choices.find(text[pos]) == std::string_view::npos) return false;
-  ++pos;
-  return true;
+  if (pos >= text.size()) return false;
+  for (const char c : choices) {
+    if (text[pos] == c) {
+      ++pos;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The zone at `pos`: "Z" or "+hh:mm"/"-hh:mm"; its offset from UTC in minutes.
