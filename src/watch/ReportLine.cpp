@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -35,6 +36,34 @@ bool Expect(std::string_view text, size_t& pos, std::string_view choices) {
     }
   }
   return false;
+}
+
+// "12.35", "12,35", "-3", "7.": digits (at most 15), one decimal point or comma and no other
+// character, as the number's digits divided by a power of ten. That single division of two
+// exact doubles is correctly rounded, so the value is the one from_chars gives, without its
+// cost; anything else is for from_chars.
+std::optional<double> ShortDecimal(std::string_view text) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !text.empty() && text.front() == '-';
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // none before the point
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0 && count > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > 15) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
+  return negative ? -value : value;
 }
 
 // The zone at `pos`: "Z" or "+hh:mm"/"-hh:mm"; its offset from UTC in minutes.
@@ -290,6 +319,9 @@ std::optional<double> ParsePercentText(std::string_view text) {
   const size_t first_digit = text[0] == '-' ? 1 : 0;
   if (first_digit >= text.size() - 1 || text[first_digit] < '0' || text[first_digit] > '9') {
     return std::nullopt;
+  }
+  if (const std::optional<double> value = ShortDecimal(text.substr(0, text.size() - 1))) {
+    return value;
   }
   std::string number(text.substr(0, text.size() - 1));
   for (char& c : number) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "WatchLines.h"
@@ -254,6 +257,68 @@ TEST(ReportLine, PercentTexts) {
   for (const char* bad : {"12.35", "%", "", " 1%", "1 %", "+1%", "inf%", "nan%", "1e3%", "1..2%"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParsePercentText(bad));
+  }
+}
+
+// What a percent text must read as: its digits by from_chars, a comma taken for the point.
+std::optional<double> FromCharsPercent(std::string text) {
+  if (text.size() < 2 || text.back() != '%') return std::nullopt;
+  text.pop_back();
+  const size_t first_digit = text[0] == '-' ? 1 : 0;
+  if (first_digit >= text.size() || text[first_digit] < '0' || text[first_digit] > '9') {
+    return std::nullopt;
+  }
+  for (char& c : text) c = c == ',' ? '.' : c;
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+TEST(ReportLine, PercentTextsReadToTheSameDoubleAsFromChars) {
+  // The last digit that still rounds one way, 15 and 16 digits, points and commas in odd places.
+  const char* texts[] = {"0.1%",
+                         "0.3%",
+                         "99.995%",
+                         "12.345%",
+                         "7.%",
+                         "-0%",
+                         "-0.00%",
+                         "0,07%",
+                         "1,2,3%",
+                         "1.2.3%",
+                         "1.,2%",
+                         ".5%",
+                         "-.5%",
+                         "5.-%",
+                         "999999999999999%",
+                         "9999999999999999%",
+                         "0.30000000000000004%",
+                         "123456789012.345%",
+                         "00000000000000001.5%",
+                         "18446744073709551616%"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<double> expected = FromCharsPercent(text);
+    const std::optional<double> read = ParsePercentText(text);
+    ASSERT_EQ(read.has_value(), expected.has_value());
+    if (read) {
+      EXPECT_EQ(std::memcmp(&*read, &*expected, sizeof(double)), 0) << *read;
+    }
+  }
+  std::mt19937_64 random(29);
+  const std::string alphabet = "0123456789012345678901234567890123456789.,-";
+  for (int i = 0; i < 200'000; ++i) {
+    std::string text(1 + random() % 18, '0');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    text += '%';
+    const std::optional<double> expected = FromCharsPercent(text);
+    const std::optional<double> read = ParsePercentText(text);
+    ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+    if (read) {
+      ASSERT_EQ(std::memcmp(&*read, &*expected, sizeof(double)), 0) << text;
+    }
   }
 }
 
