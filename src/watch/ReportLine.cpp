@@ -142,6 +142,21 @@ void ReadReportMember(std::string_view key, od::value value, TReportFields field
   // Other members are not the agent's: left alone.
 }
 
+// A member's key. One without an escape, nearly every key, is taken as it stands in the line
+// (unescaping copies it); one with an escape, or a raw control character, is unescaped.
+bool MemberKey(simdjson::simdjson_result<od::field>& field, std::string_view& key) {
+  od::raw_json_string raw;
+  if (field.key().get(raw)) return false;
+  const char* start = raw.raw();
+  const char* end = start;
+  while (*end != '"' && *end != '\\' && static_cast<unsigned char>(*end) >= 0x20) ++end;
+  if (*end == '"') {
+    key = std::string_view(start, static_cast<size_t>(end - start));
+    return true;
+  }
+  return !field.unescaped_key().get(key);
+}
+
 // Fills `report` from the "report" object; false when the JSON breaks off inside it.
 bool ReadReportObject(od::value value, TReportFields fields, TReport& report,
                       std::vector<TVolumeReading>& volumes) {
@@ -149,7 +164,7 @@ bool ReadReportObject(od::value value, TReportFields fields, TReport& report,
   if (value.get_object().get(object)) return false;
   for (auto field : object) {
     std::string_view key;
-    if (field.unescaped_key().get(key)) return false;
+    if (!MemberKey(field, key)) return false;
     od::value member;
     if (field.value().get(member)) return false;
     ReadReportMember(key, member, fields, report, volumes);
@@ -251,7 +266,7 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   for (auto field : object) {
     std::string_view key;
     od::value value;
-    if (field.unescaped_key().get(key) || field.value().get(value) ||
+    if (!MemberKey(field, key) || field.value().get(value) ||
         !ReadLineMember(key, value, fields_, report, seen)) {
       return TLineVerdict::NotJson;
     }

@@ -174,6 +174,10 @@ TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
       {R"({"time":"Dec 14 08:28:46","host":"PC01","report":{}})", TLineVerdict::BadTime},
       {R"({"time":"2026-12-14T07:28:46Z","host":1,"report":{}})", TLineVerdict::NotOurs},
       {R"({"time":"2026-12-14T07:28:46Z","host":null,"report":{}})", TLineVerdict::NotOurs},
+      // A key with an escape is the key it spells.
+      {R"({"\u0074ime":"2026-12-14T07:28:46Z","host":"PC01","report":{}})", TLineVerdict::Report},
+      {R"({"time":"2026-12-14T07:28:46Z","ho\"st":"PC01","report":{}})", TLineVerdict::NotOurs},
+      {R"({"time":"2026-12-14T07:28:46Z","host\\":"PC01","report":{}})", TLineVerdict::NotOurs},
   };
   // A trend's parser reads fewer members, but judges every line the same.
   for (const TReportFields fields : {TReportFields::All, TReportFields::Trend}) {
@@ -185,6 +189,13 @@ TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
     }
     // The parser is still good for the next line.
     EXPECT_EQ(parser.Parse(kRfc5424Line, report), TLineVerdict::Report);
+    ASSERT_EQ(parser.Parse(R"({"time":"2026-12-14T07:28:46Z","host":"PC01",)"
+                           R"("report":{"cpu\u004Coad":"5.00%","drv\u005fC":"7.00%"}})",
+                           report),
+              TLineVerdict::Report);
+    EXPECT_EQ(report.CpuLoad, 5.0);
+    ASSERT_EQ(report.Volumes.size(), 1u);
+    EXPECT_EQ(report.Volumes[0].FreePercent, 7.0);
   }
 }
 
