@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 std::string_view StateName(THostState state) {
   switch (state) {
@@ -120,16 +121,20 @@ bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
 
 void OrderForAttention(std::vector<THostStatus>& hosts) {
   // A host is a few hundred bytes: the order is found on indices, and then each host is moved
-  // once. Hosts read from a folder come in name order already; then the state alone decides.
+  // once. Hosts read from a folder come in name order already; then the state alone decides,
+  // and each host's place follows from the count of hosts in the states before its own.
   std::vector<uint32_t> order(hosts.size());
-  std::iota(order.begin(), order.end(), 0);
   const auto by_name = [](const THostStatus& a, const THostStatus& b) {
     return a.FileHost < b.FileHost;
   };
   if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
-    std::stable_sort(order.begin(), order.end(),
-                     [&hosts](uint32_t a, uint32_t b) { return hosts[a].State < hosts[b].State; });
+    uint32_t next[kStateCount] = {};  // the next place for a host in each state
+    for (const THostStatus& host : hosts) ++next[static_cast<int>(host.State)];
+    uint32_t place = 0;
+    for (uint32_t& state_next : next) place += std::exchange(state_next, place);
+    for (uint32_t i = 0; i < hosts.size(); ++i) order[next[static_cast<int>(hosts[i].State)]++] = i;
   } else {
+    std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&hosts](uint32_t a, uint32_t b) { return InOrderOfAttention(hosts[a], hosts[b]); });
   }

@@ -197,8 +197,8 @@ class TFolderFd {
 class THostEntries {
  public:
   void Add(std::string_view host, bool current) {
-    entries_.push_back(
-        {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(host.size()), current});
+    entries_.push_back({Prefix(host), static_cast<uint32_t>(names_.size()),
+                        static_cast<uint32_t>(host.size()), current});
     names_ += host;
   }
 
@@ -206,6 +206,7 @@ class THostEntries {
   void MergeInto(std::vector<THostFiles>& hosts) {
     // By name, then HOST.log.1 before HOST.log: one comparison of the names for each pair.
     std::sort(entries_.begin(), entries_.end(), [this](const TEntry& a, const TEntry& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
       const int names = Name(a).compare(Name(b));
       return names != 0 ? names < 0 : a.Current < b.Current;
     });
@@ -220,10 +221,19 @@ class THostEntries {
 
  private:
   struct TEntry {
+    uint64_t Prefix;  // the name's first 8 bytes: most comparisons end here
     uint32_t Offset;
     uint32_t Length : 31;
     uint32_t Current : 1;  // HOST.log, not HOST.log.1
   };
+  // The first 8 bytes of `name` as a number that orders as the bytes do (zeros after its end).
+  static uint64_t Prefix(std::string_view name) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    return prefix;
+  }
   std::string_view Name(const TEntry& entry) const {
     return std::string_view(names_).substr(entry.Offset, entry.Length);
   }

@@ -1,5 +1,6 @@
 #include "watch/Format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -26,11 +27,16 @@ namespace {
 bool AppendFewDecimals(std::string& out, double value, int decimals) {
   static constexpr uint64_t kScale[] = {1, 10, 100, 1000};
   if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e15)) return false;
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);
-  // |value| = mantissa / 2^shift exactly; mantissa * 1000 < 2^63, and shift >= 3 below 10^15.
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;
+  // |value| = mantissa / 2^shift exactly, from the double's bits (IEEE 754 binary64);
+  // mantissa * 1000 < 2^63, and shift >= 3 below 10^15.
+  const auto bits = std::bit_cast<uint64_t>(std::fabs(value));
+  const auto biased_exponent = static_cast<int>(bits >> 52);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int shift = 1074;  // a subnormal
+  if (biased_exponent != 0) {
+    mantissa |= uint64_t{1} << 52;
+    shift = 1075 - biased_exponent;
+  }
   uint64_t units = 0;  // |value| * 10^decimals, rounded
   if (shift < 64) {
     const uint64_t scaled = mantissa * kScale[decimals];

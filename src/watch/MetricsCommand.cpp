@@ -9,102 +9,148 @@
 
 namespace {
 
-using TValue = std::optional<std::string>;
-
 constexpr int64_t kBytesPerGigabyte = int64_t{1} << 30;  // the agent's GB are GiB
 
-// Milliseconds as seconds with three decimals, exactly: "1797233326.123", "-1.500".
-std::string SecondsText(int64_t ms) {
-  if (ms < 0) return "-" + SecondsText(-ms);
-  return std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1);
+// Appends milliseconds as seconds with three decimals, exactly: "1797233326.123", "-1.500".
+void AppendSeconds(std::string& out, int64_t ms) {
+  if (ms < 0) out += '-';
+  const uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+  out += std::to_string(magnitude / 1000);
+  const auto millis = static_cast<int>(magnitude % 1000);
+  const char fraction[] = {'.', static_cast<char>('0' + millis / 100),
+                           static_cast<char>('0' + millis / 10 % 10),
+                           static_cast<char>('0' + millis % 10)};
+  out.append(fraction, sizeof fraction);
 }
+
+// A series' value appended to `out`; false when the host (or volume) has none.
+using THostValue = bool (*)(std::string& out, const THostStatus& host);
+using TVolumeValue = bool (*)(std::string& out, const TVolumeReading& volume);
 
 struct THostMetric {
   const char* Name;
   const char* Help;
-  TValue (*Value)(const THostStatus& host);
+  THostValue Value;
   bool Memory = false;  // written only for a fleet whose reports carry memory figures
 };
 
 struct TVolumeMetric {
   const char* Name;
   const char* Help;
-  TValue (*Value)(const TVolumeReading& volume);
+  TVolumeValue Value;
 };
+
+bool AppendPercent(std::string& out, const std::optional<double>& percent) {
+  if (!percent) return false;
+  AppendFixed(out, *percent, 2);
+  return true;
+}
+
+bool AppendFlag(std::string& out, bool flag) {
+  out += flag ? '1' : '0';
+  return true;
+}
 
 const THostMetric kHostMetrics[] = {
     {"vitalcaster_cpu_load_percent", "CPU load in the newest report, percent.",
-     [](const THostStatus& h) -> TValue {
-       if (!h.Latest.CpuLoad) return std::nullopt;
-       return FormatFixed(*h.Latest.CpuLoad, 2);
-     }},
+     [](std::string& out, const THostStatus& h) { return AppendPercent(out, h.Latest.CpuLoad); }},
     {"vitalcaster_memory_used_percent", "Physical memory in use in the newest report, percent.",
-     [](const THostStatus& h) -> TValue {
-       if (!h.Latest.MemUsed) return std::nullopt;
-       return FormatFixed(*h.Latest.MemUsed, 2);
-     },
+     [](std::string& out, const THostStatus& h) { return AppendPercent(out, h.Latest.MemUsed); },
      true},
     {"vitalcaster_swap_used_percent",
      "Swap in use (Windows: commit charge of the commit limit) in the newest report, percent.",
-     [](const THostStatus& h) -> TValue {
-       if (!h.Latest.SwapUsed) return std::nullopt;
-       return FormatFixed(*h.Latest.SwapUsed, 2);
-     },
+     [](std::string& out, const THostStatus& h) { return AppendPercent(out, h.Latest.SwapUsed); },
      true},
     {"vitalcaster_low_disk_alert", "1 when the newest report carried the low disk alert.",
-     [](const THostStatus& h) -> TValue {
-       if (!h.HasReport) return std::nullopt;
-       return h.Latest.Alert ? "1" : "0";
+     [](std::string& out, const THostStatus& h) {
+       return h.HasReport && AppendFlag(out, h.Latest.Alert.has_value());
      }},
     {"vitalcaster_last_report_timestamp_seconds",
      "When the newest report arrived by the receiver's clock, Unix time.",
-     [](const THostStatus& h) -> TValue {
-       if (!h.HasReport) return std::nullopt;
-       return SecondsText(h.ReceivedMs);
+     [](std::string& out, const THostStatus& h) {
+       if (!h.HasReport) return false;
+       AppendSeconds(out, h.ReceivedMs);
+       return true;
      }},
     {"vitalcaster_clock_offset_seconds",
      "The sender's clock minus the receiver's for the newest report (RFC 5424 form).",
-     [](const THostStatus& h) -> TValue {
+     [](std::string& out, const THostStatus& h) {
        const std::optional<int64_t> offset = ClockOffsetMs(h);
-       if (!offset) return std::nullopt;
-       return SecondsText(*offset);
+       if (!offset) return false;
+       AppendSeconds(out, *offset);
+       return true;
      }},
     {"vitalcaster_host_silent", "1 when no report came for longer than --silent-after.",
-     [](const THostStatus& h) -> TValue { return h.State == THostState::Silent ? "1" : "0"; }},
+     [](std::string& out, const THostStatus& h) {
+       return AppendFlag(out, h.State == THostState::Silent);
+     }},
     {"vitalcaster_maintenance_end_timestamp_seconds",
      "When the maintenance entry of a host in MAINTENANCE ends, Unix time.",
-     [](const THostStatus& h) -> TValue {
-       if (h.Maintenance == nullptr) return std::nullopt;
-       return SecondsText(h.Maintenance->UntilMs);
+     [](std::string& out, const THostStatus& h) {
+       if (h.Maintenance == nullptr) return false;
+       AppendSeconds(out, h.Maintenance->UntilMs);
+       return true;
      }},
     {"vitalcaster_host_unverified",
      "1 when the newest report came with a client certificate that names another host.",
-     [](const THostStatus& h) -> TValue { return h.State == THostState::Unverified ? "1" : "0"; }},
+     [](std::string& out, const THostStatus& h) {
+       return AppendFlag(out, h.State == THostState::Unverified);
+     }},
 };
 
 const TVolumeMetric kVolumeMetrics[] = {
     {"vitalcaster_volume_free_percent", "Free share of a volume in the newest report, percent.",
-     [](const TVolumeReading& v) -> TValue {
-       if (!v.HasFreePercent()) return std::nullopt;
-       return FormatFixed(v.FreePercent, 2);
+     [](std::string& out, const TVolumeReading& v) {
+       if (!v.HasFreePercent()) return false;
+       AppendFixed(out, v.FreePercent, 2);
+       return true;
      }},
     {"vitalcaster_volume_free_bytes",
      "Free space of a volume as whole GiB reported (reports in GB form), bytes.",
-     [](const TVolumeReading& v) -> TValue {
-       if (!v.InGigabytes) return std::nullopt;
-       return std::to_string(v.FreeGB * kBytesPerGigabyte);
+     [](std::string& out, const TVolumeReading& v) {
+       if (!v.InGigabytes) return false;
+       out += std::to_string(v.FreeGB * kBytesPerGigabyte);
+       return true;
      }},
     {"vitalcaster_volume_size_bytes",
      "Size of a volume as whole GiB reported (reports in GB form), bytes.",
-     [](const TVolumeReading& v) -> TValue {
-       if (!v.InGigabytes) return std::nullopt;
-       return std::to_string(v.TotalGB * kBytesPerGigabyte);
+     [](std::string& out, const TVolumeReading& v) {
+       if (!v.InGigabytes) return false;
+       out += std::to_string(v.TotalGB * kBytesPerGigabyte);
+       return true;
      }},
 };
 
-void Heading(TTextOut& out, std::string_view name, std::string_view help) {
-  out.Write("# HELP " + std::string(name) + " " + std::string(help) + "\n# TYPE " +
-            std::string(name) + " gauge\n");
+// Lines gathered into large pieces before they are written: a fleet's metrics are many short
+// lines.
+class TLines {
+ public:
+  explicit TLines(TTextOut& out) : out_(out) {}
+  ~TLines() { out_.Write(text_); }
+  TLines(const TLines&) = delete;
+  TLines& operator=(const TLines&) = delete;
+
+  std::string& Text() { return text_; }
+  // Ends a line; writes what was gathered once it is large.
+  void EndLine() {
+    text_ += '\n';
+    if (text_.size() >= kPieceBytes) {
+      out_.Write(text_);
+      text_.clear();
+    }
+  }
+
+ private:
+  static constexpr size_t kPieceBytes = 1 << 16;
+  TTextOut& out_;
+  std::string text_;
+};
+
+void Heading(TLines& lines, std::string_view name, std::string_view help) {
+  lines.Text().append("# HELP ").append(name).append(" ").append(help);
+  lines.EndLine();
+  lines.Text().append("# TYPE ").append(name).append(" gauge");
+  lines.EndLine();
 }
 
 // "snake_case" of a state name: "clock_skew".
@@ -117,11 +163,11 @@ std::string StateLabel(THostState state) {
 // A service's state in the StateSet shape: one series per state the agent names, 1 for the
 // one the newest report gave, 0 for the others; a state word of the manager's own is "other".
 void WriteServiceStates(const TFleet& fleet, const std::vector<std::string>& labels,
-                        TTextOut& out) {
+                        TLines& lines) {
   if (!AnyWatchedServices(fleet)) return;
   static constexpr std::string_view kServiceStates[] = {"running", "stopped", "missing", "unknown",
                                                         "other"};
-  Heading(out, "vitalcaster_service_state",
+  Heading(lines, "vitalcaster_service_state",
           "1 for a watched service's state in the newest report, 0 for the other states.");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
     for (const TServiceReading& service : fleet.Hosts[i].Latest.Services) {
@@ -132,52 +178,59 @@ void WriteServiceStates(const TFleet& fleet, const std::vector<std::string>& lab
       for (const std::string_view state : kServiceStates) {
         const bool current =
             named != std::end(kServiceStates) - 1 ? state == *named : state == "other";
-        out.Write(series + "\",state=\"" + std::string(state) + "\"} " + (current ? "1" : "0") +
-                  "\n");
+        lines.Text().append(series).append("\",state=\"").append(state).append("\"} ");
+        lines.Text() += current ? '1' : '0';
+        lines.EndLine();
       }
     }
   }
 }
 
-void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
+void WriteHostMetrics(const TFleet& fleet, TLines& lines) {
   std::vector<std::string> labels;  // each host's label, escaped once
   labels.reserve(fleet.Hosts.size());
   for (const THostStatus& host : fleet.Hosts)
     labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
   const bool memory = AnyMemoryFigures(fleet);
-  std::string line;  // one buffer for every line
+  std::string& text = lines.Text();
   for (const THostMetric& metric : kHostMetrics) {
     if (metric.Memory && !memory) continue;
-    Heading(out, metric.Name, metric.Help);
+    Heading(lines, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-      const TValue value = metric.Value(fleet.Hosts[i]);
-      if (!value) continue;
-      line.assign(metric.Name).append("{").append(labels[i]).append("} ").append(*value);
-      out.Write(line.append("\n"));
+      const size_t line_start = text.size();
+      text.append(metric.Name).append("{").append(labels[i]).append("} ");
+      if (metric.Value(text, fleet.Hosts[i])) {
+        lines.EndLine();
+      } else {
+        text.resize(line_start);  // no value: no series
+      }
     }
   }
   // Every state for every host (a state set): a change of state changes values, not series,
   // so alert rules' `for:` and changes() see one series per host and state.
-  Heading(out, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  Heading(lines, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
   std::vector<std::string> states;
   for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
     for (size_t s = 0; s < states.size(); ++s) {
-      const bool current = fleet.Hosts[i].State == kStates[s];
-      line.assign("vitalcaster_host_state{").append(labels[i]).append(states[s]);
-      out.Write(line.append(current ? "1\n" : "0\n"));
+      text.append("vitalcaster_host_state{").append(labels[i]).append(states[s]);
+      text += fleet.Hosts[i].State == kStates[s] ? '1' : '0';
+      lines.EndLine();
     }
   }
-  WriteServiceStates(fleet, labels, out);
+  WriteServiceStates(fleet, labels, lines);
   for (const TVolumeMetric& metric : kVolumeMetrics) {
-    Heading(out, metric.Name, metric.Help);
+    Heading(lines, metric.Name, metric.Help);
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
-        const TValue value = metric.Value(volume);
-        if (!value) continue;
-        line.assign(metric.Name).append("{").append(labels[i]).append(",volume=\"");
-        line.append(1, volume.Letter).append("\"} ").append(*value);
-        out.Write(line.append("\n"));
+        const size_t line_start = text.size();
+        text.append(metric.Name).append("{").append(labels[i]).append(",volume=\"");
+        text.append(1, volume.Letter).append("\"} ");
+        if (metric.Value(text, volume)) {
+          lines.EndLine();
+        } else {
+          text.resize(line_start);
+        }
       }
     }
   }
@@ -186,28 +239,28 @@ void WriteHostMetrics(const TFleet& fleet, TTextOut& out) {
 }  // namespace
 
 void WriteMetrics(const TFleet& fleet, TTextOut& out) {
-  WriteHostMetrics(fleet, out);
-  Heading(out, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
-  out.Write("vitalcaster_watch_hosts " + std::to_string(CountStates(fleet).Total()) + "\n");
-  Heading(out, "vitalcaster_watch_retired_hosts",
+  TLines lines(out);
+  WriteHostMetrics(fleet, lines);
+  // The watch's own gauges: "NAME{LABELS} VALUE".
+  const auto gauge = [&lines](std::string_view series, int64_t value) {
+    lines.Text().append(series).append(" ").append(std::to_string(value));
+    lines.EndLine();
+  };
+  Heading(lines, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
+  gauge("vitalcaster_watch_hosts", CountStates(fleet).Total());
+  Heading(lines, "vitalcaster_watch_retired_hosts",
           "Hosts silent past --retire-after: counted here, in no other metric.");
-  out.Write("vitalcaster_watch_retired_hosts " + std::to_string(fleet.Retired) + "\n");
-  Heading(out, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
+  gauge("vitalcaster_watch_retired_hosts", fleet.Retired);
+  Heading(lines, "vitalcaster_watch_skipped_lines", "Lines passed over while reading, by reason.");
   const TSkipCounts& s = fleet.Skipped;
-  const std::pair<const char*, int64_t> lines[] = {{"not_json", s.NotJson},
-                                                   {"not_a_report", s.NotOurs},
-                                                   {"bad_time", s.BadTime},
-                                                   {"too_long", s.TooLong}};
-  for (const auto& [reason, count] : lines) {
-    out.Write("vitalcaster_watch_skipped_lines{reason=\"" + std::string(reason) + "\"} " +
-              std::to_string(count) + "\n");
-  }
-  Heading(out, "vitalcaster_watch_skipped_files",
+  gauge("vitalcaster_watch_skipped_lines{reason=\"not_json\"}", s.NotJson);
+  gauge("vitalcaster_watch_skipped_lines{reason=\"not_a_report\"}", s.NotOurs);
+  gauge("vitalcaster_watch_skipped_lines{reason=\"bad_time\"}", s.BadTime);
+  gauge("vitalcaster_watch_skipped_lines{reason=\"too_long\"}", s.TooLong);
+  Heading(lines, "vitalcaster_watch_skipped_files",
           "Folder entries passed over: unreadable host files, FIFOs, devices and sockets.");
-  out.Write("vitalcaster_watch_skipped_files{reason=\"unreadable\"} " +
-            std::to_string(s.Unreadable) + "\n");
-  out.Write("vitalcaster_watch_skipped_files{reason=\"not_a_file\"} " + std::to_string(s.NotFiles) +
-            "\n");
+  gauge("vitalcaster_watch_skipped_files{reason=\"unreadable\"}", s.Unreadable);
+  gauge("vitalcaster_watch_skipped_files{reason=\"not_a_file\"}", s.NotFiles);
 }
 
 std::string FormatMetrics(const TFleet& fleet) {

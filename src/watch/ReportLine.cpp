@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -24,10 +25,45 @@ int ReadDigits(std::string_view text, size_t& pos, size_t count) {
   return value;
 }
 
+// Whether `text` has one of `choices` at `pos`, advancing past it (a loop: memchr's call
+// costs more than these one to three comparisons).
 bool Expect(std::string_view text, size_t& pos, std::string_view choices) {
-  if (pos >= text.size() || choices.find(text[pos]) == std::string_view::npos) return false;
-  ++pos;
-  return true;
+  if (pos >= text.size()) return false;
+  for (const char c : choices) {
+    if (text[pos] == c) {
+      ++pos;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "12.35", "12,35", "-3", "7.": digits (at most 15), one decimal point or comma and no other
+// character, as the number's digits divided by a power of ten. That single division of two
+// exact doubles is correctly rounded, so the value is the one from_chars gives, without its
+// cost; anything else is for from_chars.
+std::optional<double> ShortDecimal(std::string_view text) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !text.empty() && text.front() == '-';
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // none before the point
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0 && count > 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > 15) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowersOfTen[std::max(decimals, 0)];
+  return negative ? -value : value;
 }
 
 // The zone at `pos`: "Z" or "+hh:mm"/"-hh:mm"; its offset from UTC in minutes.
@@ -106,6 +142,21 @@ void ReadReportMember(std::string_view key, od::value value, TReportFields field
   // Other members are not the agent's: left alone.
 }
 
+// A member's key. One without an escape, nearly every key, is taken as it stands in the line
+// (unescaping copies it); one with an escape, or a raw control character, is unescaped.
+bool MemberKey(simdjson::simdjson_result<od::field>& field, std::string_view& key) {
+  od::raw_json_string raw;
+  if (field.key().get(raw)) return false;
+  const char* start = raw.raw();
+  const char* end = start;
+  while (*end != '"' && *end != '\\' && static_cast<unsigned char>(*end) >= 0x20) ++end;
+  if (*end == '"') {
+    key = std::string_view(start, static_cast<size_t>(end - start));
+    return true;
+  }
+  return !field.unescaped_key().get(key);
+}
+
 // Fills `report` from the "report" object; false when the JSON breaks off inside it.
 bool ReadReportObject(od::value value, TReportFields fields, TReport& report,
                       std::vector<TVolumeReading>& volumes) {
@@ -113,7 +164,7 @@ bool ReadReportObject(od::value value, TReportFields fields, TReport& report,
   if (value.get_object().get(object)) return false;
   for (auto field : object) {
     std::string_view key;
-    if (field.unescaped_key().get(key)) return false;
+    if (!MemberKey(field, key)) return false;
     od::value member;
     if (field.value().get(member)) return false;
     ReadReportMember(key, member, fields, report, volumes);
@@ -215,7 +266,7 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   for (auto field : object) {
     std::string_view key;
     od::value value;
-    if (field.unescaped_key().get(key) || field.value().get(value) ||
+    if (!MemberKey(field, key) || field.value().get(value) ||
         !ReadLineMember(key, value, fields_, report, seen)) {
       return TLineVerdict::NotJson;
     }
@@ -320,46 +371,15 @@ std::optional<int64_t> ParseRfc3339Ms(std::string_view text) {
          int64_t{*zone} * 60'000;
 }
 
-namespace {
-
-// "12.35%" or "12,35%" with at most 15 digits: the digits as a whole number divided by a power
-// of ten, both exact in a double, so the quotient is the nearest double to the text (as
-// from_chars gives it). Nothing for any other form, which from_chars then reads.
-std::optional<double> ShortPercentValue(std::string_view text) {
-  constexpr size_t kMostDigits = 15;
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool negative = text.front() == '-';
-  const std::string_view number = text.substr(negative ? 1 : 0, text.size() - (negative ? 2 : 1));
-  uint64_t whole = 0;
-  size_t digits = 0;
-  size_t fraction = 0;
-  bool separator = false;
-  for (const char c : number) {
-    if (c >= '0' && c <= '9') {
-      whole = whole * 10 + static_cast<uint64_t>(c - '0');
-      ++digits;
-      if (separator) ++fraction;
-    } else if ((c == '.' || c == ',') && !separator && digits > 0) {
-      separator = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || digits > kMostDigits || (separator && fraction == 0)) return std::nullopt;
-  const double value = static_cast<double>(whole) / kPowers[fraction];
-  return negative ? -value : value;
-}
-
-}  // namespace
-
 std::optional<double> ParsePercentText(std::string_view text) {
   if (text.size() < 2 || text.back() != '%') return std::nullopt;
-  if (const std::optional<double> value = ShortPercentValue(text)) return value;
   // Digits first (after an optional "-"): from_chars would also take "inf" and "nan".
   const size_t first_digit = text[0] == '-' ? 1 : 0;
   if (first_digit >= text.size() - 1 || text[first_digit] < '0' || text[first_digit] > '9') {
     return std::nullopt;
+  }
+  if (const std::optional<double> value = ShortDecimal(text.substr(0, text.size() - 1))) {
+    return value;
   }
   std::string number(text.substr(0, text.size() - 1));
   for (char& c : number) {

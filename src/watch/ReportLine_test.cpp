@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -178,6 +177,10 @@ TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
       {R"({"time":"Dec 14 08:28:46","host":"PC01","report":{}})", TLineVerdict::BadTime},
       {R"({"time":"2026-12-14T07:28:46Z","host":1,"report":{}})", TLineVerdict::NotOurs},
       {R"({"time":"2026-12-14T07:28:46Z","host":null,"report":{}})", TLineVerdict::NotOurs},
+      // A key with an escape is the key it spells.
+      {R"({"\u0074ime":"2026-12-14T07:28:46Z","host":"PC01","report":{}})", TLineVerdict::Report},
+      {R"({"time":"2026-12-14T07:28:46Z","ho\"st":"PC01","report":{}})", TLineVerdict::NotOurs},
+      {R"({"time":"2026-12-14T07:28:46Z","host\\":"PC01","report":{}})", TLineVerdict::NotOurs},
   };
   // A trend's parser reads fewer members, but judges every line the same.
   for (const TReportFields fields : {TReportFields::All, TReportFields::Trend}) {
@@ -189,6 +192,13 @@ TEST(ReportLine, VerdictsForLinesThatAreNoReport) {
     }
     // The parser is still good for the next line.
     EXPECT_EQ(parser.Parse(kRfc5424Line, report), TLineVerdict::Report);
+    ASSERT_EQ(parser.Parse(R"({"time":"2026-12-14T07:28:46Z","host":"PC01",)"
+                           R"("report":{"cpu\u004Coad":"5.00%","drv\u005fC":"7.00%"}})",
+                           report),
+              TLineVerdict::Report);
+    EXPECT_EQ(report.CpuLoad, 5.0);
+    ASSERT_EQ(report.Volumes.size(), 1u);
+    EXPECT_EQ(report.Volumes[0].FreePercent, 7.0);
   }
 }
 
@@ -280,36 +290,65 @@ TEST(ReportLine, PercentTexts) {
   }
 }
 
-// Every load and share the agent writes reads as the nearest double, exactly as from_chars
-// reads the same digits; longer or odd forms too.
-TEST(ReportLine, PercentTextsReadToTheNearestDouble) {
-  std::vector<std::string> texts = {"0.1%",
-                                    "1.005%",
-                                    "99.999999999999%",
-                                    "12345678901234.5%",
-                                    "1234567890123456%",
-                                    "0.0000000000001%",
-                                    "-12.34%",
-                                    "00012.5%",
-                                    "1.%"};
-  for (int whole = 0; whole <= 100; ++whole) {
-    for (int hundredths = 0; hundredths < 100; ++hundredths) {
-      const std::string digits = std::to_string(hundredths);
-      texts.push_back(std::to_string(whole) + "." + (hundredths < 10 ? "0" : "") + digits + "%");
+// What a percent text must read as: its digits by from_chars, a comma taken for the point.
+std::optional<double> FromCharsPercent(std::string text) {
+  if (text.size() < 2 || text.back() != '%') return std::nullopt;
+  text.pop_back();
+  const size_t first_digit = text[0] == '-' ? 1 : 0;
+  if (first_digit >= text.size() || text[first_digit] < '0' || text[first_digit] > '9') {
+    return std::nullopt;
+  }
+  for (char& c : text) c = c == ',' ? '.' : c;
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+TEST(ReportLine, PercentTextsReadToTheSameDoubleAsFromChars) {
+  // The last digit that still rounds one way, 15 and 16 digits, points and commas in odd places.
+  const char* texts[] = {"0.1%",
+                         "0.3%",
+                         "99.995%",
+                         "12.345%",
+                         "7.%",
+                         "-0%",
+                         "-0.00%",
+                         "0,07%",
+                         "1,2,3%",
+                         "1.2.3%",
+                         "1.,2%",
+                         ".5%",
+                         "-.5%",
+                         "5.-%",
+                         "999999999999999%",
+                         "9999999999999999%",
+                         "0.30000000000000004%",
+                         "123456789012.345%",
+                         "00000000000000001.5%",
+                         "18446744073709551616%"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<double> expected = FromCharsPercent(text);
+    const std::optional<double> read = ParsePercentText(text);
+    ASSERT_EQ(read.has_value(), expected.has_value());
+    if (read) {
+      EXPECT_EQ(std::memcmp(&*read, &*expected, sizeof(double)), 0) << *read;
     }
   }
-  for (const std::string& text : texts) {
-    double expected = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size() - 1, expected,
-                                              std::chars_format::fixed);
-    ASSERT_EQ(error, std::errc()) << text;
-    ASSERT_EQ(end, text.data() + text.size() - 1) << text;
-    const std::optional<double> value = ParsePercentText(text);
-    ASSERT_TRUE(value) << text;
-    EXPECT_EQ(std::bit_cast<uint64_t>(*value), std::bit_cast<uint64_t>(expected)) << text;
-    std::string comma = text;
-    std::replace(comma.begin(), comma.end(), '.', ',');
-    EXPECT_EQ(ParsePercentText(comma), value) << comma;
+  std::mt19937_64 random(29);
+  const std::string alphabet = "0123456789012345678901234567890123456789.,-";
+  for (int i = 0; i < 200'000; ++i) {
+    std::string text(1 + random() % 18, '0');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    text += '%';
+    const std::optional<double> expected = FromCharsPercent(text);
+    const std::optional<double> read = ParsePercentText(text);
+    ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+    if (read) {
+      ASSERT_EQ(std::memcmp(&*read, &*expected, sizeof(double)), 0) << text;
+    }
   }
 }
 
