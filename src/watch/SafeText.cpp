@@ -56,7 +56,8 @@ bool ActsOnTheReader(uint32_t code_point) {
 void AppendVisibleText(std::string& out, std::string_view text, std::string_view also) {
   // Printable ASCII, nearly every host name whole, is copied in runs.
   const auto plain = [also](char c) {
-    return c >= 0x20 && c < 0x7F && c != '\\' && also.find(c) == std::string_view::npos;
+    return c >= 0x20 && c < 0x7F && c != '\\' &&
+           (also.empty() || also.find(c) == std::string_view::npos);
   };
   for (size_t i = 0; i < text.size();) {
     const size_t run_start = i;
