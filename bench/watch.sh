@@ -95,7 +95,8 @@ PY
 }
 
 # The floor table: each command's processor time (user + system) beside bench/watch_floor.c,
-# which does only the reads that no fleet view can skip, and beside jq doing status, on a day of
+# which does only the reads that no fleet view can skip (its 4 KB from each file's end, and once
+# more with the watch's own first read of 1 KB), and beside jq doing status, on a day of
 # reports per host (the shape a receiver holds) and on fleets of one report per host. Rounds
 # are interleaved (bench/cpu_rounds.py); a ratio is the median of the rounds' own ratios to the
 # floor. With VC_BASELINE_DIR naming a folder with another build's vitalcaster-watch, its
@@ -117,6 +118,7 @@ if [ -n "$floor_shapes" ]; then
     rounds=${WATCH_FLOOR_ROUNDS:-10}
     {
       printf 'floor\t%s %s\n' "$work/watch_floor" "$work/floor"
+      printf 'floor, 1 KB reads\t%s %s 1024\n' "$work/watch_floor" "$work/floor"
       for build in "$watch" ${VC_BASELINE_DIR:+"$VC_BASELINE_DIR/vitalcaster-watch"}; do
         tag=""
         [ "$build" = "$watch" ] || tag=" (before)"

@@ -1,21 +1,23 @@
 /* The least any fleet view must do to show each host's newest line: list the folder, and for
  * each HOST.log open it, fstat it, pread its last 4 KB, find the last complete line, close it.
  * No parsing, no sorting, no output but a count: the floor that bench/watch.sh compares the
- * watch's commands against.
+ * watch's commands against. BYTES reads that many instead (the watch's own first read is 1 KB).
  *
- *   watch_floor DIR
+ *   watch_floor DIR [BYTES]
  */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: watch_floor DIR\n");
+  const long read_bytes = argc == 3 ? atol(argv[2]) : 4096;
+  if ((argc != 2 && argc != 3) || read_bytes < 1 || read_bytes > 4096) {
+    fprintf(stderr, "usage: watch_floor DIR [BYTES, 1 to 4096]\n");
     return 2;
   }
   DIR* dir = opendir(argv[1]);
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     if (fd < 0) continue;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      const off_t start = st.st_size > (off_t)sizeof block ? st.st_size - (off_t)sizeof block : 0;
+      const off_t start = st.st_size > read_bytes ? st.st_size - read_bytes : 0;
       const ssize_t got = pread(fd, block, (size_t)(st.st_size - start), start);
       if (got > 0) {
         /* The last line break ends the newest complete line; the one before it starts it. */

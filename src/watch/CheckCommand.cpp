@@ -183,9 +183,8 @@ int RunCheckWith(const TWatchOptions& options, TRunContext& context, TFleetRead 
 }
 
 int RunCheck(const TWatchOptions& options, TRunContext& context) {
-  // The reading over every receiver folder (ReadFleet is overloaded for one folder).
-  const TFleetRead read_folders = ReadFleet;
-  return RunCheckWith(options, context, read_folders);
+  // Only the hosts it names are kept: the OK ones are counted.
+  return RunCheckWith(options, context, ReadHostsNotOk);
 }
 
 int CheckUsageError(const std::string& reason, TRunContext& context) {

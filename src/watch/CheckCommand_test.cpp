@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "TempFolder.h"
+#include "WatchLines.h"
+#include "watch/FleetReader.h"
+
 namespace {
 
 THostStatus Host(const std::string& name, THostState state, int64_t age_ms = 0, double cpu = 5) {
@@ -177,6 +181,45 @@ TEST(CheckCommand, ServicesAndMemory) {
             "WARNING: pc02 MEM HIGH 93.50% swap 10.00%\n");
   EXPECT_EQ(EvaluateCheck(Fleet({full}), {}).ExitCode, kPluginWarning);
   EXPECT_EQ(EvaluateCheck(Fleet({fuller}), {}).ExitCode, kPluginCritical);
+}
+
+// check keeps only the hosts it names, and says what it said with every host kept: the OK
+// hosts' memory figures and services still show in the performance data.
+TEST(CheckCommand, OkHostsCountedNotKept) {
+  const int64_t now = 1797233326000;
+  struct TCase {
+    const char* Host;
+    int64_t AgeMs;
+    const char* Members;
+  };
+  const TCase fleets[][3] = {
+      {{"ok-mem", 0, R"("cpuLoad":"1.00%","memUsed":"20.00%")"},
+       {"ok-svc", 0, R"("cpuLoad":"1.00%","svc_cron":"running")"},
+       {"silent", 3'600'000, R"("cpuLoad":"1.00%")"}},
+      {{"ok", 0, R"("cpuLoad":"1.00%")"},
+       {"busy", 0, R"("cpuLoad":"99.00%","memUsed":"20.00%")"},
+       {"low", 0, R"("drv_C":"1.00%")"}},
+      {{"a", 0, R"("cpuLoad":"1.00%")"}, {"b", 0, "{}"}, {"c", 0, R"("svc_ssh":"running")"}},
+  };
+  for (const auto& hosts : fleets) {
+    TTempFolder folder;
+    for (const TCase& host : hosts) {
+      ASSERT_TRUE(WriteBytes(folder.File(std::string(host.Host) + ".log"),
+                             ReceivedLine(host.Host, now - host.AgeMs, now - host.AgeMs,
+                                          std::string(host.Members) == "{}" ? "" : host.Members)));
+    }
+    TFleet every, named;
+    std::string error;
+    ASSERT_TRUE(ReadFleet({folder.Path()}, now, TStateRules{}, every, error)) << error;
+    ASSERT_TRUE(ReadHostsNotOk({folder.Path()}, now, TStateRules{}, named, error)) << error;
+    const TCheckResult expected = EvaluateCheck(every, TCheckRules{});
+    SCOPED_TRACE(expected.Output);
+    EXPECT_EQ(EvaluateCheck(named, TCheckRules{}).Output, expected.Output);
+    EXPECT_EQ(named.Hosts.size(),
+              static_cast<size_t>(std::count_if(
+                  every.Hosts.begin(), every.Hosts.end(),
+                  [](const THostStatus& host) { return host.State != THostState::Ok; })));
+  }
 }
 
 }  // namespace

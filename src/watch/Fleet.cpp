@@ -77,12 +77,14 @@ THostState Classify(const THostStatus& host, const TStateRules& rules) {
 }
 
 bool AnyMemoryFigures(const TFleet& fleet) {
-  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+  return fleet.UnlistedMemoryFigures ||
+         std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
                      [](const THostStatus& host) { return host.Latest.MemUsed.has_value(); });
 }
 
 bool AnyWatchedServices(const TFleet& fleet) {
-  return std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
+  return fleet.UnlistedServices ||
+         std::any_of(fleet.Hosts.begin(), fleet.Hosts.end(),
                      [](const THostStatus& host) { return !host.Latest.Services.empty(); });
 }
 

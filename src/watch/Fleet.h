@@ -108,9 +108,11 @@ struct TStateCounts {
 struct TFleet {
   std::string Dir;
   int64_t NowMs = 0;
-  std::vector<THostStatus> Hosts;  // in the order of attention; maybe not every host (Unlisted)
-  TStateCounts Unlisted;           // hosts read but not kept in Hosts, by state
-  int64_t Retired = 0;             // hosts silent past the retention: counted, in no state
+  std::vector<THostStatus> Hosts;      // in the order of attention; maybe not every host (Unlisted)
+  TStateCounts Unlisted;               // hosts read but not kept in Hosts, by state
+  bool UnlistedMemoryFigures = false;  // an unlisted host's report carried memory figures
+  bool UnlistedServices = false;       // an unlisted host's report carried watched services
+  int64_t Retired = 0;                 // hosts silent past the retention: counted, in no state
   TSkipCounts Skipped;
 };
 
@@ -127,8 +129,8 @@ constexpr THostState kStates[kStateCount] = {
     THostState::ServiceDown, THostState::ClockSkew, THostState::CpuHigh,    THostState::MemHigh,
     THostState::Maintenance, THostState::Ok};
 
-// Whether any listed host's newest report carries memory figures, or watched services: the
-// commands show those columns and series only then, so a fleet without them reads as before.
+// Whether any host's newest report carries memory figures, or watched services: the commands
+// show those columns and series only then, so a fleet without them reads as before.
 bool AnyMemoryFigures(const TFleet& fleet);
 bool AnyWatchedServices(const TFleet& fleet);
 

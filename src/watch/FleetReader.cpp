@@ -321,24 +321,59 @@ bool ForEachHost(const std::string& dir, int64_t now_ms, const TStateRules& rule
   return true;
 }
 
-bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
-               std::string& error) {
+namespace {
+
+// Keeps a host read for the fleet: a retired one is only counted, and an OK one too unless
+// `ok_too` (then what its report carries is flagged for the columns it would have shown).
+void KeepHost(THostStatus&& host, bool ok_too, TFleet& fleet) {
+  if (host.Retired) {
+    ++fleet.Retired;
+  } else if (!ok_too && host.State == THostState::Ok) {
+    fleet.Unlisted.Add(host.State);
+    fleet.UnlistedMemoryFigures = fleet.UnlistedMemoryFigures || host.Latest.MemUsed.has_value();
+    fleet.UnlistedServices = fleet.UnlistedServices || !host.Latest.Services.empty();
+  } else {
+    fleet.Hosts.push_back(std::move(host));
+  }
+}
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, bool ok_too,
+               TFleet& fleet, std::string& error) {
   fleet = TFleet{};
   fleet.Dir = dir;
   fleet.NowMs = now_ms;
-  const auto keep = [&fleet](THostStatus&& host, const THostFiles&) {
-    if (host.Retired) {
-      ++fleet.Retired;
-    } else {
-      fleet.Hosts.push_back(std::move(host));
-    }
+  const auto keep = [&fleet, ok_too](THostStatus&& host, const THostFiles&) {
+    KeepHost(std::move(host), ok_too, fleet);
   };
-  const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
+  const auto reserve = [&fleet, ok_too](size_t hosts) {
+    if (ok_too) fleet.Hosts.reserve(hosts);
+  };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
     return false;
   }
   OrderForAttention(fleet.Hosts);
   return true;
+}
+
+bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+               bool ok_too, TFleet& fleet, std::string& error) {
+  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, ok_too, fleet, error);
+  fleet = TFleet{};
+  fleet.Dir = FolderNames(dirs);
+  fleet.NowMs = now_ms;
+  const auto keep = [&fleet, ok_too](THostStatus&& host, const std::vector<const THostFiles*>&) {
+    KeepHost(std::move(host), ok_too, fleet);
+  };
+  if (!ForEachHost(dirs, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
+  OrderForAttention(fleet.Hosts);
+  return true;
+}
+
+}  // namespace
+
+bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules, TFleet& fleet,
+               std::string& error) {
+  return ReadFleet(dir, now_ms, rules, true, fleet, error);
 }
 
 namespace {
@@ -406,21 +441,12 @@ std::string FolderNames(const std::vector<std::string>& dirs) {
 
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error) {
-  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
-  fleet = TFleet{};
-  if (dirs.size() == 1) return ReadFleet(dirs.front(), now_ms, rules, fleet, error);
-  fleet.Dir = FolderNames(dirs);
-  fleet.NowMs = now_ms;
-  const auto keep = [&fleet](THostStatus&& host, const std::vector<const THostFiles*>&) {
-    if (host.Retired) {
-      ++fleet.Retired;
-    } else {
-      fleet.Hosts.push_back(std::move(host));
-    }
-  };
-  if (!ForEachHost(dirs, now_ms, rules, ScanNewest, keep, fleet.Skipped, error)) return false;
-  OrderForAttention(fleet.Hosts);
-  return true;
+  return ReadFleet(dirs, now_ms, rules, true, fleet, error);
+}
+
+bool ReadHostsNotOk(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                    TFleet& fleet, std::string& error) {
+  return ReadFleet(dirs, now_ms, rules, false, fleet, error);
 }
 
 namespace {

@@ -94,6 +94,12 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
 bool ReadFleet(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
                TFleet& fleet, std::string& error);
 
+// The same, but OK hosts are only counted (fleet.Unlisted) and what their reports carry only
+// flagged: for a command that names only the hosts in another state (check). Memory grows with
+// those hosts only.
+bool ReadHostsNotOk(const std::vector<std::string>& dirs, int64_t now_ms, const TStateRules& rules,
+                    TFleet& fleet, std::string& error);
+
 // Which hosts a page lists, and the window it draws for each.
 struct TListing {
   int64_t WindowStartMs = 0;  // the window ends now
