@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -305,6 +307,53 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
     ASSERT_EQ(trend.Volumes.size(), 1u);
     EXPECT_EQ(trend.Volumes[0].NewestPercent, *last_drawn);
     EXPECT_EQ(trend.Volumes[0].OldestPercent, *first_drawn);  // the oldest slot's point
+  }
+}
+
+// What the process has read so far, by the kernel's count (read and pread alike).
+int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+// A trend reads around the slots it draws, not the day between them: a day of a report a
+// minute, 96 slots drawn from about a third of the file's bytes at most.
+TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
+  const int64_t now = 1797233326000;
+  constexpr int64_t kDay = 24 * kHour;
+  const struct {
+    const char* Name;
+    size_t NewerPadBytes;  // the last 400 lines this much longer (an alert added, say)
+  } cases[] = {{"a report a minute", 0}, {"newer lines longer", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string file;
+    for (int i = 0; i < 1440; ++i) {
+      const int64_t at = now - kDay + i * 60'000;
+      const size_t pad = i >= 1040 ? c.NewerPadBytes : 0;
+      file += ReceivedLine("pc01", at, at,
+                           R"("cpuLoad":")" + std::to_string(i % 100) + R"(.00%","drv_C":"40.00%")",
+                           pad == 0 ? "" : R"("pad":")" + std::string(pad, 'x') + "\"");
+    }
+    TTempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
+    TListing listing;
+    listing.WindowStartMs = now - kDay;
+    listing.All = true;
+    TFleet fleet;
+    std::map<std::string, THostTrend> trends;
+    std::string error;
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
+    const int64_t read = BytesReadSoFar() - before;
+    EXPECT_EQ(trends["pc01"].Cpu.back(), 39);  // the last line's load: it was read
+    EXPECT_LT(read, static_cast<int64_t>(file.size() / 3)) << read << " of " << file.size();
   }
 }
 
