@@ -247,6 +247,7 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
     std::vector<TStretch> Stretches;  // oldest first; the last line arrives now
     size_t LongEvery = 0;             // every so many lines, one of LongBytes more
     size_t LongBytes = 0;
+    uint32_t RandomPadBelow = 0;  // each line up to this much longer, at random
   } cases[] = {
       {"newer lines longer", {{1100, kMinute, 0}, {400, kMinute, 220}}},
       {"newer lines shorter", {{1100, kMinute, 400}, {400, kMinute, 0}}},
@@ -254,6 +255,8 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
       {"a report every 14 or 16 minutes", {{50, 14 * kMinute, 0}, {50, 16 * kMinute, 0}}},
       {"lines long and short by turns", {{1500, kMinute, 0}}, 2, 600},
       {"a line longer than a jump reads", {{1500, kMinute, 0}}, 15, 5000},
+      {"line lengths at random", {{1500, kMinute, 0}}, 0, 0, 1500},
+      {"line lengths at random, reports faster", {{3000, 20'000, 0}, {500, kMinute, 0}}, 0, 0, 600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -269,7 +272,9 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
         const int load = static_cast<int>(count * 37 % 100);
         const int free = static_cast<int>(count * 11 % 100);
         const bool long_line = c.LongEvery != 0 && count % c.LongEvery == 0;
-        const size_t pad = long_line ? c.LongBytes : stretch.PadBytes;
+        const uint32_t scrambled = static_cast<uint32_t>(count) * 2654435761u >> 7;
+        const size_t pad = (long_line ? c.LongBytes : stretch.PadBytes) +
+                           (c.RandomPadBelow == 0 ? 0 : scrambled % c.RandomPadBelow);
         file += ReceivedLine("pc01", at, at,
                              R"("cpuLoad":")" + std::to_string(load) + R"(.00%","drv_C":")" +
                                  std::to_string(free) + R"(.00%")",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,9 +36,10 @@ struct TLineTally {
 // file's bytes per millisecond put the span's start, with a read of about three lines. The rate
 // is the one since the line drawn before (lines grow or shrink as a host's report changes),
 // else since the newest line. When the line a jump lands on is older than the span, the span's
-// start lies between it and where the jump began: one more jump goes where the two put it.
-// When that lands wrong too, or on a line without a time, lines may have been jumped over that
-// are wanted: reading goes on from where it jumped, line by line, for the rest of the span.
+// start lies between it and where the jump began: one more jump goes where the two put it, but
+// at least past the line after the one landed on. When that lands wrong too, or on a line without a
+// time, lines may have been jumped over that are wanted: reading goes on from where it jumped, line
+// by line, for the rest of the span.
 class TPassOver {
  public:
   static constexpr uint64_t kLeastJump = 1024;  // shorter spans are read through
@@ -137,8 +139,14 @@ class TPassOver {
         static_cast<double>(resume_at_ - start) / static_cast<double>(resume_ms_ - received_ms);
     const double span = static_cast<double>(resume_ms_ - from_ms) * rate;
     const std::optional<uint64_t> target = JumpTarget(resume_at_, span, line_bytes);
-    if (!target || *target <= start + line_bytes + 1) return false;
-    MoveTo(lines, tally, *target, JumpRead(line_bytes));
+    // Mostly a jump lands just one line too far: on the span's newest older line itself. So
+    // this one lands at least on the line after the one landed on, and that line tells.
+    const auto past_next = static_cast<uint64_t>(
+        static_cast<double>(start) + 2.0 * static_cast<double>(line_bytes + 1) + kJumpMargin);
+    if (!target) return false;
+    const uint64_t end = std::max(*target, past_next);
+    if (end >= resume_at_) return false;
+    MoveTo(lines, tally, end, JumpRead(line_bytes));
     landing_ = true;
     return true;
   }
