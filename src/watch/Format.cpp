@@ -46,11 +46,13 @@ bool AppendFewDecimals(std::string& out, double value, int decimals) {
     if (rest > half || (rest == half && units % 2 == 1)) ++units;
   }                                         // else below 2^-11 after scaling: rounds to zero
   if (value < 0 && units != 0) out += '-';  // no "-0.00"
-  AppendInteger(out, static_cast<int64_t>(units / kScale[decimals]));
+  // Two decimals, nearly every value, divide by a constant (a multiplication).
+  const uint64_t whole = decimals == 2 ? units / 100 : units / kScale[decimals];
+  AppendInteger(out, static_cast<int64_t>(whole));
   if (decimals == 0) return true;
   out += '.';
   char digits[3];
-  uint64_t rest = units % kScale[decimals];
+  uint64_t rest = units - whole * kScale[decimals];
   for (int i = decimals - 1; i >= 0; --i, rest /= 10)
     digits[i] = static_cast<char>('0' + rest % 10);
   out.append(digits, static_cast<size_t>(decimals));

@@ -46,6 +46,7 @@ constexpr std::array<std::string_view, kColumns> kHeading = {
 struct TRow {
   std::string Text;
   std::array<size_t, kColumns + 1> Starts{};  // cell i is [Starts[i], Starts[i + 1])
+  std::array<size_t, kColumns> Widths{};      // in characters
 
   std::string_view Cell(size_t i) const {
     return std::string_view(Text).substr(Starts[i], Starts[i + 1] - Starts[i]);
@@ -56,9 +57,14 @@ void BuildRow(const THostStatus& host, TRow& row) {
   std::string& text = row.Text;
   text.clear();
   size_t cell = 0;
-  const auto next_cell = [&] { row.Starts[++cell] = text.size(); };
+  // The program's own cells are ASCII; the sender's text may hold wider characters.
+  const auto next_cell = [&](bool ascii = true) {
+    row.Starts[cell + 1] = text.size();
+    row.Widths[cell] = ascii ? row.Cell(cell).size() : CharacterCount(row.Cell(cell));
+    ++cell;
+  };
   AppendVisibleText(text, host.FileHost);
-  next_cell();
+  next_cell(false);
   text += StateName(host.State);
   next_cell();
   if (host.HasReport) {
@@ -85,7 +91,7 @@ void BuildRow(const THostStatus& host, TRow& row) {
   if (host.Latest.Volumes.empty()) text += '-';
   next_cell();
   AppendVisibleText(text, HostNote(host));
-  next_cell();
+  next_cell(false);
 }
 
 // Each column as wide as its widest cell and two spaces; colour around the state.
@@ -101,7 +107,7 @@ void WriteRow(TTextOut& out, const TRow& row, const std::array<size_t, kColumns>
     } else {
       line += cell;
     }
-    const size_t width = CharacterCount(cell);
+    const size_t width = row.Widths[i];
     if (i + 1 < kColumns) line.append(std::max(width, widths[i]) - width + 2, ' ');
   }
   line.erase(line.find_last_not_of(' ') + 1);
@@ -117,15 +123,13 @@ void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out) {
   for (size_t i = 0; i < kColumns; ++i) {
     heading.Text += kHeading[i];
     heading.Starts[i + 1] = heading.Text.size();
-    widths[i] = kHeading[i].size();
+    heading.Widths[i] = widths[i] = kHeading[i].size();
   }
   TRow row;
   // Two passes over the hosts (widths, then rows): the rows are never all in memory.
   for (const THostStatus& host : fleet.Hosts) {
     BuildRow(host, row);
-    for (size_t i = 0; i < kColumns; ++i) {
-      widths[i] = std::max(widths[i], CharacterCount(row.Cell(i)));
-    }
+    for (size_t i = 0; i < kColumns; ++i) widths[i] = std::max(widths[i], row.Widths[i]);
   }
   if (fleet.Hosts.empty() && fleet.Retired == 0) {
     out.Write("no hosts in " + TerminalText(fleet.Dir) + "\n");
