@@ -121,15 +121,46 @@ bool InOrderOfAttention(const THostStatus& a, const THostStatus& b) {
   return a.FileHost < b.FileHost;
 }
 
+namespace {
+
+// Hosts in name order of which only a few are not OK (a fleet on a good day): those few are set
+// aside, the OK ones move to the end in one backward sweep (memory read in order, where the
+// permutation's cycles would stride through all of it), and the few come back in front,
+// stable by state. False, with nothing moved, when more than a sixteenth are not OK: the room
+// set aside stays below what the folder's listing held.
+bool OrderFewAhead(std::vector<THostStatus>& hosts) {
+  const auto ok = [](const THostStatus& host) { return host.State == THostState::Ok; };
+  const size_t ahead_count = hosts.size() - std::count_if(hosts.begin(), hosts.end(), ok);
+  if (ahead_count > hosts.size() / 16) return false;
+  std::vector<THostStatus> ahead;
+  ahead.reserve(ahead_count);
+  for (THostStatus& host : hosts) {
+    if (!ok(host)) ahead.push_back(std::move(host));
+  }
+  size_t place = hosts.size();  // the OK host found last goes just before it
+  for (size_t i = hosts.size(); i-- > 0;) {
+    if (!ok(hosts[i])) continue;  // set aside (its state stays readable)
+    if (--place != i) hosts[place] = std::move(hosts[i]);
+  }
+  std::stable_sort(ahead.begin(), ahead.end(),
+                   [](const THostStatus& a, const THostStatus& b) { return a.State < b.State; });
+  std::move(ahead.begin(), ahead.end(), hosts.begin());
+  return true;
+}
+
+}  // namespace
+
 void OrderForAttention(std::vector<THostStatus>& hosts) {
+  const auto by_name = [](const THostStatus& a, const THostStatus& b) {
+    return a.FileHost < b.FileHost;
+  };
+  const bool in_name_order = std::is_sorted(hosts.begin(), hosts.end(), by_name);
+  if (in_name_order && OrderFewAhead(hosts)) return;
   // A host is a few hundred bytes: the order is found on indices, and then each host is moved
   // once. Hosts read from a folder come in name order already; then the state alone decides,
   // and each host's place follows from the count of hosts in the states before its own.
   std::vector<uint32_t> order(hosts.size());
-  const auto by_name = [](const THostStatus& a, const THostStatus& b) {
-    return a.FileHost < b.FileHost;
-  };
-  if (std::is_sorted(hosts.begin(), hosts.end(), by_name)) {
+  if (in_name_order) {
     uint32_t next[kStateCount] = {};  // the next place for a host in each state
     for (const THostStatus& host : hosts) ++next[static_cast<int>(host.State)];
     uint32_t place = 0;

@@ -345,9 +345,9 @@ bool ReadFleet(const std::string& dir, int64_t now_ms, const TStateRules& rules,
   const auto keep = [&fleet, ok_too](THostStatus&& host, const THostFiles&) {
     KeepHost(std::move(host), ok_too, fleet);
   };
-  const auto reserve = [&fleet, ok_too](size_t hosts) {
-    if (ok_too) fleet.Hosts.reserve(hosts);
-  };
+  // Room for every host, also when only some are kept: pages never written take no memory, and
+  // a fleet that keeps them all (every host silent) never grows by copying.
+  const auto reserve = [&fleet](size_t hosts) { fleet.Hosts.reserve(hosts); };
   if (!ForEachHost(dir, now_ms, rules, ScanNewest, keep, fleet.Skipped, error, reserve)) {
     return false;
   }

@@ -182,6 +182,33 @@ TEST(Fleet, TroubleFirstThenByName) {
     EXPECT_EQ(names, (std::vector<std::string>{"u-unverified", "x-silent", "v-unread", "c-low",
                                                "y-low", "w-skew", "z-cpu", "a-ok", "b-ok"}));
   }
+  // A fleet on a good day: a few hosts ahead of many OK ones, in name order as a folder gives
+  // them, the first and the last among them.
+  for (const std::vector<size_t>& ahead : {std::vector<size_t>{0, 17, 63}, {5}, {63}, {}}) {
+    std::vector<THostStatus> hosts(64);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      hosts[i].FileHost = "pc" + std::to_string(100 + i);
+      hosts[i].State = THostState::Ok;
+      hosts[i].Latest.TlsName = hosts[i].FileHost + ".example.org";
+    }
+    // The first of them low on disk, the others silent: ahead of it in attention.
+    for (size_t i = 0; i < ahead.size(); ++i) {
+      hosts[ahead[i]].State = i == 0 ? THostState::LowDisk : THostState::Silent;
+    }
+    for (const THostState state : kStates) {
+      for (const THostStatus& host : hosts) {
+        if (host.State == state) expected.push_back(host.FileHost);
+      }
+    }
+    OrderForAttention(hosts);
+    std::vector<std::string> names;
+    for (const THostStatus& host : hosts) {
+      names.push_back(host.FileHost);
+      EXPECT_EQ(host.Latest.TlsName, host.FileHost + ".example.org");
+    }
+    EXPECT_EQ(names, expected);
+  }
 }
 
 TEST(Fleet, Summaries) {
