@@ -37,9 +37,9 @@ struct TLineTally {
 // is the one since the line drawn before (lines grow or shrink as a host's report changes),
 // else since the newest line. When the line a jump lands on is older than the span, the span's
 // start lies between it and where the jump began: one more jump goes where the two put it, but
-// at least past the line after the one landed on. When that lands wrong too, or on a line without a
-// time, lines may have been jumped over that are wanted: reading goes on from where it jumped, line
-// by line, for the rest of the span.
+// at least past the line after the one landed on. When that lands wrong too, or on a line
+// without a time, lines may have been jumped over that are wanted: reading goes on from where
+// it jumped, line by line, for the rest of the span.
 class TPassOver {
  public:
   static constexpr uint64_t kLeastJump = 1024;  // shorter spans are read through
