@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,14 +26,29 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// An open host file, closed when it goes. O_NONBLOCK: should a FIFO or a device take the
-// file's place after the listing, opening it returns at once (open(2)), and fstat refuses it.
+// Opens a host file to read. O_NONBLOCK: should a FIFO or a device take the file's place after
+// the listing, opening it returns at once (open(2)), and fstat refuses it. O_NOATIME: the
+// receiver writes every file all the time, so each read would also write the file's inode
+// (relatime marks a file read after it was written), a journal entry per host per run. Only
+// the files' owner (or root) may ask that; once the kernel refuses it (EPERM), files are opened
+// without it.
+int OpenHostFile(int folder_fd, const char* path) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  static std::atomic<bool> no_atime{true};
+  if (no_atime.load(std::memory_order_relaxed)) {
+    const int fd = openat(folder_fd, path, kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    no_atime.store(false, std::memory_order_relaxed);
+  }
+  return openat(folder_fd, path, kFlags);
+}
+
+// An open host file, closed when it goes.
 class THostFile final : public TReadAt {
  public:
   // `path` is relative to `folder_fd` when that is open (AT_FDCWD otherwise).
   THostFile(int folder_fd, const std::string& path, bool listed)
-      : fd_(listed ? openat(folder_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)
-                   : -1) {
+      : fd_(listed ? OpenHostFile(folder_fd, path.c_str()) : -1) {
     if (!listed) {
       missing_ = true;
     } else if (fd_ < 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,61 @@ TEST(FleetReader, ListedHostsAcrossReceivers) {
   EXPECT_FALSE(ReadListedHosts({primary.File("none"), failover.Path()}, kNow, TStateRules{},
                                TListing{}, fleet, trends, error));
   EXPECT_NE(error.find(primary.File("none")), std::string::npos) << error;
+}
+
+// When a file was last read and written, in ms: its access and modification times.
+std::pair<int64_t, int64_t> FileTimes(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {-1, -1};
+  return {int64_t{st.st_atim.tv_sec} * 1000 + st.st_atim.tv_nsec / 1'000'000,
+          int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1'000'000};
+}
+
+// A host file read after its last write, as a receiver's files always are: relatime would move
+// its access time on the next read.
+void WrittenAfterRead(const std::string& path, std::string_view bytes) {
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  const timespec times[2] = {{(kNow - 86'400'000) / 1000, 0}, {kNow / 1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Reading the fleet writes no inode: the files' access times stay, where the kernel lets the
+// reader ask (the files' owner, or root); a reader it refuses reads them all the same.
+TEST(FleetReader, ReadingLeavesAccessTimesAlone) {
+  TTempFolder folder;
+  const std::string line = ReceivedLine("pc01", kNow, kNow, R"("cpuLoad":"1.00%")");
+  WrittenAfterRead(folder.File("pc01.log"), line);
+  WrittenAfterRead(folder.File("control"), line);
+  ASSERT_EQ(ReadBytes(folder.File("control")), line);
+  if (FileTimes(folder.File("control")).first == kNow - 86'400'000) {
+    GTEST_SKIP() << "the file system of " << folder.Path() << " keeps no access times";
+  }
+  TFleet fleet;
+  std::string error;
+  ASSERT_TRUE(ReadFleet(folder.Path(), kNow, TStateRules{}, fleet, error)) << error;
+  ASSERT_EQ(fleet.Hosts.size(), 1u);
+  EXPECT_TRUE(fleet.Hosts[0].HasReport);
+  EXPECT_EQ(FileTimes(folder.File("pc01.log")).first, kNow - 86'400'000);
+
+  if (geteuid() != 0) GTEST_SKIP() << "reading as another user needs root";
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // nobody: not the files' owner, so the kernel refuses to leave the access time alone.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    TFleet seen;
+    std::string seen_error;
+    const bool read = ReadFleet(folder.Path(), kNow, TStateRules{}, seen, seen_error);
+    _exit(read && seen.Hosts.size() == 1 && seen.Hosts[0].HasReport && !seen.Hosts[0].Unreadable
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become user nobody here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's reading did not read the host";
 }
 
 }  // namespace
