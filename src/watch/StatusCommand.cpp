@@ -41,8 +41,8 @@ constexpr size_t kMemoryColumn = 5;  // only for a fleet whose reports carry mem
 constexpr std::array<std::string_view, kColumns> kHeading = {
     "HOST", "STATE", "LAST", "CLOCK", "CPU", "MEMORY", "VOLUMES (free)", "ALERT"};
 
-// A row's cells one after the other in one buffer, kept for every row: a fleet's rows are
-// built twice (widths, then lines) and each time without a string of their own.
+// A row's cells one after the other in one buffer that every row reuses: a fleet's rows are
+// built twice (widths, then lines), each time without a string of their own.
 struct TRow {
   std::string Text;
   std::array<size_t, kColumns + 1> Starts{};  // cell i is [Starts[i], Starts[i + 1])
