@@ -61,14 +61,15 @@ prepare() {
 }
 
 # The filed report's shape, for comparing one sent over TCP with one sent over UDP: its time
-# and the free space, which moves between runs, left out.
+# and the free space, which moves between runs, left out (RFC 3164 carries it in the message).
 shape() {
   "$PYTHON" -c '
 import json, re, sys
 line = json.loads(sys.argv[1])
 line.pop("time", None)
 line.pop("received", None)
-line["sd"] = re.sub(r"[0-9.]+%", "N%", line.get("sd", ""))
+for member in ("sd", "msg"):
+    line[member] = re.sub(r"[0-9.]+%", "N%", line.get(member, ""))
 line["report"] = sorted(line.get("report", {}))
 print(json.dumps(line, sort_keys=True))' "$1"
 }
