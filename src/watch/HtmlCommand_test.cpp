@@ -175,6 +175,20 @@ TEST(HtmlCommand, TrendsDrawTheNewestLoadOfEachSlot) {
   EXPECT_EQ(trend.Volumes[0].OldestPercent, 12);  // the oldest slot's point
 }
 
+// pc01's trend in `folder` over `slots` slots from `start_ms` to `now_ms`, as the page reads it.
+THostTrend HostTrend(const TTempFolder& folder, int64_t now_ms, int64_t start_ms, int slots) {
+  TListing listing;
+  listing.WindowStartMs = start_ms;
+  listing.Slots = slots;
+  listing.All = true;
+  TFleet fleet;
+  std::map<std::string, THostTrend> trends;
+  std::string error;
+  EXPECT_TRUE(ReadListedHosts(folder.Path(), now_ms, TStateRules{}, listing, fleet, trends, error))
+      << error;
+  return trends["pc01"];
+}
+
 // Jumps over the lines of drawn slots miss no slot's newest load, however unevenly the reports
 // came: bursts, long gaps, lines without a load or that are no report, a day in two files.
 TEST(HtmlCommand, TrendsOfUnevenFilesMatchEveryLineRead) {
@@ -209,15 +223,8 @@ TEST(HtmlCommand, TrendsOfUnevenFilesMatchEveryLineRead) {
     }
     ASSERT_TRUE(WriteBytes(folder.File("pc01.log.1"), older));
     ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), current));
-    TListing listing;
-    listing.WindowStartMs = now - kDay;
-    listing.Slots = kSlots;
-    listing.All = true;
-    TFleet fleet;
-    std::map<std::string, THostTrend> trends;
-    std::string error;
-    ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
-    const std::vector<double>& cpu = trends["pc01"].Cpu;
+    const THostTrend trend = HostTrend(folder, now, now - kDay, kSlots);
+    const std::vector<double>& cpu = trend.Cpu;
     ASSERT_EQ(cpu.size(), expected.size());
     for (size_t i = 0; i < cpu.size(); ++i) {
       if (std::isnan(expected[i])) {
@@ -292,15 +299,7 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
     ASSERT_NE(first_drawn, slot_free.end());
     TTempFolder folder;
     ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
-    TListing listing;
-    listing.WindowStartMs = now - kDay;
-    listing.Slots = kSlots;
-    listing.All = true;
-    TFleet fleet;
-    std::map<std::string, THostTrend> trends;
-    std::string error;
-    ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
-    const THostTrend& trend = trends["pc01"];
+    const THostTrend trend = HostTrend(folder, now, now - kDay, kSlots);
     ASSERT_EQ(trend.Cpu.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       if (std::isnan(expected[i])) {
