@@ -111,9 +111,14 @@ std::string LabelValue(std::string_view text) {
   return out;
 }
 
-std::string HtmlText(std::string_view text) {
-  std::string out;
-  for (const char c : VisibleText(text)) {
+void AppendHtmlText(std::string& out, std::string_view text) {
+  const size_t start = out.size();
+  AppendVisibleText(out, text);
+  constexpr std::string_view kMarkup = "&<>\"'";
+  if (out.find_first_of(kMarkup, start) == std::string::npos) return;  // most of a page's text
+  const std::string visible = out.substr(start);
+  out.resize(start);
+  for (const char c : visible) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -134,6 +139,11 @@ std::string HtmlText(std::string_view text) {
         out += c;
     }
   }
+}
+
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  AppendHtmlText(out, text);
   return out;
 }
 

@@ -29,6 +29,7 @@ std::string LabelValue(std::string_view text);
 
 // For HTML content and attribute values: the VisibleText of `text` with & < > " ' escaped.
 std::string HtmlText(std::string_view text);
+void AppendHtmlText(std::string& out, std::string_view text);
 
 // The number of characters (UTF-8 code points) of valid UTF-8 `text`: its width in a column.
 size_t CharacterCount(std::string_view text);
