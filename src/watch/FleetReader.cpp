@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "watch/BackwardLines.h"
+#include "watch/FileMap.h"
 #include "watch/PassOver.h"
 
 namespace {
@@ -43,7 +44,11 @@ int OpenHostFile(int folder_fd, const char* path) {
   return openat(folder_fd, path, kFlags);
 }
 
-// An open host file, closed when it goes.
+std::atomic<uint64_t> g_bytes_read{0};
+
+// An open host file, closed when it goes. A reader that jumps about a long file (a trend) maps
+// it (Map) and copies its pieces from there; a mapping that lost its pages is dropped, and the
+// file is read by pread from then on.
 class THostFile final : public TReadAt {
  public:
   // `path` is relative to `folder_fd` when that is open (AT_FDCWD otherwise).
@@ -59,6 +64,7 @@ class THostFile final : public TReadAt {
     }
   }
   ~THostFile() override {
+    map_.Unmap();
     if (fd_ >= 0) close(fd_);
   }
   THostFile(const THostFile&) = delete;
@@ -75,17 +81,36 @@ class THostFile final : public TReadAt {
     return int64_t{stat_.st_mtim.tv_sec} * 1000 + stat_.st_mtim.tv_nsec / 1'000'000;
   }
 
+  // Only a file longer than the backward reader's largest read: a shorter one takes a few
+  // reads at most, which cost less than mapping it.
+  void Map() {
+    if (IsOpen() && Size() > TBackwardLines::kLargestRead) map_.Map(fd_, Size());
+  }
+
   int64_t ReadAt(uint64_t offset, char* out, size_t size) override {
+    const int64_t got = Read(offset, out, size);
+    if (got > 0) g_bytes_read.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+    return got;
+  }
+
+ private:
+  int64_t Read(uint64_t offset, char* out, size_t size) {
+    if (map_.IsMapped()) {
+      if (offset >= map_.Size()) return 0;
+      const auto count = static_cast<size_t>(std::min<uint64_t>(size, map_.Size() - offset));
+      if (map_.CopyOut(offset, out, count)) return static_cast<int64_t>(count);
+      map_.Unmap();  // the file was cut shorter
+    }
     for (;;) {
       const ssize_t got = pread(fd_, out, size, static_cast<off_t>(offset));
       if (got >= 0 || errno != EINTR) return got;
     }
   }
 
- private:
   int fd_;
   struct stat stat_ {};
   bool missing_ = false;
+  TFileMap map_;
 };
 
 void CountVerdict(TLineVerdict verdict, TSkipCounts& skipped) {
@@ -114,6 +139,7 @@ int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t s
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
               int64_t& shift_ms, const TReportVisitor& visit, const TSkipFrom& skip_from) {
+  if (skip_from) file.Map();  // read at many places: each slot of a trend
   std::optional<TBackwardLines> lines(std::in_place, file, file.Size());
   TLineTally tally;
   TPassOver pass_over(file, skip_from);
@@ -490,6 +516,8 @@ THostTrend ReadTrend(const std::vector<std::string>& dirs,
 }
 
 }  // namespace
+
+uint64_t HostBytesRead() { return g_bytes_read.load(std::memory_order_relaxed); }
 
 bool ReadListedHosts(const std::string& dir, int64_t now_ms, const TStateRules& rules,
                      const TListing& listing, TFleet& fleet,

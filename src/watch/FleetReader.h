@@ -55,6 +55,10 @@ THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParse
 using THostReader = std::function<THostScan(const std::string& dir, const THostFiles& files,
                                             TReportParser& parser, TSkipCounts& skipped)>;
 
+// The bytes taken from host files by this process so far, read or copied from a mapping: what
+// the commands cost the page cache.
+uint64_t HostBytesRead();
+
 // Reads the newest report of a host and nothing older.
 THostScan ScanNewest(const std::string& dir, const THostFiles& files, TReportParser& parser,
                      TSkipCounts& skipped);

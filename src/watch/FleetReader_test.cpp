@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "TempFolder.h"
@@ -304,6 +305,54 @@ void WrittenAfterRead(const std::string& path, std::string_view bytes) {
   ASSERT_TRUE(WriteBytes(path, bytes));
   const timespec times[2] = {{(kNow - 86'400'000) / 1000, 0}, {kNow / 1000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A trend maps a long file and copies its lines from there. It reads the same reports as the
+// newest-first reader that preads; a file cut shorter under the mapping (a rotation by copy and
+// truncate) ends the reading as unreadable instead of killing the process (SIGBUS).
+TEST(FleetReader, ALongFileReadThroughItsMapping) {
+  TTempFolder folder;
+  std::string file;
+  for (int i = 0; i < 1000; ++i) {
+    const int64_t at = kNow - (1000 - i) * 60'000;
+    file += ReceivedLine("pc01", at, at, R"("cpuLoad":")" + std::to_string(i % 100) + R"(.00%")");
+  }
+  ASSERT_GT(file.size(), 2 * TBackwardLines::kLargestRead);  // long enough to be mapped
+  ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
+  const TSkipFrom never_skip = [] { return std::optional<int64_t>(); };  // a trend's, drawing all
+  const auto read = [&](const TSkipFrom& skip_from, const std::function<void(int)>& after) {
+    TSeen seen;
+    TSkipCounts skipped;
+    TReportParser parser;
+    const THostScan scan = ScanHost(
+        folder.Path(), {"pc01"}, parser, skipped,
+        [&](const TReport& r, int64_t at) {
+          seen.Received.push_back(at);
+          seen.Cpu.push_back(r.CpuLoad.value_or(-1));
+          after(static_cast<int>(seen.Cpu.size()));
+          return true;
+        },
+        skip_from);
+    return std::make_tuple(seen.Cpu, scan.Unreadable, skipped.Unreadable);
+  };
+  const auto [by_pread, pread_unreadable, pread_count] = read({}, [](int) {});
+  const uint64_t before = HostBytesRead();
+  const auto [mapped, mapped_unreadable, mapped_count] = read(never_skip, [](int) {});
+  EXPECT_EQ(mapped, by_pread);
+  ASSERT_EQ(mapped.size(), 1000u);
+  EXPECT_FALSE(mapped_unreadable);
+  EXPECT_GE(HostBytesRead() - before, file.size());  // the copies are counted as read
+
+  const auto cut = [&](int visits) {
+    if (visits == 10) {
+      ASSERT_EQ(truncate(folder.File("pc01.log").c_str(), 4096), 0);
+    }
+  };
+  const auto [after_cut, cut_unreadable, cut_count] = read(never_skip, cut);
+  EXPECT_GE(after_cut.size(), 10u);
+  EXPECT_LT(after_cut.size(), 1000u);
+  EXPECT_TRUE(cut_unreadable);
+  EXPECT_EQ(cut_count, 1);
 }
 
 // Reading the fleet writes no inode: the files' access times stay, where the kernel lets the

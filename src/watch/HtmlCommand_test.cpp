@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -314,17 +313,6 @@ TEST(HtmlCommand, TrendsWhereLinesChangeLengthOrPace) {
   }
 }
 
-// What the process has read so far, by the kernel's count (read and pread alike).
-int64_t BytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string name;
-  int64_t value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") return value;
-  }
-  return -1;
-}
-
 // A trend reads around the slots it draws, not the day between them: a day of a report a
 // minute, 96 slots drawn from about a third of the file's bytes at most.
 TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
@@ -352,12 +340,11 @@ TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
     TFleet fleet;
     std::map<std::string, THostTrend> trends;
     std::string error;
-    const int64_t before = BytesReadSoFar();
-    ASSERT_GE(before, 0) << "no /proc/self/io";
+    const uint64_t before = HostBytesRead();
     ASSERT_TRUE(ReadListedHosts(folder.Path(), now, TStateRules{}, listing, fleet, trends, error));
-    const int64_t read = BytesReadSoFar() - before;
+    const uint64_t read = HostBytesRead() - before;
     EXPECT_EQ(trends["pc01"].Cpu.back(), 39);  // the last line's load: it was read
-    EXPECT_LT(read, static_cast<int64_t>(file.size() / 3)) << read << " of " << file.size();
+    EXPECT_LT(read, file.size() / 3) << read << " of " << file.size();
   }
 }
 
