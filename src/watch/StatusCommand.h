@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "watch/OutputFile.h"
@@ -14,7 +15,11 @@
 //   pc07   LOW DISK  25s      -       3.10%    C 4/100 GB           Low disk space
 //
 // CLOCK: the sender's clock against the receiver's (RFC 5424 reports; "-" for the BSD form).
-void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out);
+// The rows are built once and kept between the pass that finds the column widths and the one
+// that writes them, up to `kept_row_bytes`; the rows beyond it are built twice.
+constexpr size_t kKeptRowBytes = size_t{8} << 20;
+void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out,
+                 size_t kept_row_bytes = kKeptRowBytes);
 std::string FormatStatus(const TFleet& fleet, bool colour);
 
 int RunStatus(const TWatchOptions& options, TRunContext& context);

@@ -110,3 +110,50 @@ TEST(StatusCommand, MemoryAndServicesDown) {
 }
 
 }  // namespace
+
+// The rows are kept between the two passes only up to a budget; those beyond it, and a row with
+// a cell too long to keep, are built again. Whatever the budget, the text is the same, and each
+// column is as wide as its widest cell, also when that cell lies in a row built again.
+TEST(StatusCommand, SameRowsWhateverIsKept) {
+  TFleet fleet;
+  const auto add = [&fleet](const char* name, THostState state, double cpu) -> THostStatus& {
+    THostStatus& host = fleet.Hosts.emplace_back();
+    host.FileHost = name;
+    host.State = state;
+    host.HasReport = true;
+    host.AgeMs = 5'000;
+    host.Latest.CpuLoad = cpu;
+    host.Latest.Volumes = {{'C', false, 45, 0, 0}};
+    return host;
+  };
+  add("pc02", THostState::LowDisk, 3.1).Latest.Alert = std::string(300, 'x');
+  add("pc01", THostState::Ok, 12.35).Latest.MemUsed = 41.2f;
+  add("pc03", THostState::Ok, 7);
+  add("zz-b\xC3\xBCro-\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E-x", THostState::Ok, 100).Latest.Alert =
+      "\xC3\xA9t\xC3\xA9";
+  const std::string expected =
+      "HOST           STATE     LAST  CLOCK  CPU      MEMORY  VOLUMES (free)  ALERT\n"
+      "pc02           LOW DISK  5s    -      3.10%    -       C 45.00%        " +
+      std::string(300, 'x') +
+      "\n"
+      "pc01           OK        5s    -      12.35%   41.20%  C 45.00%\n"
+      "pc03           OK        5s    -      7.00%    -       C 45.00%\n"
+      "zz-b\xC3\xBCro-\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E-x  OK        5s    -      100.00%  -  "
+      "     C 45.00%        \xC3\xA9t\xC3\xA9\n"
+      "4 hosts: 0 silent, 1 low disk, 0 cpu high, 3 ok; no lines skipped\n";
+  TStringOut everything_kept;
+  WriteStatus(fleet, true, everything_kept);
+  // Nothing kept; the long row alone (not kept) and the next; all but the last; everything.
+  for (const size_t budget : {size_t{0}, size_t{1}, size_t{40}, size_t{80}, kKeptRowBytes}) {
+    SCOPED_TRACE(budget);
+    TStringOut plain;
+    WriteStatus(fleet, false, plain, budget);
+    EXPECT_EQ(plain.Text, expected);
+    TStringOut coloured;
+    WriteStatus(fleet, true, coloured, budget);
+    EXPECT_EQ(coloured.Text, everything_kept.Text);
+  }
+  EXPECT_NE(everything_kept.Text.find("pc03           \033[32mOK\033[0m        5s"),
+            std::string::npos)
+      << everything_kept.Text;
+}
