@@ -8,25 +8,29 @@
 
 namespace {
 
-// Appends `n` in decimal, with a leading zero below 10 when `two_digits`.
-void AppendInteger(std::string& out, int64_t n, bool two_digits = false) {
-  char text[24];
-  char* begin = text;
-  if (two_digits && n >= 0 && n < 10) *begin++ = '0';
-  const auto result = std::to_chars(begin, text + sizeof text, n);
-  out.append(text, result.ptr);
+// Each text is put together in a small buffer of the caller's and appended in one piece: a row
+// of `status` holds a dozen numbers, and each append of its own costs more than its digits.
+// kIntegerChars: the most that WriteInteger writes (a sign, 19 digits).
+constexpr size_t kIntegerChars = 20;
+
+void AppendRange(std::string& out, const char* begin, const char* end) {
+  out.append(begin, static_cast<size_t>(end - begin));
 }
 
-}  // namespace
+// Writes `n` in decimal at `at`, with a leading zero below 10 when `two_digits`; returns the end.
+char* WriteInteger(char* at, int64_t n, bool two_digits = false) {
+  if (two_digits && n >= 0 && n < 10) *at++ = '0';
+  return std::to_chars(at, at + kIntegerChars, n).ptr;
+}
 
-namespace {
-
-// AppendFixed for up to three decimals of a number below 10^15, the texts of every report and
-// metric, in integers: to_chars's fixed form is several times slower. The same digits: the
-// exact binary value rounded to the nearest, ties to even. False for any other case.
-bool AppendFewDecimals(std::string& out, double value, int decimals) {
+// Up to three decimals of a number below 10^15, the texts of every report and metric, in
+// integers: to_chars's fixed form is several times slower. The same digits: the exact binary
+// value rounded to the nearest, ties to even. Writes at most kFewDecimalsChars at `at` and returns
+// the end; nullptr, with nothing written, for any other case.
+constexpr size_t kFewDecimalsChars = 1 + kIntegerChars + 1 + 3;  // "-", digits, ".", decimals
+char* WriteFewDecimals(char* at, double value, int decimals) {
   static constexpr uint64_t kScale[] = {1, 10, 100, 1000};
-  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e15)) return false;
+  if (decimals < 0 || decimals > 3 || !(std::fabs(value) < 1e15)) return nullptr;
   // |value| = mantissa / 2^shift exactly, from the double's bits (IEEE 754 binary64);
   // mantissa * 1000 < 2^63, and shift >= 3 below 10^15.
   const auto bits = std::bit_cast<uint64_t>(std::fabs(value));
@@ -44,25 +48,48 @@ bool AppendFewDecimals(std::string& out, double value, int decimals) {
     const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
     const uint64_t half = uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && units % 2 == 1)) ++units;
-  }                                         // else below 2^-11 after scaling: rounds to zero
-  if (value < 0 && units != 0) out += '-';  // no "-0.00"
+  }                                          // else below 2^-11 after scaling: rounds to zero
+  if (value < 0 && units != 0) *at++ = '-';  // no "-0.00"
   // Two decimals, nearly every value, divide by a constant (a multiplication).
   const uint64_t whole = decimals == 2 ? units / 100 : units / kScale[decimals];
-  AppendInteger(out, static_cast<int64_t>(whole));
-  if (decimals == 0) return true;
-  out += '.';
-  char digits[3];
+  at = WriteInteger(at, static_cast<int64_t>(whole));
+  if (decimals == 0) return at;
+  *at++ = '.';
   uint64_t rest = units - whole * kScale[decimals];
-  for (int i = decimals - 1; i >= 0; --i, rest /= 10)
-    digits[i] = static_cast<char>('0' + rest % 10);
-  out.append(digits, static_cast<size_t>(decimals));
-  return true;
+  for (int i = decimals - 1; i >= 0; --i, rest /= 10) at[i] = static_cast<char>('0' + rest % 10);
+  return at + decimals;
+}
+
+// A duration for people (FormatAge) at `at`; returns the end. At most kAgeChars.
+constexpr size_t kAgeChars = 2 * kIntegerChars + 2;
+char* WriteAge(char* at, int64_t ms) {
+  const int64_t s = std::max<int64_t>(ms, 0) / 1000;
+  // The larger unit, then the next in two digits: "3m05s", "1h02m", "2d03h".
+  const auto two_units = [&at](int64_t large, char large_unit, int64_t small, char small_unit) {
+    at = WriteInteger(at, large);
+    *at++ = large_unit;
+    at = WriteInteger(at, small, true);
+    *at++ = small_unit;
+    return at;
+  };
+  if (s < 60) {
+    at = WriteInteger(at, s);
+    *at++ = 's';
+    return at;
+  }
+  if (s < 3600) return two_units(s / 60, 'm', s % 60, 's');
+  if (s < 86400) return two_units(s / 3600, 'h', s / 60 % 60, 'm');
+  return two_units(s / 86400, 'd', s / 3600 % 24, 'h');
 }
 
 }  // namespace
 
 void AppendFixed(std::string& out, double value, int decimals) {
-  if (AppendFewDecimals(out, value, decimals)) return;
+  char few[kFewDecimalsChars];
+  if (const char* end = WriteFewDecimals(few, value, decimals)) {
+    AppendRange(out, few, end);
+    return;
+  }
   char text[512];  // room for the largest double in full
   const auto [end, error] =
       std::isfinite(value)
@@ -84,24 +111,8 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 void AppendAge(std::string& out, int64_t ms) {
-  const int64_t s = std::max<int64_t>(ms, 0) / 1000;
-  // The larger unit, then the next in two digits: "3m05s", "1h02m", "2d03h".
-  const auto two_units = [&out](int64_t large, char large_unit, int64_t small, char small_unit) {
-    AppendInteger(out, large);
-    out += large_unit;
-    AppendInteger(out, small, true);
-    out += small_unit;
-  };
-  if (s < 60) {
-    AppendInteger(out, s);
-    out += 's';
-  } else if (s < 3600) {
-    two_units(s / 60, 'm', s % 60, 's');
-  } else if (s < 86400) {
-    two_units(s / 3600, 'h', s / 60 % 60, 'm');
-  } else {
-    two_units(s / 86400, 'd', s / 3600 % 24, 'h');
-  }
+  char text[kAgeChars];
+  AppendRange(out, text, WriteAge(text, ms));
 }
 
 std::string FormatAge(int64_t ms) {
@@ -110,13 +121,28 @@ std::string FormatAge(int64_t ms) {
   return text;
 }
 
+namespace {
+
+// Two decimals (AppendFixed's digits) and "%".
+void AppendPercent(std::string& out, double value) {
+  char text[kFewDecimalsChars + 1];
+  if (char* end = WriteFewDecimals(text, value, 2)) {
+    *end++ = '%';
+    AppendRange(out, text, end);
+    return;
+  }
+  AppendFixed(out, value, 2);
+  out += '%';
+}
+
+}  // namespace
+
 void AppendCpu(std::string& out, const std::optional<double>& load) {
   if (!load) {
     out += '-';
     return;
   }
-  AppendFixed(out, *load, 2);
-  out += '%';
+  AppendPercent(out, *load);
 }
 
 std::string CpuText(const std::optional<double>& load) {
@@ -130,12 +156,10 @@ void AppendMemory(std::string& out, const TReport& report) {
     out += '-';
     return;
   }
-  AppendFixed(out, *report.MemUsed, 2);
-  out += '%';
+  AppendPercent(out, *report.MemUsed);
   if (report.SwapUsed) {
     out += " swap ";
-    AppendFixed(out, *report.SwapUsed, 2);
-    out += '%';
+    AppendPercent(out, *report.SwapUsed);
   }
 }
 
@@ -154,17 +178,26 @@ std::string ServicesDownText(const TReport& report) {
 }
 
 void AppendVolume(std::string& out, const TVolumeReading& volume) {
-  out += volume.Letter;
-  out += ' ';
-  if (volume.InGigabytes) {
-    AppendInteger(out, volume.FreeGB);
-    out += '/';
-    AppendInteger(out, volume.TotalGB);
-    out += " GB";
-  } else {
-    AppendFixed(out, volume.FreePercent, 2);
-    out += '%';
+  char text[2 + 2 * kIntegerChars + 4];
+  text[0] = volume.Letter;
+  text[1] = ' ';
+  static_assert(sizeof text >= 2 + kFewDecimalsChars + 1);
+  if (!volume.InGigabytes) {
+    char* end = WriteFewDecimals(text + 2, volume.FreePercent, 2);
+    if (end == nullptr) {
+      out.append(text, 2);
+      AppendPercent(out, volume.FreePercent);
+      return;
+    }
+    *end++ = '%';
+    AppendRange(out, text, end);
+    return;
   }
+  char* at = WriteInteger(text + 2, volume.FreeGB);
+  *at++ = '/';
+  at = WriteInteger(at, volume.TotalGB);
+  AppendRange(out, text, at);
+  out += " GB";
 }
 
 std::string VolumeText(const TVolumeReading& volume) {
@@ -175,8 +208,9 @@ std::string VolumeText(const TVolumeReading& volume) {
 
 void AppendClockOffset(std::string& out, int64_t offset_ms) {
   // Whole seconds toward zero: a clock 0.4 s behind shows as "+0s", not "-0s".
-  out += offset_ms <= -1000 ? '-' : '+';
-  AppendAge(out, offset_ms < 0 ? -offset_ms : offset_ms);
+  char text[1 + kAgeChars];
+  text[0] = offset_ms <= -1000 ? '-' : '+';
+  AppendRange(out, text, WriteAge(text + 1, offset_ms < 0 ? -offset_ms : offset_ms));
 }
 
 std::string ClockOffsetText(int64_t offset_ms) {
