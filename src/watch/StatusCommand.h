@@ -16,7 +16,9 @@
 //
 // CLOCK: the sender's clock against the receiver's (RFC 5424 reports; "-" for the BSD form).
 // The rows are built once and kept between the pass that finds the column widths and the one
-// that writes them, up to `kept_row_bytes`; the rows beyond it are built twice.
+// that writes them, up to `kept_row_bytes`; the rows beyond it are built twice. 8 MB keeps about
+// 150,000 rows; at 1,000,000 hosts the reading's own peak lies 23 MB above what is left in use
+// when the rows are written, so the peak does not move.
 constexpr size_t kKeptRowBytes = size_t{8} << 20;
 void WriteStatus(const TFleet& fleet, bool colour, TTextOut& out,
                  size_t kept_row_bytes = kKeptRowBytes);
