@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -79,6 +80,21 @@ TEST(Format, ValuesAsReported) {
   EXPECT_EQ(CpuText(std::nullopt), "-");
   EXPECT_EQ(VolumeText({'C', false, 4.5, 0, 0}), "C 4.50%");
   EXPECT_EQ(VolumeText({'D', true, 12.89, 120, 931}), "D 120/931 GB");
+}
+
+// The widest text of each kind, each put together in a buffer on the stack before it is
+// appended: none is cut, none runs past its buffer (the ASan build checks).
+TEST(Format, WidestValues) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(FormatAge(kMax), "106751991167d07h");
+  EXPECT_EQ(ClockOffsetText(-kMax), "-106751991167d07h");
+  EXPECT_EQ(VolumeText({'C', true, 0, kMin, kMin}),
+            "C -9223372036854775808/-9223372036854775808 GB");
+  // The nearest double is ...999.875: a tie, to the even digit.
+  EXPECT_EQ(CpuText(-999999999999999.9), "-999999999999999.88%");
+  EXPECT_EQ(VolumeText({'D', false, -999999999999999.9, 0, 0}), "D -999999999999999.88%");
+  EXPECT_EQ(CpuText(1e15), "1000000000000000.00%");  // past the fast digits
 }
 
 }  // namespace
