@@ -1,6 +1,10 @@
 #include "watch/MetricsCommand.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "watch/CommandOutput.h"
 #include "watch/FleetReader.h"
@@ -11,11 +15,17 @@ namespace {
 
 constexpr int64_t kBytesPerGigabyte = int64_t{1} << 30;  // the agent's GB are GiB
 
+template <typename TInteger>
+void AppendInteger(std::string& out, TInteger n) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
+
 // Appends milliseconds as seconds with three decimals, exactly: "1797233326.123", "-1.500".
 void AppendSeconds(std::string& out, int64_t ms) {
   if (ms < 0) out += '-';
   const uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
-  out += std::to_string(magnitude / 1000);
+  AppendInteger(out, magnitude / 1000);
   const auto millis = static_cast<int>(magnitude % 1000);
   const char fraction[] = {'.', static_cast<char>('0' + millis / 100),
                            static_cast<char>('0' + millis / 10 % 10),
@@ -109,49 +119,126 @@ const TVolumeMetric kVolumeMetrics[] = {
      "Free space of a volume as whole GiB reported (reports in GB form), bytes.",
      [](std::string& out, const TVolumeReading& v) {
        if (!v.InGigabytes) return false;
-       out += std::to_string(v.FreeGB * kBytesPerGigabyte);
+       AppendInteger(out, v.FreeGB * kBytesPerGigabyte);
        return true;
      }},
     {"vitalcaster_volume_size_bytes",
      "Size of a volume as whole GiB reported (reports in GB form), bytes.",
      [](std::string& out, const TVolumeReading& v) {
        if (!v.InGigabytes) return false;
-       out += std::to_string(v.TotalGB * kBytesPerGigabyte);
+       AppendInteger(out, v.TotalGB * kBytesPerGigabyte);
        return true;
      }},
 };
 
-// Lines gathered into large pieces before they are written: a fleet's metrics are many short
-// lines.
+// Lines laid down into large pieces before they are written: a fleet's metrics are many short
+// lines. Each line's length is known first; its pieces are copied into room made once.
 class TLines {
  public:
-  explicit TLines(TTextOut& out) : out_(out) {}
-  ~TLines() { out_.Write(text_); }
+  explicit TLines(TTextOut& out) : out_(out), buffer_(kPieceBytes, '\0') {}
+  ~TLines() { Flush(); }
   TLines(const TLines&) = delete;
   TLines& operator=(const TLines&) = delete;
 
-  std::string& Text() { return text_; }
-  // Ends a line; writes what was gathered once it is large.
-  void EndLine() {
-    text_ += '\n';
-    if (text_.size() >= kPieceBytes) {
-      out_.Write(text_);
-      text_.clear();
-    }
+  // Lays down a line of `pieces` (string views, or literals: their lengths are then known when
+  // this is compiled, and their copies need no call) and its line feed.
+  template <typename... TPieces>
+  [[gnu::always_inline]] void Line(const TPieces&... pieces) {
+    const size_t bytes = (std::string_view(pieces).size() + ... + 1);
+    char* at = Room(bytes);
+    ((at = Put(at, std::string_view(pieces))), ...);
+    *at = '\n';
+    used_ += bytes;
   }
 
  private:
-  static constexpr size_t kPieceBytes = 1 << 16;
+  static constexpr size_t kPieceBytes = 1 << 17;
+
+  // Where `bytes` more go: what was gathered is written first when they would not fit.
+  [[gnu::always_inline]] char* Room(size_t bytes) {
+    if (bytes > buffer_.size() - used_) MakeRoom(bytes);
+    return buffer_.data() + used_;
+  }
+
+  void MakeRoom(size_t bytes) {
+    Flush();
+    if (bytes > buffer_.size()) buffer_.resize(bytes);  // a line longer than a piece
+  }
+
+  // Most pieces are short: copied as two words that may overlap, without a call.
+  [[gnu::always_inline]] static char* Put(char* at, std::string_view piece) {
+    const char* from = piece.data();
+    const size_t n = piece.size();
+    if (n >= 8 && n <= 16) {
+      CopyTwo<8>(at, from, n);
+    } else if (n > 16 && n <= 32) {
+      CopyTwo<16>(at, from, n);
+    } else {
+      std::memcpy(at, from, n);
+    }
+    return at + n;
+  }
+
+  // Copies `n` bytes, kWord <= n <= 2 * kWord, as the first kWord and the last kWord of them.
+  template <size_t kWord>
+  [[gnu::always_inline]] static void CopyTwo(char* at, const char* from, size_t n) {
+    char head[kWord];
+    char tail[kWord];
+    std::memcpy(head, from, kWord);
+    std::memcpy(tail, from + n - kWord, kWord);
+    std::memcpy(at, head, kWord);
+    std::memcpy(at + n - kWord, tail, kWord);
+  }
+
+  void Flush() {
+    if (used_ > 0) out_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
   TTextOut& out_;
-  std::string text_;
+  std::string buffer_;
+  size_t used_ = 0;
 };
 
 void Heading(TLines& lines, std::string_view name, std::string_view help) {
-  lines.Text().append("# HELP ").append(name).append(" ").append(help);
-  lines.EndLine();
-  lines.Text().append("# TYPE ").append(name).append(" gauge");
-  lines.EndLine();
+  lines.Line("# HELP ", name, " ", help);
+  lines.Line("# TYPE ", name, " gauge");
 }
+
+// `text` as a label value: itself when no byte of it needs an escape (nearly every host and
+// service name), else its LabelValue, kept in `escaped`.
+std::string_view LabelText(std::string_view text, std::string& escaped) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= ' ' && c <= '~' && c != '\\' && c != '"';
+  });
+  if (plain) return text;
+  escaped = LabelValue(text);
+  return escaped;
+}
+
+// Each host's label value, escaped once for the few names that need it; the others are the
+// host's name itself, so that a large fleet keeps no second copy of its names.
+class TLabels {
+ public:
+  explicit TLabels(const std::vector<THostStatus>& hosts) : hosts_(hosts), escaped_(hosts.size()) {
+    std::string text;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      if (LabelText(hosts[i].FileHost, text).data() == hosts[i].FileHost.data()) continue;
+      escaped_[i] = true;
+      texts_.emplace(i, std::move(text));
+    }
+  }
+  [[gnu::always_inline]] std::string_view operator[](size_t i) const {
+    return escaped_[i] ? Escaped(i) : std::string_view(hosts_[i].FileHost);
+  }
+
+ private:
+  std::string_view Escaped(size_t i) const { return texts_.at(i); }
+
+  const std::vector<THostStatus>& hosts_;
+  std::vector<bool> escaped_;
+  std::unordered_map<size_t, std::string> texts_;
+};
 
 // "snake_case" of a state name: "clock_skew".
 std::string StateLabel(THostState state) {
@@ -160,77 +247,78 @@ std::string StateLabel(THostState state) {
   return label;
 }
 
+std::string_view Flag(bool flag) { return flag ? "1" : "0"; }
+
 // A service's state in the StateSet shape: one series per state the agent names, 1 for the
 // one the newest report gave, 0 for the others; a state word of the manager's own is "other".
-void WriteServiceStates(const TFleet& fleet, const std::vector<std::string>& labels,
-                        TLines& lines) {
+void WriteServiceStates(const TFleet& fleet, const TLabels& labels, TLines& lines) {
   if (!AnyWatchedServices(fleet)) return;
   static constexpr std::string_view kServiceStates[] = {"running", "stopped", "missing", "unknown",
                                                         "other"};
   Heading(lines, "vitalcaster_service_state",
           "1 for a watched service's state in the newest report, 0 for the other states.");
+  std::string escaped;
   for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
     for (const TServiceReading& service : fleet.Hosts[i].Latest.Services) {
       const auto named =
           std::find(std::begin(kServiceStates), std::end(kServiceStates) - 1, service.State);
-      const std::string series =
-          "vitalcaster_service_state{" + labels[i] + ",service=\"" + LabelValue(service.Name);
+      const std::string_view name = LabelText(service.Name, escaped);
       for (const std::string_view state : kServiceStates) {
         const bool current =
             named != std::end(kServiceStates) - 1 ? state == *named : state == "other";
-        lines.Text().append(series).append("\",state=\"").append(state).append("\"} ");
-        lines.Text() += current ? '1' : '0';
-        lines.EndLine();
+        lines.Line("vitalcaster_service_state{host=\"", labels[i], "\",service=\"", name,
+                   "\",state=\"", state, "\"} ", Flag(current));
       }
     }
   }
 }
 
+// Every state for every host (a state set): a change of state changes values, not series,
+// so alert rules' `for:` and changes() see one series per host and state.
+void WriteHostStates(const TFleet& fleet, const TLabels& labels, TLines& lines) {
+  Heading(lines, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
+  // Each state's end of line, for the host in it and for the others.
+  std::string in_state[std::size(kStates)];
+  std::string other_state[std::size(kStates)];
+  for (size_t s = 0; s < std::size(kStates); ++s) {
+    other_state[s] = "\",state=\"" + StateLabel(kStates[s]) + "\"} 0";
+    in_state[s] = other_state[s];
+    in_state[s].back() = '1';
+  }
+  for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
+    const std::string_view label = labels[i];
+    for (size_t s = 0; s < std::size(kStates); ++s) {
+      lines.Line("vitalcaster_host_state{host=\"", label,
+                 fleet.Hosts[i].State == kStates[s] ? in_state[s] : other_state[s]);
+    }
+  }
+}
+
 void WriteHostMetrics(const TFleet& fleet, TLines& lines) {
-  std::vector<std::string> labels;  // each host's label, escaped once
-  labels.reserve(fleet.Hosts.size());
-  for (const THostStatus& host : fleet.Hosts)
-    labels.push_back("host=\"" + LabelValue(host.FileHost) + "\"");
+  const TLabels labels(fleet.Hosts);
   const bool memory = AnyMemoryFigures(fleet);
-  std::string& text = lines.Text();
+  std::string value;
   for (const THostMetric& metric : kHostMetrics) {
     if (metric.Memory && !memory) continue;
     Heading(lines, metric.Name, metric.Help);
+    const std::string series = std::string(metric.Name) + "{host=\"";
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-      const size_t line_start = text.size();
-      text.append(metric.Name).append("{").append(labels[i]).append("} ");
-      if (metric.Value(text, fleet.Hosts[i])) {
-        lines.EndLine();
-      } else {
-        text.resize(line_start);  // no value: no series
-      }
+      value.clear();
+      if (!metric.Value(value, fleet.Hosts[i])) continue;  // no value: no series
+      lines.Line(series, labels[i], "\"} ", value);
     }
   }
-  // Every state for every host (a state set): a change of state changes values, not series,
-  // so alert rules' `for:` and changes() see one series per host and state.
-  Heading(lines, "vitalcaster_host_state", "1 for the state the host is in, 0 for the others.");
-  std::vector<std::string> states;
-  for (const THostState state : kStates) states.push_back(",state=\"" + StateLabel(state) + "\"} ");
-  for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
-    for (size_t s = 0; s < states.size(); ++s) {
-      text.append("vitalcaster_host_state{").append(labels[i]).append(states[s]);
-      text += fleet.Hosts[i].State == kStates[s] ? '1' : '0';
-      lines.EndLine();
-    }
-  }
+  WriteHostStates(fleet, labels, lines);
   WriteServiceStates(fleet, labels, lines);
   for (const TVolumeMetric& metric : kVolumeMetrics) {
     Heading(lines, metric.Name, metric.Help);
+    const std::string series = std::string(metric.Name) + "{host=\"";
     for (size_t i = 0; i < fleet.Hosts.size(); ++i) {
       for (const TVolumeReading& volume : fleet.Hosts[i].Latest.Volumes) {
-        const size_t line_start = text.size();
-        text.append(metric.Name).append("{").append(labels[i]).append(",volume=\"");
-        text.append(1, volume.Letter).append("\"} ");
-        if (metric.Value(text, volume)) {
-          lines.EndLine();
-        } else {
-          text.resize(line_start);
-        }
+        value.clear();
+        if (!metric.Value(value, volume)) continue;
+        lines.Line(series, labels[i], "\",volume=\"", std::string_view(&volume.Letter, 1), "\"} ",
+                   value);
       }
     }
   }
@@ -243,8 +331,9 @@ void WriteMetrics(const TFleet& fleet, TTextOut& out) {
   WriteHostMetrics(fleet, lines);
   // The watch's own gauges: "NAME{LABELS} VALUE".
   const auto gauge = [&lines](std::string_view series, int64_t value) {
-    lines.Text().append(series).append(" ").append(std::to_string(value));
-    lines.EndLine();
+    std::string text;
+    AppendInteger(text, value);
+    lines.Line(series, " ", text);
   };
   Heading(lines, "vitalcaster_watch_hosts", "Hosts with a file in the receiver folder.");
   gauge("vitalcaster_watch_hosts", CountStates(fleet).Total());

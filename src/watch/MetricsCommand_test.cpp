@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "watch/SafeText.h"
+
 namespace {
 
 // The state set of one host: every state, 1 for `current` only.
@@ -168,6 +172,93 @@ TEST(MetricsCommand, MemoryAndServiceStates) {
     ++series;
   }
   EXPECT_EQ(series, 10u);  // five states for each of the two services
+}
+
+// Each host name and service name as its label, whether it needs an escape or not, and of every
+// length around the words a line's short pieces are copied in.
+TEST(MetricsCommand, LabelsOfEveryKindAndLength) {
+  std::vector<std::string> names = {"",
+                                    "a",
+                                    "pc 01~",
+                                    "x\"y",
+                                    "back\\slash",
+                                    "del\x7F",
+                                    "tab\tx",
+                                    "nl\nx",
+                                    "\x1F",
+                                    "b\xC3\xBCro",
+                                    "inv\xFF",
+                                    "\xE2\x80\xAE"
+                                    "rtl"};
+  for (const size_t length : {7, 8, 9, 15, 16, 17, 31, 32, 33, 300}) {
+    names.push_back(std::string(length, 'h'));
+    names.push_back(std::string(length - 1, 'h') + '"');
+  }
+  TFleet fleet;
+  for (const std::string& name : names) {
+    THostStatus host;
+    host.FileHost = name;
+    host.State = THostState::Silent;
+    host.HasReport = true;
+    host.Latest.Services = {{name, "running"}};
+    fleet.Hosts.push_back(host);
+  }
+  const std::string text = FormatMetrics(fleet);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string label = "{host=\"" + LabelValue(name) + "\"";
+    for (const std::string& line : {"\nvitalcaster_host_silent" + label + "} 1\n",
+                                    "\nvitalcaster_host_state" + label + ",state=\"silent\"} 1\n",
+                                    "\nvitalcaster_host_state" + label + ",state=\"ok\"} 0\n",
+                                    "\nvitalcaster_service_state" + label + ",service=\"" +
+                                        LabelValue(name) + "\",state=\"running\"} 1\n"}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+  }
+}
+
+// Records each piece written.
+class TPiecesOut final : public TTextOut {
+ public:
+  void Write(std::string_view text) override { Pieces.emplace_back(text); }
+  std::vector<std::string> Pieces;
+};
+
+// A fleet whose text is many pieces, one host's name longer than a piece: each piece holds
+// whole lines, every host's lines come in their order.
+TEST(MetricsCommand, LinesAcrossPieces) {
+  TFleet fleet;
+  for (int i = 0; i < 5000; ++i) {
+    THostStatus host;
+    host.FileHost = "host-" + std::to_string(i);
+    host.State = i % 2 == 0 ? THostState::Ok : THostState::Silent;
+    host.HasReport = true;
+    host.Latest.CpuLoad = i % 100;
+    if (i == 2500) host.FileHost = std::string(300'000, 'L');
+    fleet.Hosts.push_back(host);
+  }
+  TPiecesOut out;
+  WriteMetrics(fleet, out);
+  ASSERT_GT(out.Pieces.size(), 3u);
+  std::string text;
+  for (const std::string& piece : out.Pieces) {
+    ASSERT_FALSE(piece.empty());
+    EXPECT_EQ(piece.back(), '\n');
+    text += piece;
+  }
+  size_t at = 0;
+  for (const THostStatus& host : fleet.Hosts) {
+    const std::string line = "\nvitalcaster_host_silent{host=\"" + host.FileHost + "\"} " +
+                             (host.State == THostState::Silent ? "1" : "0") + "\n";
+    at = text.find(line, at);
+    ASSERT_NE(at, std::string::npos) << host.FileHost.substr(0, 20);
+  }
+  size_t state_lines = 0;
+  for (size_t from = 0; (from = text.find("\nvitalcaster_host_state{", from)) != std::string::npos;
+       ++from) {
+    ++state_lines;
+  }
+  EXPECT_EQ(state_lines, 10 * fleet.Hosts.size());
 }
 
 }  // namespace

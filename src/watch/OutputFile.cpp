@@ -12,6 +12,8 @@
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 16;
+// A piece at least this large goes to the file as it is, without a copy into the buffer.
+constexpr size_t kDirectBytes = 1 << 14;
 
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -80,12 +82,21 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
 }
 
 void TOutputFile::Write(std::string_view text) {
+  if (text.size() >= kDirectBytes) {
+    Flush();  // what came before it goes first
+    WriteOut(text);
+    return;
+  }
   buffer_ += text;
   if (buffer_.size() >= kBufferBytes) Flush();
 }
 
+void TOutputFile::WriteOut(std::string_view text) {
+  if (error_ == 0 && !WriteAll(fd_, text)) error_ = errno != 0 ? errno : EIO;
+}
+
 bool TOutputFile::Flush() {
-  if (error_ == 0 && !WriteAll(fd_, buffer_)) error_ = errno != 0 ? errno : EIO;
+  WriteOut(buffer_);
   buffer_.clear();
   return error_ == 0;
 }

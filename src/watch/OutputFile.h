@@ -39,6 +39,7 @@ class TOutputFile final : public TTextOut {
 
  private:
   bool Flush();
+  void WriteOut(std::string_view text);  // to the file, unless a write failed before
 
   std::string path_;       // what is replaced: the path, or the target of its link
   std::string temporary_;  // the file being written

@@ -74,4 +74,23 @@ TEST(OutputFile, PieceByPieceAndOnlyOnCommit) {
   EXPECT_EQ(ReadBytes(path), std::string(100'000, 'b'));
 }
 
+// Large pieces go to the file without the buffer, small ones through it: the file holds them
+// all in the order written, whatever their sizes around the buffer's.
+TEST(OutputFile, LargeAndSmallPiecesInTheirOrder) {
+  TTempFolder folder;
+  const std::string path = folder.File("fleet.prom");
+  TOutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  std::string expected;
+  char fill = 'a';
+  for (const size_t bytes : {1, 20'000, 1, 16'383, 16'384, 70'000, 3, 65'535, 2, 200'000, 1}) {
+    const std::string piece(bytes, fill++);
+    file.Write(piece);
+    expected += piece;
+  }
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
 }  // namespace
