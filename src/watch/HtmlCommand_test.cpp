@@ -321,16 +321,20 @@ TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
   const struct {
     const char* Name;
     size_t NewerPadBytes;  // the last 400 lines this much longer (an alert added, say)
-  } cases[] = {{"a report a minute", 0}, {"newer lines longer", 40}};
+    bool Rsyslog;          // in rsyslog's layout
+  } cases[] = {{"a report a minute", 0, false},
+               {"newer lines longer", 40, false},
+               {"as rsyslog files them", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string file;
     for (int i = 0; i < 1440; ++i) {
       const int64_t at = now - kDay + i * 60'000;
       const size_t pad = i >= 1040 ? c.NewerPadBytes : 0;
-      file += ReceivedLine("pc01", at, at,
-                           R"("cpuLoad":")" + std::to_string(i % 100) + R"(.00%","drv_C":"40.00%")",
-                           pad == 0 ? "" : R"("pad":")" + std::string(pad, 'x') + "\"");
+      const std::string line = ReceivedLine(
+          "pc01", at, at, R"("cpuLoad":")" + std::to_string(i % 100) + R"(.00%","drv_C":"40.00%")",
+          pad == 0 ? "" : R"("pad":")" + std::string(pad, 'x') + "\"");
+      file += c.Rsyslog ? RsyslogForm(line.substr(0, line.size() - 1)) + "\n" : line;
     }
     TTempFolder folder;
     ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));

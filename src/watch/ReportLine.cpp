@@ -281,23 +281,51 @@ TLineVerdict TReportParser::Parse(std::string_view line, TReport& report) {
   return TLineVerdict::Report;
 }
 
-std::optional<int64_t> PeekReceivedMs(std::string_view line) {
-  constexpr std::string_view kKey = "\"received\":\"";
-  // The receiver configurations write it second, right after "time": looked for there first.
-  // Found there, it is also the first kKey in the line (the time holds no quote).
-  constexpr std::string_view kTime = "{\"time\":\"";
-  size_t at = std::string_view::npos;
-  if (line.starts_with(kTime)) {
-    const size_t quote = line.find('"', kTime.size());
-    if (quote != std::string_view::npos && line.substr(quote + 1).starts_with(",\"received\":\"")) {
-      at = quote + 2;
+namespace {
+
+// How a receiver lays out a line: syslog-ng compact, rsyslog with a space after "{", ":" and
+// ",". The line's first two bytes tell which.
+struct TLineForm {
+  std::string_view Opening;  // "{", "{ "
+  std::string_view Separator;
+  std::string_view TimeKey;
+  std::string_view ReceivedKey;  // up to the value's opening quote
+};
+
+constexpr TLineForm kCompactForm = {"{", ",", "\"time\":\"", "\"received\":\""};
+constexpr TLineForm kRsyslogForm = {"{ ", ", ", "\"time\": \"", "\"received\": \""};
+
+// Where the value of a top-level "received" starts. Both receivers write it right after
+// "time": looked for there first. Elsewhere, only right after the opening or a member's
+// separator: inside a string a quote is escaped, so there it never follows them.
+size_t ReceivedValueAt(std::string_view line) {
+  const TLineForm& form = line.starts_with(kRsyslogForm.Opening) ? kRsyslogForm : kCompactForm;
+  if (!line.starts_with(form.Opening)) return std::string_view::npos;
+  const std::string_view after_time = line.substr(form.Opening.size());
+  if (after_time.starts_with(form.TimeKey)) {
+    const size_t quote = after_time.find('"', form.TimeKey.size());
+    if (quote != std::string_view::npos &&
+        after_time.substr(quote + 1).starts_with(form.Separator) &&
+        after_time.substr(quote + 1 + form.Separator.size()).starts_with(form.ReceivedKey)) {
+      return form.Opening.size() + quote + 1 + form.Separator.size() + form.ReceivedKey.size();
     }
   }
-  if (at == std::string_view::npos) at = line.find(kKey);
-  if (at == std::string_view::npos || at == 0 || (line[at - 1] != ',' && line[at - 1] != '{')) {
-    return std::nullopt;
+  for (size_t at = line.find(form.ReceivedKey); at != std::string_view::npos;
+       at = line.find(form.ReceivedKey, at + 1)) {
+    const std::string_view before = line.substr(0, at);
+    if (before == form.Opening || before.ends_with(form.Separator)) {
+      return at + form.ReceivedKey.size();
+    }
   }
-  const std::string_view rest = line.substr(at + kKey.size());
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<int64_t> PeekReceivedMs(std::string_view line) {
+  const size_t at = ReceivedValueAt(line);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = line.substr(at);
   const size_t end = rest.find('"');
   if (end == std::string_view::npos) return std::nullopt;
   return ParseRfc3339Ms(rest.substr(0, end));

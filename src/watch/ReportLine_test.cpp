@@ -407,6 +407,13 @@ TEST(ReportLine, PeekReceived) {
       {R"({"received":")" + received, std::nullopt},  // cut off
       {R"("received":")" + received + R"(")", std::nullopt},
       {"", std::nullopt},
+      // rsyslog's layout, as it files a line
+      {RsyslogForm(ReceivedLine("PC01", at - 5000, at, R"("cpuLoad":"1.00%")")), at},
+      {R"({ "host": "PC01", "received": ")" + received + R"(" })", at},
+      {R"({ "received": ")" + received + R"(" })", at},
+      {R"({ "host": "a, \"received\": \")" + received + R"(\"" })", std::nullopt},
+      {R"({ "time": "2026-12-14T07:28:46Z", "host": "x", "received": "yesterday" })", std::nullopt},
+      {R"({ "received":")" + received + R"(" })", std::nullopt},  // neither layout
   };
   for (const auto& c : cases) EXPECT_EQ(PeekReceivedMs(c.Line), c.Ms) << c.Line;
 }
