@@ -179,15 +179,15 @@ class TLines {
     return at + n;
   }
 
-  // Copies `n` bytes, kWord <= n <= 2 * kWord, as the first kWord and the last kWord of them.
-  template <size_t kWord>
+  // Copies `n` bytes, TWord <= n <= 2 * TWord, as the first TWord and the last TWord of them.
+  template <size_t TWord>
   [[gnu::always_inline]] static void CopyTwo(char* at, const char* from, size_t n) {
-    char head[kWord];
-    char tail[kWord];
-    std::memcpy(head, from, kWord);
-    std::memcpy(tail, from + n - kWord, kWord);
-    std::memcpy(at, head, kWord);
-    std::memcpy(at + n - kWord, tail, kWord);
+    char head[TWord];
+    char tail[TWord];
+    std::memcpy(head, from, TWord);
+    std::memcpy(tail, from + n - TWord, TWord);
+    std::memcpy(at, head, TWord);
+    std::memcpy(at + n - TWord, tail, TWord);
   }
 
   void Flush() {
