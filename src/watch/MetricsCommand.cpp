@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "watch/CommandOutput.h"
@@ -216,16 +215,19 @@ std::string_view LabelText(std::string_view text, std::string& escaped) {
   return escaped;
 }
 
-// Each host's label value, escaped once for the few names that need it; the others are the
-// host's name itself, so that a large fleet keeps no second copy of its names.
+// Each host's label value, escaped once for the names that need it, all of them in one text;
+// the others are the host's name itself, so that a large fleet keeps no second copy of its
+// names.
 class TLabels {
  public:
   explicit TLabels(const std::vector<THostStatus>& hosts) : hosts_(hosts), escaped_(hosts.size()) {
     std::string text;
     for (size_t i = 0; i < hosts.size(); ++i) {
-      if (LabelText(hosts[i].FileHost, text).data() == hosts[i].FileHost.data()) continue;
+      const std::string_view label = LabelText(hosts[i].FileHost, text);
+      if (label.data() == hosts[i].FileHost.data()) continue;
       escaped_[i] = true;
-      texts_.emplace(i, std::move(text));
+      spans_.push_back({i, texts_.size(), label.size()});
+      texts_ += label;
     }
   }
   [[gnu::always_inline]] std::string_view operator[](size_t i) const {
@@ -233,11 +235,22 @@ class TLabels {
   }
 
  private:
-  std::string_view Escaped(size_t i) const { return texts_.at(i); }
+  struct TSpan {
+    size_t Host;  // in the order of the hosts
+    size_t Start;
+    size_t Size;
+  };
+
+  std::string_view Escaped(size_t i) const {
+    const auto span = std::lower_bound(spans_.begin(), spans_.end(), i,
+                                       [](const TSpan& s, size_t host) { return s.Host < host; });
+    return std::string_view(texts_).substr(span->Start, span->Size);
+  }
 
   const std::vector<THostStatus>& hosts_;
   std::vector<bool> escaped_;
-  std::unordered_map<size_t, std::string> texts_;
+  std::vector<TSpan> spans_;
+  std::string texts_;
 };
 
 // "snake_case" of a state name: "clock_skew".
