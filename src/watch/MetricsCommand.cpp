@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "watch/CommandOutput.h"
@@ -226,8 +228,8 @@ class TLabels {
       const std::string_view label = LabelText(hosts[i].FileHost, text);
       if (label.data() == hosts[i].FileHost.data()) continue;
       escaped_[i] = true;
-      spans_.push_back({i, texts_.size(), label.size()});
       texts_ += label;
+      ends_.emplace_back(i, texts_.size());
     }
   }
   [[gnu::always_inline]] std::string_view operator[](size_t i) const {
@@ -235,21 +237,15 @@ class TLabels {
   }
 
  private:
-  struct TSpan {
-    size_t Host;  // in the order of the hosts
-    size_t Start;
-    size_t Size;
-  };
-
   std::string_view Escaped(size_t i) const {
-    const auto span = std::lower_bound(spans_.begin(), spans_.end(), i,
-                                       [](const TSpan& s, size_t host) { return s.Host < host; });
-    return std::string_view(texts_).substr(span->Start, span->Size);
+    const auto end = std::lower_bound(ends_.begin(), ends_.end(), std::pair<size_t, size_t>(i, 0));
+    const size_t start = end == ends_.begin() ? 0 : std::prev(end)->second;
+    return std::string_view(texts_).substr(start, end->second - start);
   }
 
   const std::vector<THostStatus>& hosts_;
   std::vector<bool> escaped_;
-  std::vector<TSpan> spans_;
+  std::vector<std::pair<size_t, size_t>> ends_;  // a host's index, where its label ends in texts_
   std::string texts_;
 };
 
