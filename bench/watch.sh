@@ -100,10 +100,11 @@ PY
 # reports per host (the shape a receiver holds) and on fleets of one report per host. Rounds
 # are interleaved (bench/cpu_rounds.py); a ratio is the median of the rounds' own ratios to the
 # floor. With VC_BASELINE_DIR naming a folder with another build's vitalcaster-watch, its
-# commands run in the same rounds ("before").
-#   WATCH_FLOOR="10000x1440 100000x1" bench/watch.sh 0    (shapes HOSTSxREPORTS; empty skips)
+# commands run in the same rounds ("before"). A shape with ",rsyslog" has its lines laid out as
+# rsyslog files them (watch_fleet's LAYOUT), the others as syslog-ng does.
+#   WATCH_FLOOR="10000x1440 100000x1" bench/watch.sh 0    (shapes HOSTSxREPORTS[,rsyslog]; empty skips)
 #   WATCH_FLOOR_ROUNDS=10 (rounds per shape; 3 at 1,000,000 hosts, where jq is left out)
-floor_shapes=${WATCH_FLOOR-10000x1440 100000x1 1000000x1}
+floor_shapes=${WATCH_FLOOR-10000x1440 10000x1440,rsyslog 100000x1 1000000x1}
 if [ -n "$floor_shapes" ]; then
   cc -O2 -o "$work/watch_floor" bench/watch_floor.c
   echo
@@ -112,9 +113,12 @@ if [ -n "$floor_shapes" ]; then
   echo "| fleet | command | CPU ms | / floor | peak MB | peak bytes per host |"
   echo "|---|---|---:|---:|---:|---:|"
   for shape in $floor_shapes; do
+    layout=""
+    [ "${shape#*,}" = "$shape" ] || layout=${shape#*,}
+    shape=${shape%%,*}
     hosts=${shape%x*}
     reports=${shape#*x}
-    build/bench/watch_fleet "$work/floor" "$hosts" "$reports" 60
+    build/bench/watch_fleet "$work/floor" "$hosts" "$reports" 60 $layout
     rounds=${WATCH_FLOOR_ROUNDS:-10}
     {
       printf 'floor\t%s %s\n' "$work/watch_floor" "$work/floor"
@@ -136,7 +140,8 @@ if [ -n "$floor_shapes" ]; then
     } >"$work/floor.commands"
     python3 bench/cpu_rounds.py "$rounds" floor <"$work/floor.commands" |
       while IFS=$'\t' read -r label ms ratio mb; do
-        printf '| %s x %s | %s | %s | %sx | %s | %s |\n' "$hosts" "$reports" "$label" "$ms" "$ratio" \
+        printf '| %s x %s%s | %s | %s | %sx | %s | %s |\n' "$hosts" "$reports" "${layout:+, $layout}" \
+          "$label" "$ms" "$ratio" \
           "$mb" "$(python3 -c "print(round($mb * 1048576 / $hosts))")"
       done
     rm -rf "$work/floor" "$work/floor.prom" "$work/floor.html"

@@ -1,7 +1,10 @@
 // Writes a simulated fleet's receiver folder, as the shipped receiver configurations file it
 // (packaging/receivers), for the vitalcaster-watch benchmark and the page's screenshot.
 //
-//   watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS]]]     (default 1000 hosts x 1440 lines, 60 s)
+//   watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [LAYOUT]]]]
+//
+// Default 1000 hosts x 1440 lines, 60 s, in syslog-ng's compact layout; LAYOUT "rsyslog" lays
+// the lines out as rsyslog files them (a space after "{", ":" and ",").
 //
 // Every host gets DIR/HOST.log: one JSON line per report (with the receiver's time of arrival),
 // a report every INTERVAL seconds up to now, newest last, and the file's modification time set
@@ -19,7 +22,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "RsyslogForm.h"
 
 namespace {
 
@@ -116,7 +122,7 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
          "\",\"report\":{" + report + "}}\n";
 }
 
-bool WriteHost(const std::string& dir, int i, int lines, int interval, double now) {
+bool WriteHost(const std::string& dir, int i, int lines, int interval, double now, bool rsyslog) {
   TRandom random{0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(i + 1)};
   THost h{i, KindOf(i), i % 10 >= 7, i % 10 == 1, 0, 0, 0, 0, 0};
   h.End = now - (h.Kind == TKind::Silent ? 7200 : random.Uniform(0, 20));
@@ -133,7 +139,8 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
   if (out == nullptr) return false;
   std::string text;
   for (int n = 0; n < lines; ++n) {
-    text += Line(h, name, n, lines, interval, random);
+    const std::string line = Line(h, name, n, lines, interval, random);
+    text += rsyslog ? RsyslogForm(std::string_view(line).substr(0, line.size() - 1)) + "\n" : line;
     if (n % 500 == 250 && i % 7 == 0) {
       text += "Dec 14 08:28:46 " + std::string(name) + " sshd[812]: not a report\n";
     }
@@ -148,17 +155,18 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS]]]\n");
+    fprintf(stderr, "usage: watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [rsyslog]]]]\n");
     return 2;
   }
   const std::string dir = argv[1];
   const int hosts = argc > 2 ? atoi(argv[2]) : 1000;
   const int lines = argc > 3 ? atoi(argv[3]) : 1440;
   const int interval = argc > 4 ? atoi(argv[4]) : 60;
+  const bool rsyslog = argc > 5 && std::string_view(argv[5]) == "rsyslog";
   mkdir(dir.c_str(), 0755);
   const double now = static_cast<double>(time(nullptr));
   for (int i = 0; i < hosts; ++i) {
-    if (!WriteHost(dir, i, lines, interval, now)) {
+    if (!WriteHost(dir, i, lines, interval, now, rsyslog)) {
       perror(dir.c_str());
       return 1;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "RsyslogForm.h"
 #include "core/DateTime.h"
 #include "watch/ReportLine.h"
 
@@ -39,31 +40,6 @@ inline std::string ReceivedLine(std::string_view host, int64_t sent_ms, int64_t 
          R"(","severity":"info","sd":"-","msg":"Host is alive",)" +
          (more.empty() ? "" : std::string(more) + ",") + R"("report":{)" + std::string(members) +
          "}}\n";
-}
-
-// `line` as rsyslog files it (libfastjson's layout): a space after "{", ":" and ",", and
-// before "}", outside strings; "/" escaped inside them.
-inline std::string RsyslogForm(std::string_view line) {
-  std::string out;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : line) {
-    if (in_string) {
-      in_string = escaped || c != '"';
-      out += c == '/' && !escaped ? "\\/" : std::string(1, c);
-      escaped = !escaped && c == '\\';
-    } else if (c == '"') {
-      in_string = true;
-      out += c;
-    } else if (c == '{' || c == ':' || c == ',') {
-      out.append(1, c).append(" ");
-    } else if (c == '}') {
-      out += " }";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // A report as read from such a line: the load, if any, and volume C with `free_c` % free.

@@ -407,7 +407,11 @@ TEST(ReportLine, PeekReceived) {
       {R"({"received":")" + received, std::nullopt},  // cut off
       {R"("received":")" + received + R"(")", std::nullopt},
       {"", std::nullopt},
-      // rsyslog's layout, as it files a line
+      // rsyslog's layout: a line as the shipped configuration had it file a BSD report
+      {R"({ "time": "2027-12-14T08:28:46+00:00", "received": "2027-01-02T08:30:39.114780+00:00", )"
+       R"("form": "bsd", "host": "PC03", "severity": "info", "sd": "-", "msg": "{\"cpuLoad\":)"
+       R"(\"12.35%\"}", "report": { "cpuLoad": "12.35%", "drv_C": "45\/100" } })",
+       1798878639114},
       {RsyslogForm(ReceivedLine("PC01", at - 5000, at, R"("cpuLoad":"1.00%")")), at},
       {R"({ "host": "PC01", "received": ")" + received + R"(" })", at},
       {R"({ "received": ")" + received + R"(" })", at},
