@@ -140,7 +140,7 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
   std::string text;
   for (int n = 0; n < lines; ++n) {
     const std::string line = Line(h, name, n, lines, interval, random);
-    text += rsyslog ? RsyslogForm(std::string_view(line).substr(0, line.size() - 1)) + "\n" : line;
+    text += rsyslog ? RsyslogForm(line) : line;
     if (n % 500 == 250 && i % 7 == 0) {
       text += "Dec 14 08:28:46 " + std::string(name) + " sshd[812]: not a report\n";
     }

@@ -64,7 +64,6 @@ class THostFile final : public TReadAt {
     }
   }
   ~THostFile() override {
-    map_.Unmap();
     if (fd_ >= 0) close(fd_);
   }
   THostFile(const THostFile&) = delete;

@@ -334,7 +334,7 @@ TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
       const std::string line = ReceivedLine(
           "pc01", at, at, R"("cpuLoad":")" + std::to_string(i % 100) + R"(.00%","drv_C":"40.00%")",
           pad == 0 ? "" : R"("pad":")" + std::string(pad, 'x') + "\"");
-      file += c.Rsyslog ? RsyslogForm(line.substr(0, line.size() - 1)) + "\n" : line;
+      file += c.Rsyslog ? RsyslogForm(line) : line;
     }
     TTempFolder folder;
     ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));

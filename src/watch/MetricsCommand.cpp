@@ -206,17 +206,6 @@ void Heading(TLines& lines, std::string_view name, std::string_view help) {
   lines.Line("# TYPE ", name, " gauge");
 }
 
-// `text` as a label value: itself when no byte of it needs an escape (nearly every host and
-// service name), else its LabelValue, kept in `escaped`.
-std::string_view LabelText(std::string_view text, std::string& escaped) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= ' ' && c <= '~' && c != '\\' && c != '"';
-  });
-  if (plain) return text;
-  escaped = LabelValue(text);
-  return escaped;
-}
-
 // Each host's label value, escaped once for the names that need it, all of them in one text;
 // the others are the host's name itself, so that a large fleet keeps no second copy of its
 // names.

@@ -1,5 +1,6 @@
 #include "watch/SafeText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -109,6 +110,17 @@ std::string LabelValue(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+std::string_view LabelText(std::string_view text, std::string& escaped) {
+  // Printable ASCII is left by VisibleText but its backslash, and by LabelValue but the
+  // double quote: such a name is its own label.
+  const bool unchanged = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\' && c != '"';
+  });
+  if (unchanged) return text;
+  escaped = LabelValue(text);
+  return escaped;
 }
 
 void AppendHtmlText(std::string& out, std::string_view text) {

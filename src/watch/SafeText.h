@@ -26,6 +26,9 @@ std::string PluginText(std::string_view text);
 // A Prometheus label value, escaped for the text exposition format (\\, \" and \n): the
 // VisibleText of `text`, so that host names differing only in invalid bytes stay two labels.
 std::string LabelValue(std::string_view text);
+// The LabelValue of `text` without a copy where it is `text` itself (nearly every host and
+// service name); else it is put in `escaped`, and the view is of that.
+std::string_view LabelText(std::string_view text, std::string& escaped);
 
 // For HTML content and attribute values: the VisibleText of `text` with & < > " ' escaped.
 std::string HtmlText(std::string_view text);
