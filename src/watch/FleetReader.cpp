@@ -137,11 +137,11 @@ int64_t LegacyArrival(const TReport& report, bool newest_is_last_line, int64_t s
 
 // Reads one file's reports newest first into `scan` and `visit`; false once `visit` said stop.
 bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THostScan& scan,
-              int64_t& shift_ms, const TReportVisitor& visit, const TSkipFrom& skip_from) {
-  if (skip_from) file.Map();  // read at many places: each slot of a trend
+              int64_t& shift_ms, const TReportVisitor& visit, const TLineNeeds* needs) {
+  if (needs) file.Map();  // read at many places: each slot of a trend
   std::optional<TBackwardLines> lines(std::in_place, file, file.Size());
   TLineTally tally;
-  TPassOver pass_over(file, skip_from);
+  TPassOver pass_over(file, needs);
   TReport report;
   bool last_line = true;
   bool go_on = true;
@@ -151,7 +151,7 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
       if (pass_over.ReadOnAfterJump(lines, tally)) continue;
       break;
     }
-    if (scan.HasReport && skip_from && pass_over(lines, *line, tally)) {
+    if (scan.HasReport && needs && (pass_over(lines, *line, tally) || needs->AddsNothing(*line))) {
       last_line = false;
       continue;
     }
@@ -173,7 +173,7 @@ bool ScanFile(THostFile& file, TReportParser& parser, TSkipCounts& skipped, THos
     }
     last_line = false;
     go_on = visit(report, received_ms);
-    if (go_on && skip_from && report.ReceivedMs) {
+    if (go_on && needs && report.ReceivedMs) {
       pass_over.AfterDrawn(lines, *line, received_ms, tally);
     }
     // The next line is parsed afresh into `report`: the newest can be moved, not copied.
@@ -311,7 +311,7 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 }
 
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
-                   TSkipCounts& skipped, const TReportVisitor& visit, const TSkipFrom& skip_from) {
+                   TSkipCounts& skipped, const TReportVisitor& visit, const TLineNeeds* needs) {
   // One path buffer for every host: a fleet is read one host after the other. Opened in the
   // folder that ForEachHost keeps open, the kernel looks up one name instead of the whole path.
   thread_local std::string path;
@@ -331,10 +331,9 @@ THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParse
   }
   int64_t shift_ms = 0;
   bool go_on = true;
-  if (current.IsOpen())
-    go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit, skip_from);
+  if (current.IsOpen()) go_on = ScanFile(current, parser, skipped, scan, shift_ms, visit, needs);
   if (go_on && rotated.IsOpen() && !rotated.SameFileAs(current)) {
-    ScanFile(rotated, parser, skipped, scan, shift_ms, visit, skip_from);
+    ScanFile(rotated, parser, skipped, scan, shift_ms, visit, needs);
   }
   return scan;
 }
@@ -509,7 +508,7 @@ THostTrend ReadTrend(const std::vector<std::string>& dirs,
         [&builder](const TReport& report, int64_t received_ms) {
           return builder.Add(report, received_ms);
         },
-        [&builder] { return builder.SkipFromMs(); });
+        &builder);
   }
   return builder.Finish();
 }

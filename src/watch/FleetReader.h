@@ -35,7 +35,7 @@ bool ListHosts(const std::string& dir, std::vector<THostFiles>& hosts, TSkipCoun
 using TReportVisitor = std::function<bool(const TReport& report, int64_t received_ms)>;
 
 // Reads a host's reports newest first: HOST.log from its end, then HOST.log.1, until `visit`
-// returns false or both files are read. After the newest report, lines that `skip_from` rules
+// returns false or both files are read. After the newest report, lines that `needs` rules
 // out are passed over. Opening both before reading either makes a rotation
 // during the run harmless: a file renamed while open is read once (same inode), never twice.
 // A file that is no regular file when opened is not read (counted Unreadable).
@@ -49,7 +49,7 @@ using TReportVisitor = std::function<bool(const TReport& report, int64_t receive
 // fresh.
 THostScan ScanHost(const std::string& dir, const THostFiles& files, TReportParser& parser,
                    TSkipCounts& skipped, const TReportVisitor& visit,
-                   const TSkipFrom& skip_from = {});
+                   const TLineNeeds* needs = nullptr);
 
 // Reads one host of `dir` for `ForEachHost`: ScanHost with what the command needs to visit.
 using THostReader = std::function<THostScan(const std::string& dir, const THostFiles& files,

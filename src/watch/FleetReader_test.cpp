@@ -319,8 +319,12 @@ TEST(FleetReader, ALongFileReadThroughItsMapping) {
   }
   ASSERT_GT(file.size(), 2 * TBackwardLines::kLargestRead);  // long enough to be mapped
   ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
-  const TSkipFrom never_skip = [] { return std::optional<int64_t>(); };  // a trend's, drawing all
-  const auto read = [&](const TSkipFrom& skip_from, const std::function<void(int)>& after) {
+  // A trend's needs, drawing every line.
+  struct TEveryLine final : TLineNeeds {
+    std::optional<int64_t> SkipFromMs() const override { return std::nullopt; }
+    bool AddsNothing(std::string_view) const override { return false; }
+  } every_line;
+  const auto read = [&](const TLineNeeds* needs, const std::function<void(int)>& after) {
     TSeen seen;
     TSkipCounts skipped;
     TReportParser parser;
@@ -332,12 +336,12 @@ TEST(FleetReader, ALongFileReadThroughItsMapping) {
           after(static_cast<int>(seen.Cpu.size()));
           return true;
         },
-        skip_from);
+        needs);
     return std::make_tuple(seen.Cpu, scan.Unreadable, skipped.Unreadable);
   };
-  const auto [by_pread, pread_unreadable, pread_count] = read({}, [](int) {});
+  const auto [by_pread, pread_unreadable, pread_count] = read(nullptr, [](int) {});
   const uint64_t before = HostBytesRead();
-  const auto [mapped, mapped_unreadable, mapped_count] = read(never_skip, [](int) {});
+  const auto [mapped, mapped_unreadable, mapped_count] = read(&every_line, [](int) {});
   EXPECT_EQ(mapped, by_pread);
   ASSERT_EQ(mapped.size(), 1000u);
   EXPECT_FALSE(mapped_unreadable);
@@ -348,7 +352,7 @@ TEST(FleetReader, ALongFileReadThroughItsMapping) {
       ASSERT_EQ(truncate(folder.File("pc01.log").c_str(), 4096), 0);
     }
   };
-  const auto [after_cut, cut_unreadable, cut_count] = read(never_skip, cut);
+  const auto [after_cut, cut_unreadable, cut_count] = read(&every_line, cut);
   EXPECT_GE(after_cut.size(), 10u);
   EXPECT_LT(after_cut.size(), 1000u);
   EXPECT_TRUE(cut_unreadable);

@@ -352,4 +352,38 @@ TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
   }
 }
 
+// A host that sends no load gives no slot its point, so no line is passed over by its time:
+// its lines are judged by their text, and those that name no volume go unparsed. The trend is
+// the one every line gives, and the reading still ends at the window's start.
+TEST(HtmlCommand, TrendOfAHostThatSendsNoLoad) {
+  const int64_t now = 1797233326000;
+  constexpr int64_t kDay = 24 * kHour;
+  std::string file;
+  int oldest_free = -1;
+  int newest_free = -1;
+  for (int i = 0; i < 3 * 1440; ++i) {  // three days, a report a minute
+    const int64_t at = now - 3 * kDay + (i + 1) * 60'000;
+    const int free = i % 90;
+    const bool volume = at >= now - kDay && i % 7 == 0;  // some of the last day's carry a volume
+    file += ReceivedLine("pc01", at, at,
+                         volume ? R"("drv_C":")" + std::to_string(free) + R"(.00%")" : "");
+    if (volume) {
+      if (oldest_free < 0) oldest_free = free;
+      newest_free = free;
+    }
+  }
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
+  const uint64_t before = HostBytesRead();
+  const THostTrend trend = HostTrend(folder, now, now - kDay, 96);
+  const uint64_t read = HostBytesRead() - before;
+  EXPECT_TRUE(
+      std::all_of(trend.Cpu.begin(), trend.Cpu.end(), [](double v) { return std::isnan(v); }));
+  ASSERT_EQ(trend.Volumes.size(), 1u);
+  EXPECT_EQ(trend.Volumes[0].OldestPercent, oldest_free);
+  EXPECT_EQ(trend.Volumes[0].NewestPercent, newest_free);
+  // The newest report's reading, then the trend's day: not the two days before it.
+  EXPECT_LT(read, file.size() / 2) << read << " of " << file.size();
+}
+
 }  // namespace

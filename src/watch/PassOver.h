@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,9 +11,19 @@
 #include "watch/ReadAt.h"
 #include "watch/ReportLine.h"
 
-// When given: the arrival time from which lines are of no use to the reader; a line whose
-// "received" is at or after it is passed over without being parsed (counted nowhere).
-using TSkipFrom = std::function<std::optional<int64_t>()>;
+// What a reader of a window (a trend) needs of a file's lines: those it rules out are passed over
+// without being parsed (counted nowhere).
+class TLineNeeds {
+ public:
+  // The arrival time from which lines are of no use, when there is one: a line whose
+  // "received" is at or after it is passed over.
+  virtual std::optional<int64_t> SkipFromMs() const = 0;
+  // Whether `line`, not passed over by its time, is of no use by its text alone.
+  virtual bool AddsNothing(std::string_view line) const = 0;
+
+ protected:
+  ~TLineNeeds() = default;
+};
 
 // What the readers of one file passed over, summed over every reader a jump made.
 struct TLineTally {
@@ -31,7 +40,7 @@ struct TLineTally {
   }
 };
 
-// Passes over the lines that `skip_from` rules out (judged by their "received" alone,
+// Passes over the lines that `needs` rules out by their time (judged by their "received" alone,
 // unparsed), jumping back over most of such a span at once: to a little short of where the
 // file's bytes per millisecond put the span's start, with a read of about three lines. The rate
 // is the one since the line drawn before (lines grow or shrink as a host's report changes),
@@ -45,12 +54,13 @@ class TPassOver {
   static constexpr uint64_t kLeastJump = 1024;  // shorter spans are read through
   static constexpr double kJumpMargin = 64;     // bytes, for lines a little longer than guessed
 
-  TPassOver(TReadAt& file, const TSkipFrom& skip_from) : file_(file), skip_from_(skip_from) {}
+  // Used only when `needs` is given: a trend's reading.
+  TPassOver(TReadAt& file, const TLineNeeds* needs) : file_(file), needs_(needs) {}
 
   // Whether to pass over `line`, the one `lines` returned last; `lines` may be put elsewhere.
   bool operator()(std::optional<TBackwardLines>& lines, std::string_view line, TLineTally& tally) {
     const bool landing = std::exchange(landing_, false);
-    const std::optional<int64_t> from = skip_from_ ? skip_from_() : std::nullopt;
+    const std::optional<int64_t> from = needs_->SkipFromMs();
     if (!from) return false;
     const std::optional<int64_t> received_ms = PeekReceivedMs(line);
     if (landing && (!received_ms || *received_ms < *from)) {
@@ -74,7 +84,7 @@ class TPassOver {
                   TLineTally& tally) {
     const uint64_t start = lines->LineStart();
     Note(first_, start, received_ms);
-    const std::optional<int64_t> from = skip_from_ ? skip_from_() : std::nullopt;
+    const std::optional<int64_t> from = needs_->SkipFromMs();
     if (from && received_ms >= *from) JumpBack(lines, line.size(), received_ms, *from, tally);
     drawn_ = {true, start, received_ms};
   }
@@ -84,7 +94,7 @@ class TPassOver {
   bool ReadOnAfterJump(std::optional<TBackwardLines>& lines, TLineTally& tally) {
     if (!std::exchange(landing_, false)) return false;
     MoveTo(lines, tally, resume_at_, TBackwardLines::kFirstRead);
-    const std::optional<int64_t> from = skip_from_();
+    const std::optional<int64_t> from = needs_->SkipFromMs();
     read_through_ = from.has_value();
     read_through_ms_ = from.value_or(0);
     return true;
@@ -175,7 +185,7 @@ class TPassOver {
   }
 
   TReadAt& file_;
-  const TSkipFrom& skip_from_;
+  const TLineNeeds* needs_;
   TMark first_;             // the newest line with a time
   TMark drawn_;             // the line drawn last
   uint64_t resume_at_ = 0;  // where the last jump began, and when that line arrived

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TTrendBuilder::TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots)
     : start_ms_(window_start_ms),
@@ -42,6 +43,33 @@ bool TTrendBuilder::Add(const TReport& report, int64_t received_ms) {
     }
   }
   return true;
+}
+
+namespace {
+
+// Whether `word` is in `line`, looked for by its byte at `key`, one seldom seen in a line: a
+// search by its first byte would stop at every quote or common letter.
+bool Contains(std::string_view line, std::string_view word, size_t key) {
+  if (line.size() < word.size()) return false;
+  const char* at = line.data() + key;
+  const char* const end = line.data() + line.size() - word.size() + key + 1;
+  while (at < end) {
+    at = static_cast<const char*>(std::memchr(at, word[key], static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+    if (std::memcmp(at - key, word.data(), word.size()) == 0) return true;
+    ++at;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TTrendBuilder::AddsNothing(std::string_view line) const {
+  if (Contains(line, "cpuLoad", 3) || Contains(line, "drv_", 3) || Contains(line, "\\u", 0)) {
+    return false;
+  }
+  const std::optional<int64_t> received_ms = PeekReceivedMs(line);
+  return received_ms && *received_ms >= start_ms_;
 }
 
 THostTrend TTrendBuilder::Finish() const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "watch/PassOver.h"
 #include "watch/ReportLine.h"
 
 // A host's reports over a window, folded into what the page draws.
@@ -26,17 +27,23 @@ struct THostTrend {
 
 // Folds reports, newest first (as ScanHost gives them), into a THostTrend. A slot is drawn by
 // its newest report with a load, so once a slot has its point the older reports in it add
-// nothing: SkipFromMs tells the reader which lines it may pass over without parsing them.
+// nothing: SkipFromMs tells the reader which lines it may pass over without parsing them. So is
+// a line that names neither a load nor a volume (AddsNothing): a host that sends no load would
+// otherwise have every line of its window parsed.
 // A host's reports from several receivers' folders come one folder after the other, each newest
 // first: a slot's point and a volume's oldest and newest go by arrival, not by the order of Add.
-class TTrendBuilder {
+class TTrendBuilder final : public TLineNeeds {
  public:
   TTrendBuilder(int64_t window_start_ms, int64_t window_end_ms, int slots);
   // False once `received_ms` lies before the window: older reports are not needed.
   bool Add(const TReport& report, int64_t received_ms);
   // Reports received at or after this time add no point: the start of the slot of the report
   // added last, once that slot has its point.
-  std::optional<int64_t> SkipFromMs() const { return skip_from_ms_; }
+  std::optional<int64_t> SkipFromMs() const override { return skip_from_ms_; }
+  // A line whose text has no "cpuLoad" and no "drv_" (nor an escape, which could spell one in a
+  // key) gives no point and no volume. It is parsed all the same when it arrived before the
+  // window, or says not when: its parse ends the reading.
+  bool AddsNothing(std::string_view line) const override;
   THostTrend Finish() const;
 
  private:

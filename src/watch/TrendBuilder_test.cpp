@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "RsyslogForm.h"
 #include "WatchLines.h"
 
 namespace {
@@ -61,6 +62,40 @@ TEST(TrendBuilder, SkipFromIsTheStartOfTheDrawnSlot) {
         EXPECT_LT(older.SkipFromMs(), from) << window.Start << " " << at;
       }
     }
+  }
+}
+
+// A line that cannot give a point or a volume is passed over unparsed, but only within the
+// window: an older one is parsed, and its parse ends the reading.
+TEST(TrendBuilder, AddsNothingByTheLinesTextWithinTheWindow) {
+  const TTrendBuilder builder(10 * kHour, 20 * kHour, 10);
+  const auto chop = [](std::string text) {  // as the reader hands lines: without their line feed
+    text.pop_back();
+    return text;
+  };
+  const auto line = [&](int64_t received_ms, std::string_view members) {
+    return chop(ReceivedLine("pc01", received_ms, received_ms, members));
+  };
+  const struct {
+    const char* Name;
+    std::string Line;
+    bool Nothing;
+  } cases[] = {
+      {"no load, no volume", line(15 * kHour, ""), true},
+      {"an alert alone", line(15 * kHour, R"("alert":"Low disk space")"), true},
+      {"in rsyslog's layout", RsyslogForm(line(15 * kHour, R"("memUsed":"40%")")), true},
+      {"arrived at the window's start", line(10 * kHour, ""), true},
+      {"a load", line(15 * kHour, R"("cpuLoad":"12%")"), false},
+      {"a volume", line(15 * kHour, R"("drv_D":"40%")"), false},
+      {"a load in rsyslog's layout", RsyslogForm(line(15 * kHour, R"("cpuLoad":"12%")")), false},
+      {"a load's key spelled with an escape", line(15 * kHour, R"("cpu\u004coad":"12%")"), false},
+      {"the word at the line's very end", line(15 * kHour, "") + "cpuLoad", false},
+      {"arrived before the window", line(10 * kHour - 1, ""), false},
+      {"no arrival time", chop(ReportLine("pc01", 15 * kHour, "")), false},
+      {"no line at all", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(builder.AddsNothing(c.Line), c.Nothing) << c.Name << ": " << c.Line;
   }
 }
 
