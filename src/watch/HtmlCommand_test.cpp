@@ -353,13 +353,15 @@ TEST(HtmlCommand, TrendsReadAroundTheSlotsTheyDraw) {
 }
 
 // A host that sends no load gives no slot its point, so no line is passed over by its time:
-// its lines are judged by their text, and those that name no volume go unparsed. The trend is
-// the one every line gives, and the reading still ends at the window's start.
+// its lines are judged by their text. Those that name no volume, or one for a slot that has its
+// volumes, go unparsed. The trend is what the slots' newest volumes give, and the reading still
+// ends at the window's start.
 TEST(HtmlCommand, TrendOfAHostThatSendsNoLoad) {
   const int64_t now = 1797233326000;
   constexpr int64_t kDay = 24 * kHour;
+  constexpr int kSlots = 96;
   std::string file;
-  int oldest_free = -1;
+  std::vector<int> slot_free(kSlots, -1);  // the free share of each slot's newest volume
   int newest_free = -1;
   for (int i = 0; i < 3 * 1440; ++i) {  // three days, a report a minute
     const int64_t at = now - 3 * kDay + (i + 1) * 60'000;
@@ -368,19 +370,22 @@ TEST(HtmlCommand, TrendOfAHostThatSendsNoLoad) {
     file += ReceivedLine("pc01", at, at,
                          volume ? R"("drv_C":")" + std::to_string(free) + R"(.00%")" : "");
     if (volume) {
-      if (oldest_free < 0) oldest_free = free;
+      slot_free[static_cast<size_t>((std::min(at, now - 1) - (now - kDay)) * kSlots / kDay)] = free;
       newest_free = free;
     }
   }
+  const auto oldest =
+      std::find_if(slot_free.begin(), slot_free.end(), [](int f) { return f >= 0; });
+  ASSERT_NE(oldest, slot_free.end());
   TTempFolder folder;
   ASSERT_TRUE(WriteBytes(folder.File("pc01.log"), file));
   const uint64_t before = HostBytesRead();
-  const THostTrend trend = HostTrend(folder, now, now - kDay, 96);
+  const THostTrend trend = HostTrend(folder, now, now - kDay, kSlots);
   const uint64_t read = HostBytesRead() - before;
   EXPECT_TRUE(
       std::all_of(trend.Cpu.begin(), trend.Cpu.end(), [](double v) { return std::isnan(v); }));
   ASSERT_EQ(trend.Volumes.size(), 1u);
-  EXPECT_EQ(trend.Volumes[0].OldestPercent, oldest_free);
+  EXPECT_EQ(trend.Volumes[0].OldestPercent, *oldest);
   EXPECT_EQ(trend.Volumes[0].NewestPercent, newest_free);
   // The newest report's reading, then the trend's day: not the two days before it.
   EXPECT_LT(read, file.size() / 2) << read << " of " << file.size();

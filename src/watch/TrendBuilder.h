@@ -11,6 +11,8 @@
 // A host's reports over a window, folded into what the page draws.
 
 // A volume over the window: its free share in the oldest and the newest report read that had one.
+// A slot's volumes are those of the first report read in it that has any (its newest, or its
+// point's): the older reports in it are not parsed for them.
 struct TVolumeTrend {
   char Letter = 'C';
   double OldestPercent = 0;
@@ -28,8 +30,8 @@ struct THostTrend {
 // Folds reports, newest first (as ScanHost gives them), into a THostTrend. A slot is drawn by
 // its newest report with a load, so once a slot has its point the older reports in it add
 // nothing: SkipFromMs tells the reader which lines it may pass over without parsing them. So is
-// a line that names neither a load nor a volume (AddsNothing): a host that sends no load would
-// otherwise have every line of its window parsed.
+// a line that names no load, and no volume unless its slot has none yet (AddsNothing): a host
+// that sends no load would otherwise have every line of its window parsed.
 // A host's reports from several receivers' folders come one folder after the other, each newest
 // first: a slot's point and a volume's oldest and newest go by arrival, not by the order of Add.
 class TTrendBuilder final : public TLineNeeds {
@@ -40,9 +42,9 @@ class TTrendBuilder final : public TLineNeeds {
   // Reports received at or after this time add no point: the start of the slot of the report
   // added last, once that slot has its point.
   std::optional<int64_t> SkipFromMs() const override { return skip_from_ms_; }
-  // A line whose text has no "cpuLoad" and no "drv_" (nor an escape, which could spell one in a
-  // key) gives no point and no volume. It is parsed all the same when it arrived before the
-  // window, or says not when: its parse ends the reading.
+  // A line whose text has no "cpuLoad" (nor an escape, which could spell it in a key) gives no
+  // point; nor volumes when it has no "drv_" or its slot has them already. It is parsed all the
+  // same when it arrived before the window, or says not when: its parse ends the reading.
   bool AddsNothing(std::string_view line) const override;
   THostTrend Finish() const;
 
@@ -51,6 +53,7 @@ class TTrendBuilder final : public TLineNeeds {
   int64_t end_ms_;
   std::vector<double> cpu_;        // NaN until the slot has its point
   std::vector<int64_t> point_ms_;  // when the report of the slot's point arrived
+  std::vector<bool> has_volumes_;  // a report with volumes was added in the slot
   struct TVolumeSpan {
     TVolumeTrend Trend;
     int64_t OldestMs = 0;
@@ -58,4 +61,6 @@ class TTrendBuilder final : public TLineNeeds {
   };
   std::map<char, TVolumeSpan> volumes_;
   std::optional<int64_t> skip_from_ms_;
+
+  int64_t SlotOf(int64_t received_ms) const;
 };

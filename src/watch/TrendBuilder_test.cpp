@@ -65,10 +65,11 @@ TEST(TrendBuilder, SkipFromIsTheStartOfTheDrawnSlot) {
   }
 }
 
-// A line that cannot give a point or a volume is passed over unparsed, but only within the
-// window: an older one is parsed, and its parse ends the reading.
+// A line that can give no point, and no volume to a slot without them, is passed over unparsed;
+// but only within the window: an older one is parsed, and its parse ends the reading.
 TEST(TrendBuilder, AddsNothingByTheLinesTextWithinTheWindow) {
-  const TTrendBuilder builder(10 * kHour, 20 * kHour, 10);
+  TTrendBuilder builder(10 * kHour, 20 * kHour, 10);                    // one slot an hour
+  ASSERT_TRUE(builder.Add(Report(std::nullopt, 30), 12 * kHour + 50));  // slot 2 has its volumes
   const auto chop = [](std::string text) {  // as the reader hands lines: without their line feed
     text.pop_back();
     return text;
@@ -85,8 +86,10 @@ TEST(TrendBuilder, AddsNothingByTheLinesTextWithinTheWindow) {
       {"an alert alone", line(15 * kHour, R"("alert":"Low disk space")"), true},
       {"in rsyslog's layout", RsyslogForm(line(15 * kHour, R"("memUsed":"40%")")), true},
       {"arrived at the window's start", line(10 * kHour, ""), true},
-      {"a load", line(15 * kHour, R"("cpuLoad":"12%")"), false},
-      {"a volume", line(15 * kHour, R"("drv_D":"40%")"), false},
+      {"a volume, in a slot with volumes", line(12 * kHour, R"("drv_D":"40%")"), true},
+      {"a volume, in a slot without", line(15 * kHour, R"("drv_D":"40%")"), false},
+      {"a volume after the window's end", line(21 * kHour, R"("drv_D":"40%")"), false},
+      {"a load, in a slot with volumes", line(12 * kHour, R"("cpuLoad":"12%")"), false},
       {"a load in rsyslog's layout", RsyslogForm(line(15 * kHour, R"("cpuLoad":"12%")")), false},
       {"a load's key spelled with an escape", line(15 * kHour, R"("cpu\u004coad":"12%")"), false},
       {"the word at the line's very end", line(15 * kHour, "") + "cpuLoad", false},
