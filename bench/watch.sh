@@ -101,10 +101,11 @@ PY
 # are interleaved (bench/cpu_rounds.py); a ratio is the median of the rounds' own ratios to the
 # floor. With VC_BASELINE_DIR naming a folder with another build's vitalcaster-watch, its
 # commands run in the same rounds ("before"). A shape with ",rsyslog" has its lines laid out as
-# rsyslog files them (watch_fleet's LAYOUT), the others as syslog-ng does.
-#   WATCH_FLOOR="10000x1440 100000x1" bench/watch.sh 0    (shapes HOSTSxREPORTS[,rsyslog]; empty skips)
+# rsyslog files them, the others as syslog-ng does; one with ",noload" has no CPU load in any
+# report (watch_fleet's SHAPE words).
+#   WATCH_FLOOR="10000x1440 100000x1" bench/watch.sh 0    (shapes HOSTSxREPORTS[,WORDS]; empty skips)
 #   WATCH_FLOOR_ROUNDS=10 (rounds per shape; 3 at 1,000,000 hosts, where jq is left out)
-floor_shapes=${WATCH_FLOOR-10000x1440 10000x1440,rsyslog 100000x1 1000000x1}
+floor_shapes=${WATCH_FLOOR-10000x1440 10000x1440,rsyslog 10000x1440,noload 100000x1 1000000x1}
 if [ -n "$floor_shapes" ]; then
   cc -O2 -o "$work/watch_floor" bench/watch_floor.c
   echo

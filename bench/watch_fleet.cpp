@@ -1,10 +1,11 @@
 // Writes a simulated fleet's receiver folder, as the shipped receiver configurations file it
 // (packaging/receivers), for the vitalcaster-watch benchmark and the page's screenshot.
 //
-//   watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [LAYOUT]]]]
+//   watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [SHAPE]]]]
 //
-// Default 1000 hosts x 1440 lines, 60 s, in syslog-ng's compact layout; LAYOUT "rsyslog" lays
-// the lines out as rsyslog files them (a space after "{", ":" and ",").
+// Default 1000 hosts x 1440 lines, 60 s, in syslog-ng's compact layout, with CPU loads. SHAPE,
+// words joined by ",": "rsyslog" lays the lines out as rsyslog files them (a space after "{",
+// ":" and ","); "noload" leaves the load out of every report (agents that do not send it).
 //
 // Every host gets DIR/HOST.log: one JSON line per report (with the receiver's time of arrival),
 // a report every INTERVAL seconds up to now, newest last, and the file's modification time set
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -79,9 +81,14 @@ struct THost {
   int TotalC, TotalD;
 };
 
+struct TShape {
+  bool Rsyslog = false;
+  bool NoLoad = false;
+};
+
 // One report line; `n` counts from the oldest.
 std::string Line(const THost& h, const std::string& name, int n, int lines, int interval,
-                 TRandom& random) {
+                 bool with_load, TRandom& random) {
   const double t = h.End - static_cast<double>(lines - 1 - n) * interval;
   double cpu = h.Kind == TKind::Busy
                    ? 93 + random.Uniform(0, 6)
@@ -98,15 +105,15 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
                             std::to_string(h.TotalC);
       const std::string d =
           std::to_string(static_cast<int>(h.TotalD * 0.4)) + "/" + std::to_string(h.TotalD);
-      report = "\"cpuLoad\":\"" + load + "\",\"drv_C\":\"" + c + "\"" +
+      report = (with_load ? "\"cpuLoad\":\"" + load + "\"," : "") + "\"drv_C\":\"" + c + "\"" +
                (h.TotalD ? ",\"drv_D\":\"" + d + "\"" : "");
     } else {
       const std::string c = Percent(share_c, h.Comma), d = Percent(40, h.Comma);
       report = "\"drv_C\":\"" + c + "\"" + (h.TotalD ? ",\"drv_D\":\"" + d + "\"" : "") +
-               ",\"cpuLoad\":\"" + load + "\"";
+               (with_load ? ",\"cpuLoad\":\"" + load + "\"" : "");
       sd = "[diskstats$123456 drv=\\\"C:" + c + "\\\"" +
-           (h.TotalD ? " drv=\\\"D:" + d + "\\\"" : "") + "][cpustats$123456 cpuLoad=\\\"" + load +
-           "\\\"]";
+           (h.TotalD ? " drv=\\\"D:" + d + "\\\"" : "") + "]" +
+           (with_load ? "[cpustats$123456 cpuLoad=\\\"" + load + "\\\"]" : "");
     }
   }
   if (alert) report += std::string(report.empty() ? "" : ",") + "\"alert\":\"Low disk space\"";
@@ -122,7 +129,8 @@ std::string Line(const THost& h, const std::string& name, int n, int lines, int 
          "\",\"report\":{" + report + "}}\n";
 }
 
-bool WriteHost(const std::string& dir, int i, int lines, int interval, double now, bool rsyslog) {
+bool WriteHost(const std::string& dir, int i, int lines, int interval, double now,
+               const TShape& shape) {
   TRandom random{0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(i + 1)};
   THost h{i, KindOf(i), i % 10 >= 7, i % 10 == 1, 0, 0, 0, 0, 0};
   h.End = now - (h.Kind == TKind::Silent ? 7200 : random.Uniform(0, 20));
@@ -139,8 +147,8 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
   if (out == nullptr) return false;
   std::string text;
   for (int n = 0; n < lines; ++n) {
-    const std::string line = Line(h, name, n, lines, interval, random);
-    text += rsyslog ? RsyslogForm(line) : line;
+    const std::string line = Line(h, name, n, lines, interval, !shape.NoLoad, random);
+    text += shape.Rsyslog ? RsyslogForm(line) : line;
     if (n % 500 == 250 && i % 7 == 0) {
       text += "Dec 14 08:28:46 " + std::string(name) + " sshd[812]: not a report\n";
     }
@@ -154,19 +162,31 @@ bool WriteHost(const std::string& dir, int i, int lines, int interval, double no
 }  // namespace
 
 int main(int argc, char** argv) {
+  TShape shape;
+  std::string_view words = argc > 5 ? argv[5] : "";
+  while (!words.empty()) {
+    const std::string_view word = words.substr(0, words.find(','));
+    words.remove_prefix(std::min(words.size(), word.size() + 1));
+    if (word == "rsyslog") {
+      shape.Rsyslog = true;
+    } else if (word == "noload") {
+      shape.NoLoad = true;
+    } else {
+      argc = 0;
+    }
+  }
   if (argc < 2) {
-    fprintf(stderr, "usage: watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [rsyslog]]]]\n");
+    fprintf(stderr, "usage: watch_fleet DIR [HOSTS [LINES [INTERVAL_SECONDS [rsyslog,noload]]]]\n");
     return 2;
   }
   const std::string dir = argv[1];
   const int hosts = argc > 2 ? atoi(argv[2]) : 1000;
   const int lines = argc > 3 ? atoi(argv[3]) : 1440;
   const int interval = argc > 4 ? atoi(argv[4]) : 60;
-  const bool rsyslog = argc > 5 && std::string_view(argv[5]) == "rsyslog";
   mkdir(dir.c_str(), 0755);
   const double now = static_cast<double>(time(nullptr));
   for (int i = 0; i < hosts; ++i) {
-    if (!WriteHost(dir, i, lines, interval, now, rsyslog)) {
+    if (!WriteHost(dir, i, lines, interval, now, shape)) {
       perror(dir.c_str());
       return 1;
     }
