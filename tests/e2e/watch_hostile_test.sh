@@ -2,7 +2,9 @@
 # vitalcaster-watch against what any machine on the network may send. Hostile datagrams go to
 # both real receivers (rsyslog and syslog-ng with the shipped configurations): escape and OSC
 # sequences in an alert, a line break and markup in host names, bidirectional overrides, host
-# names that differ only in bytes that are not UTF-8, a report dated 2099. Then, over each
+# names that differ only in bytes that are not UTF-8, a report dated 2099, stopped services
+# whose names carry a quote, a backslash, an escape sequence, the plugin's "|" and markup
+# (a BSD report's JSON, which both receivers file escaped). Then, over each
 # receiver's folder (with a FIFO and a link to it added): `status` prints no control character
 # and ends; `check` keeps the plugin's syntax; `metrics` passes `promtool check metrics` and
 # node_exporter serves one series per host; `--out` refuses a FIFO; the page, opened in
@@ -35,6 +37,7 @@ datagrams=$(cat <<'GRAMS'
  b'<166>1 NOW inv\xff vitalcaster - - - Host is alive',
  b'<166>1 NOW inv\xfe vitalcaster - - - Host is alive',
  b'<166>1 NOW pipe|x=1 vitalcaster - - - Host is alive',
+ b'<166>Dec 14 08:28:46 svc01 vitalcaster: {"svc_q\\"b\\\\s\\u001b]0;owned\\u0007|x=1":"stopped","svc_<img src=x onerror=alert(1)>":"stopped"}',
  b'<166>1 2099-01-01T00:00:00.000Z future vitalcaster - - - Host is alive',
  b'<166>1 NOW pc-with-a-very-long-name-that-must-not-push-the-columns-off-the-page-0123456789-0123456789-0123456789 vitalcaster - - [diskstats$123456 drv="C:45.00%" drv="D:12.89%"] Host is alive',
  b'<166>1 NOW ok01 vitalcaster - - [diskstats$123456 drv="C:45.00%" drv="D:12.89%"][cpustats$123456 cpuLoad="12.35%"] Host is alive']
@@ -78,6 +81,8 @@ inspect() {
   grep -Eq '^nl(\\x0a|#012)CRITICAL ' "$out/status-plain.txt" ||
     fail "$name: the line break in a host name is not shown escaped"
   grep -q '^rtl\\u202eevil ' "$out/status-plain.txt" || fail "$name: the override is not shown escaped"
+  grep -Fq 'services: q"b\\s\x1b]0;owned\x07|x=1 stopped, <img src=x onerror=alert(1)> stopped' \
+    "$out/status-plain.txt" || fail "$name: the stopped services' names are not shown escaped"
   grep -Eq '^future +CLOCK SKEW +[0-9]+s +\+[0-9]+d' "$out/status-plain.txt" ||
     fail "$name: the report dated 2099 is not judged by the receiver's clock (CLOCK SKEW)"
   [ "$(wc -l <"$out/status-plain.txt")" -eq $((count + 2)) ] || fail "$name: not one line per host"
@@ -92,8 +97,10 @@ inspect() {
     fail "$name: check's first line has more than one |"
   [ "$(grep -vc '^\(VITALCASTER [A-Z]* - \|CRITICAL: \|WARNING: \|UNKNOWN: \)' "$out/check.txt")" -eq 0 ] ||
     fail "$name: a line of check's output is not one of its own"
-  [ "$(sed -n '2,$p' "$out/check.txt" | wc -l)" -eq 2 ] ||
-    fail "$name: check should detail the alert and the skewed clock, nothing else"
+  [ "$(sed -n '2,$p' "$out/check.txt" | wc -l)" -eq 3 ] ||
+    fail "$name: check should detail the alert, the skewed clock and the stopped services, nothing else"
+  grep -Fq 'CRITICAL: svc01 SERVICE DOWN q"b\\s\x1b]0;owned\x07\x7cx\x3d1 stopped' "$out/check.txt" ||
+    fail "$name: check does not name the stopped service in its own escapes"
 
   mkdir -p "$out/textfile"
   timeout 20 "$watch" metrics --dir "$logs" --out "$out/textfile/vitalcaster.prom" ||
@@ -107,6 +114,8 @@ inspect() {
     [ -p "$out/textfile/fifo.prom" ] || fail "$name: --out at a FIFO: exit $code, $(cat "$out/fifo.err")"
   rm "$out/textfile/fifo.prom"
   check_exporter "$name" "$out/textfile"
+  grep -Fq 'vitalcaster_service_state{host="svc01",service="q\"b\\\\s\\x1b]0;owned\\x07|x=1",state="stopped"} 1' \
+    "$work/$name/scrape.txt" || fail "$name: node_exporter does not serve the stopped service's label"
 
   timeout 60 "$watch" html --dir "$logs" --all --out "$out/fleet.html" || fail "$name: html exited with $?"
   check_page "$name" "$out"
