@@ -52,13 +52,15 @@ bool ActsOnTheReader(uint32_t code_point) {
          (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
+// A byte VisibleText leaves as it is: printable ASCII but the backslash, its own escape.
+bool PlainAscii(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+
 }  // namespace
 
 void AppendVisibleText(std::string& out, std::string_view text, std::string_view also) {
   // Printable ASCII, nearly every host name whole, is copied in runs.
   const auto plain = [also](char c) {
-    return c >= 0x20 && c < 0x7F && c != '\\' &&
-           (also.empty() || also.find(c) == std::string_view::npos);
+    return PlainAscii(c) && (also.empty() || also.find(c) == std::string_view::npos);
   };
   for (size_t i = 0; i < text.size();) {
     const size_t run_start = i;
@@ -113,11 +115,10 @@ std::string LabelValue(std::string_view text) {
 }
 
 std::string_view LabelText(std::string_view text, std::string& escaped) {
-  // Printable ASCII is left by VisibleText but its backslash, and by LabelValue but the
-  // double quote: such a name is its own label.
-  const bool unchanged = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '\\' && c != '"';
-  });
+  // What VisibleText leaves, LabelValue leaves but the double quote: such a name is its own
+  // label.
+  const bool unchanged =
+      std::all_of(text.begin(), text.end(), [](char c) { return PlainAscii(c) && c != '"'; });
   if (unchanged) return text;
   escaped = LabelValue(text);
   return escaped;
